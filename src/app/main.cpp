@@ -1,0 +1,111 @@
+#include "app/QmlModules.h"
+#include "app/core/AppContext.h"
+#include "app/core/Await.h"
+#include "app/core/Fonts.h"
+#include "app/core/Startup.h"
+#include "store/KeychainCredentialStore.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLocale>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdio>
+
+using namespace tarnvale;
+
+namespace {
+
+// Tells the user why the application cannot start: on stderr, and in a
+// message box when there is a display to show it on.
+int reportStartupFailure(const QString &reason)
+{
+    std::fprintf(stderr, "Tarnvale Owner: %s\n", qUtf8Printable(reason));
+    const QString platform = QGuiApplication::platformName();
+    if (QGuiApplication::primaryScreen() && platform != QLatin1String("offscreen")
+        && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, app::kAppTitle, reason);
+    return 1;
+}
+
+// Size, centring, minimum size and title; then show, focus and maximise,
+// each after the one before, once the event loop runs.
+void prepareWindow(QQuickWindow *window, QScreen *screen)
+{
+    const QRect display = screen->geometry();
+    window->setTitle(app::kAppTitle);
+    window->setMinimumSize(QSize(app::kMinimumWidth, app::kMinimumHeight));
+    window->resize(display.size());
+    window->setPosition(display.center() - QPoint(window->width() / 2, window->height() / 2));
+    QTimer::singleShot(0, window, [window] {
+        window->show();
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->requestActivate();
+        window->showMaximized();
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Tarnvale"));
+    QApplication::setApplicationName(QStringLiteral("tarnvale-owner"));
+    QApplication::setApplicationDisplayName(app::kAppTitle);
+    QApplication::setApplicationVersion(QStringLiteral(TARNVALE_VERSION));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tarnvale Owner: your branches' sales, shifts and expenses."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(application);
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return reportStartupFailure(QStringLiteral("No display was found."));
+    if (!app::loadFonts())
+        return reportStartupFailure(QStringLiteral("The Inter font could not be loaded."));
+
+    std::unique_ptr<app::AppContext> context;
+    try {
+        const QString folder = app::prepareSettingsFolder();
+        context = std::make_unique<app::AppContext>(
+            folder, std::make_unique<store::KeychainCredentialStore>(app::kAppTitle));
+        // The session lives in the credential storage: without one the
+        // application cannot keep anyone signed in.
+        app::awaitBlocking(context->credentials().read(store::SettingsStore::Keys::token));
+    } catch (const store::BoxLockedError &) {
+        return reportStartupFailure(QStringLiteral("Tarnvale Owner is already running."));
+    } catch (const store::BoxError &e) {
+        return reportStartupFailure(QStringLiteral("The settings could not be opened: %1").arg(e.message()));
+    } catch (const store::CredentialError &e) {
+        return reportStartupFailure(
+            QStringLiteral("No credential storage is available. Tarnvale Owner keeps your sign-in in the "
+                           "desktop's keyring; start or unlock it and try again.\n\n%1")
+                .arg(e.message()));
+    } catch (const app::StartupError &e) {
+        return reportStartupFailure(e.message());
+    }
+
+    QQmlApplicationEngine engine;
+    app::prepareEngine(engine);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr
+                                                  : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window)
+        return reportStartupFailure(QStringLiteral("The user interface could not be loaded."));
+    prepareWindow(window, screen);
+
+    return application.exec();
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// A screen's top bar: white, flat, the title at the start in 20 px bold,
+// icons in the strong text colour. Actions go to the end.
+ToolBar {
+    id: bar
+
+    property string title
+    property alias leading: leadingSlot.data
+    default property alias actions: actionRow.data
+
+    Material.elevation: 0
+    Material.foreground: Theme.strongText
+    implicitHeight: 64
+    background: Rectangle { color: Theme.surface }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: leadingSlot.children.length > 0 ? 4 : 16
+        anchors.rightMargin: 8
+        spacing: 4
+
+        Item {
+            id: leadingSlot
+            visible: children.length > 0
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+        }
+        AppText {
+            objectName: "topBarTitle"
+            text: bar.title
+            textStyle: Theme.topBarTitle
+            color: Theme.strongText
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        RowLayout {
+            id: actionRow
+            spacing: 0
+        }
+    }
+}

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The main button of a form: full width, 56 high, primary fill, white bold
+// label. While `loading` it shows a white spinner and does not react.
+Button {
+    id: button
+
+    property bool loading: false
+    property int iconCodePoint: 0
+
+    Layout.fillWidth: true
+    implicitHeight: Theme.buttonHeight
+    Material.elevation: 0
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    enabled: !loading
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: 24
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 8
+            visible: !button.loading
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                codePoint: button.iconCodePoint
+                color: Theme.colorOnPrimary
+                size: 20
+            }
+            AppText {
+                text: button.text
+                textStyle: Theme.buttonLabel
+                color: Theme.colorOnPrimary
+            }
+        }
+        BusyIndicator {
+            objectName: "buttonSpinner"
+            anchors.centerIn: parent
+            width: 28
+            height: 28
+            running: button.loading
+            visible: button.loading
+            Material.accent: Theme.colorOnPrimary
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: Theme.buttonHeight
+        radius: Theme.buttonRadius
+        color: Theme.primary
+        opacity: button.enabled || button.loading ? 1 : 0.45
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: Theme.colorOnPrimary
+            opacity: button.down ? 0.16 : button.hovered ? 0.08 : button.visualFocus ? 0.12 : 0
+        }
+    }
+}

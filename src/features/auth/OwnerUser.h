@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace tarnvale::auth {
+
+// The signed-in owner.
+struct OwnerUser {
+    QString id;
+    QString email;
+    QString name;
+    std::optional<QString> role;
+
+    bool operator==(const OwnerUser &) const = default;
+
+    // Reads {"id", "email", "name", "role"}: the first three must be text,
+    // "role" text or null (absent reads as none). Anything else: no user.
+    static std::optional<OwnerUser> fromJson(const QJsonObject &object);
+
+    // {"id", "email", "name", "role"} in this order.
+    QByteArray toJson() const;
+};
+
+} // namespace tarnvale::auth

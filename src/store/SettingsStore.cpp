@@ -1,0 +1,163 @@
+#include "store/SettingsStore.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace tarnvale::store {
+
+using auth::OwnerUser;
+using settings::BusinessDayPeriod;
+
+std::optional<QString> SettingsStore::text(const QString &key) const
+{
+    const auto value = m_box.get(key);
+    if (value && isText(*value))
+        return std::get<QString>(*value);
+    return std::nullopt;
+}
+
+bool SettingsStore::flag(const QString &key) const
+{
+    const auto value = m_box.get(key);
+    return value && isBool(*value) && std::get<bool>(*value);
+}
+
+// A secret found in the box (left there by an older build) moves to the
+// credential storage on its first read; it leaves the box only once the
+// credential storage has it.
+QCoro::Task<std::optional<QString>> SettingsStore::loadSecret(QString key)
+{
+    if (const auto inBox = m_box.get(key)) {
+        if (isText(*inBox)) {
+            const QString secret = std::get<QString>(*inBox);
+            co_await m_credentials.write(key, secret);
+            m_box.remove(key);
+            co_return secret;
+        }
+        m_box.remove(key); // not a secret at all; the credential storage decides
+    }
+    co_return co_await m_credentials.read(key);
+}
+
+QCoro::Task<void> SettingsStore::saveSecret(QString key, QString value)
+{
+    co_await m_credentials.write(key, value);
+    m_box.remove(key);
+}
+
+QCoro::Task<void> SettingsStore::removeSecret(QString key)
+{
+    m_box.remove(key);
+    co_await m_credentials.remove(key);
+}
+
+QCoro::Task<std::optional<QString>> SettingsStore::loadToken() { return loadSecret(Keys::token); }
+
+QCoro::Task<void> SettingsStore::saveToken(QString token) { return saveSecret(Keys::token, std::move(token)); }
+
+std::optional<OwnerUser> SettingsStore::loadUser() const
+{
+    const auto stored = text(Keys::user);
+    if (!stored)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    return OwnerUser::fromJson(doc.object());
+}
+
+QCoro::Task<void> SettingsStore::saveUser(OwnerUser user)
+{
+    m_box.put(Keys::user, QString::fromUtf8(user.toJson()));
+    co_return;
+}
+
+QCoro::Task<void> SettingsStore::clearSession()
+{
+    co_await removeSecret(Keys::token);
+    m_box.remove(Keys::user);
+    m_box.remove(Keys::companyId);
+    m_box.remove(Keys::branchId);
+}
+
+QCoro::Task<std::optional<RememberedCredentials>> SettingsStore::loadRememberedCredentials()
+{
+    if (!flag(Keys::rememberMe))
+        co_return std::nullopt;
+    const auto email = text(Keys::rememberedEmail);
+    if (!email || email->isEmpty())
+        co_return std::nullopt;
+    const auto password = co_await loadSecret(Keys::rememberedPassword);
+    if (!password || password->isEmpty())
+        co_return std::nullopt;
+    co_return RememberedCredentials{*email, *password};
+}
+
+QCoro::Task<void> SettingsStore::saveRememberedCredentials(QString email, QString password)
+{
+    m_box.put(Keys::rememberMe, true);
+    m_box.put(Keys::rememberedEmail, email);
+    co_await saveSecret(Keys::rememberedPassword, password);
+}
+
+QCoro::Task<void> SettingsStore::clearRememberedCredentials()
+{
+    m_box.put(Keys::rememberMe, false);
+    m_box.remove(Keys::rememberedEmail);
+    co_await removeSecret(Keys::rememberedPassword);
+}
+
+std::optional<QString> SettingsStore::loadCompanyId() const { return text(Keys::companyId); }
+
+QCoro::Task<void> SettingsStore::saveCompanyId(QString id)
+{
+    m_box.put(Keys::companyId, id);
+    co_return;
+}
+
+std::optional<QString> SettingsStore::loadBranchId() const { return text(Keys::branchId); }
+
+QCoro::Task<void> SettingsStore::saveBranchId(QString id)
+{
+    m_box.put(Keys::branchId, id);
+    co_return;
+}
+
+BusinessDayPeriod SettingsStore::loadBusinessDayPeriod() const
+{
+    const auto stored = text(Keys::businessDayPeriod);
+    return stored ? settings::periodFromKey(*stored).value_or(BusinessDayPeriod::oneDay)
+                  : BusinessDayPeriod::oneDay;
+}
+
+QCoro::Task<void> SettingsStore::saveBusinessDayPeriod(BusinessDayPeriod period)
+{
+    m_box.put(Keys::businessDayPeriod, settings::periodKey(period));
+    co_return;
+}
+
+int SettingsStore::loadBusinessDayStartHour() const
+{
+    const auto value = m_box.get(Keys::businessDayStartHour);
+    if (!value || !isWhole(*value))
+        return kDefaultStartHour;
+    const auto hour = std::get<std::int64_t>(*value);
+    return hour >= 0 && hour <= 23 ? int(hour) : kDefaultStartHour;
+}
+
+QCoro::Task<void> SettingsStore::saveBusinessDayStartHour(int hour)
+{
+    m_box.put(Keys::businessDayStartHour, std::int64_t(std::clamp(hour, 0, 23)));
+    co_return;
+}
+
+bool SettingsStore::loadAutoRefresh() const { return flag(Keys::autoRefresh); }
+
+QCoro::Task<void> SettingsStore::saveAutoRefresh(bool enabled)
+{
+    m_box.put(Keys::autoRefresh, enabled);
+    co_return;
+}
+
+} // namespace tarnvale::store

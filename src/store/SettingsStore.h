@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/auth/OwnerUser.h"
+#include "features/settings/BusinessDayPeriod.h"
+#include "store/BoxFile.h"
+#include "store/CredentialStore.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tarnvale::store {
+
+struct RememberedCredentials {
+    QString email;
+    QString password;
+    bool operator==(const RememberedCredentials &) const = default;
+};
+
+// The only code that names the keys of the settings box. Reads of the box
+// answer at once; writes are recorded on disk before their task completes
+// and throw (BoxError, CredentialError) when they fail, leaving the box as
+// it was. The two secrets live in the credential storage, never in the box.
+class SettingsStore {
+public:
+    SettingsStore(BoxFile &box, CredentialStore &credentials) : m_box(box), m_credentials(credentials) {}
+
+    static constexpr int kDefaultStartHour = 6;
+    static inline const QString kAllBranches = QStringLiteral("__all_branches__");
+
+    // Keys, letter for letter as the box holds them.
+    struct Keys {
+        static inline const QString token = QStringLiteral("jwt_token");
+        static inline const QString user = QStringLiteral("user");
+        static inline const QString companyId = QStringLiteral("company_id");
+        static inline const QString branchId = QStringLiteral("branch_id");
+        static inline const QString rememberMe = QStringLiteral("remember_me");
+        static inline const QString rememberedEmail = QStringLiteral("remembered_email");
+        static inline const QString rememberedPassword = QStringLiteral("remembered_password");
+        static inline const QString businessDayPeriod = QStringLiteral("business_day_period");
+        static inline const QString businessDayStartHour = QStringLiteral("business_day_start_hour");
+        static inline const QString autoRefresh = QStringLiteral("auto_refresh_enabled");
+    };
+
+    QCoro::Task<std::optional<QString>> loadToken();
+    QCoro::Task<void> saveToken(QString token);
+
+    std::optional<auth::OwnerUser> loadUser() const;
+    QCoro::Task<void> saveUser(auth::OwnerUser user);
+
+    // Removes the token, the user, the company and the branch, in this order.
+    QCoro::Task<void> clearSession();
+
+    QCoro::Task<std::optional<RememberedCredentials>> loadRememberedCredentials();
+    QCoro::Task<void> saveRememberedCredentials(QString email, QString password);
+    QCoro::Task<void> clearRememberedCredentials();
+
+    std::optional<QString> loadCompanyId() const;
+    QCoro::Task<void> saveCompanyId(QString id);
+    std::optional<QString> loadBranchId() const;
+    QCoro::Task<void> saveBranchId(QString id);
+
+    settings::BusinessDayPeriod loadBusinessDayPeriod() const;
+    QCoro::Task<void> saveBusinessDayPeriod(settings::BusinessDayPeriod period);
+    int loadBusinessDayStartHour() const;
+    QCoro::Task<void> saveBusinessDayStartHour(int hour);
+    bool loadAutoRefresh() const;
+    QCoro::Task<void> saveAutoRefresh(bool enabled);
+
+private:
+    std::optional<QString> text(const QString &key) const;
+    bool flag(const QString &key) const;
+    QCoro::Task<std::optional<QString>> loadSecret(QString key);
+    QCoro::Task<void> saveSecret(QString key, QString value);
+    QCoro::Task<void> removeSecret(QString key);
+
+    BoxFile &m_box;
+    CredentialStore &m_credentials;
+};
+
+} // namespace tarnvale::store
