@@ -226,9 +226,16 @@ void BoxFile::write(const std::vector<Change> &batch)
         m_obsolete = obsoleteBefore;
     };
 
+    // Every key must be writable before anything changes.
+    std::vector<QByteArray> keys;
+    keys.reserve(batch.size());
+    for (const Change &change : batch)
+        keys.push_back(frame::encodeKey(change.key));
+
     // Encode and apply to memory at once, so reads see the new values.
-    for (const Change &change : batch) {
-        const QByteArray key = frame::encodeKey(change.key);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        const Change &change = batch[i];
+        const QByteArray &key = keys[i];
         auto it = m_entries.find(key);
         const bool present = it != m_entries.end();
         if (!change.value && !present)

@@ -1,0 +1,144 @@
+// Start-up: the settings folder, the bundled fonts, the icons, and the real
+// executable refusing a second instance or a missing credential storage.
+#include "TempFolder.h"
+#include "app/core/Fonts.h"
+#include "app/core/IconImageProvider.h"
+#include "app/core/Startup.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QProcess>
+#include <QtTest>
+
+using namespace tarnvale;
+using test::TempFolder;
+
+namespace {
+
+QProcessEnvironment appEnvironment(const QString &dataHome)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+QString appBinary() { return qEnvironmentVariable("TARNVALE_OWNER_BIN"); }
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCoreApplication::setOrganizationName(QStringLiteral("Tarnvale"));
+        QCoreApplication::setApplicationName(QStringLiteral("tarnvale-owner"));
+    }
+
+    void settingsFolderJoinsWithTheSeparator_data()
+    {
+        QTest::addColumn<QString>("appData");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "/home/o/.local/share/Tarnvale/tarnvale-owner" << "/home/o/.local/share/Tarnvale/tarnvale-owner/store";
+        QTest::newRow("trailing separator") << "/data/app/" << "/data/app/store";
+    }
+
+    void settingsFolderJoinsWithTheSeparator()
+    {
+        QFETCH(QString, appData);
+        QFETCH(QString, folder);
+        QCOMPARE(app::settingsFolderIn(appData), folder);
+        QVERIFY(!app::settingsFolderIn(appData).contains(QLatin1Char('\\')));
+    }
+
+    void settingsFolderIsCreatedWithItsParentsAndKept()
+    {
+        TempFolder dir;
+        const QString dataHome = dir.file(QStringLiteral("deep/er/share"));
+        qputenv("XDG_DATA_HOME", dataHome.toUtf8());
+        const QString folder = app::prepareSettingsFolder();
+        QCOMPARE(folder, dataHome + QStringLiteral("/Tarnvale/tarnvale-owner/store"));
+        QVERIFY(QFileInfo(folder).isDir());
+
+        QFile keep(folder + QStringLiteral("/settings.box"));
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.write("kept");
+        keep.close();
+        QCOMPARE(app::prepareSettingsFolder(), folder);
+        QCOMPARE(dir.read(QStringLiteral("deep/er/share/Tarnvale/tarnvale-owner/store/settings.box")), QByteArray("kept"));
+    }
+
+    void interResolvesInEveryWeight()
+    {
+        QVERIFY(app::loadFonts());
+        QCOMPARE(QFontInfo(QGuiApplication::font()).family(), QStringLiteral("Inter"));
+        // Each weight from 100 to 900 has its own face.
+        for (int weight = 100; weight <= 900; weight += 100) {
+            QFont font(QStringLiteral("Inter"));
+            font.setWeight(QFont::Weight(weight));
+            const QFontInfo info(font);
+            QCOMPARE(info.family(), QStringLiteral("Inter"));
+            QCOMPARE(info.weight(), weight);
+        }
+    }
+
+    void iconsAreTintedInTheAskedColour()
+    {
+        const QImage image = app::IconImageProvider::render(QStringLiteral("E16A"), QColor(0xEF, 0x44, 0x44), QSize(48, 48));
+        QCOMPARE(image.size(), QSize(48, 48));
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        // The close cross passes through the middle.
+        const QColor middle = image.pixelColor(24, 24);
+        QCOMPARE(middle.alpha(), 255);
+        QCOMPARE(middle.rgb(), QColor(0xEF, 0x44, 0x44).rgb());
+
+        const QImage unknown = app::IconImageProvider::render(QStringLiteral("ffff"), Qt::black, QSize(24, 24));
+        QCOMPARE(unknown.size(), QSize(24, 24));
+        QCOMPARE(unknown.pixelColor(12, 12).alpha(), 0);
+    }
+
+    void secondInstanceIsRefused()
+    {
+        if (appBinary().isEmpty())
+            QSKIP("TARNVALE_OWNER_BIN is not set");
+        TempFolder dir;
+        QProcess first;
+        first.setProcessEnvironment(appEnvironment(dir.path()));
+        first.start(qEnvironmentVariable("TARNVALE_WITH_KEYRING"), {appBinary()});
+        const QString box = dir.file(QStringLiteral("Tarnvale/tarnvale-owner/store/settings.box"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(box), 20000);
+        QTest::qWait(1500);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        QProcess second;
+        second.setProcessEnvironment(appEnvironment(dir.path()));
+        second.start(appBinary(), {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY2(second.readAllStandardError().contains("Tarnvale Owner is already running."), "no reason given");
+
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+
+    void missingCredentialStorageIsReported()
+    {
+        if (appBinary().isEmpty())
+            QSKIP("TARNVALE_OWNER_BIN is not set");
+        TempFolder dir;
+        QProcess app;
+        QProcessEnvironment env = appEnvironment(dir.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.file(QStringLiteral("no-bus")));
+        env.remove(QStringLiteral("DISPLAY"));
+        app.setProcessEnvironment(env);
+        app.start(appBinary(), {});
+        QVERIFY(app.waitForFinished(60000));
+        QCOMPARE(app.exitCode(), 1);
+        QVERIFY2(app.readAllStandardError().contains("No credential storage is available."), "no reason given");
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnvale.Theme
+
+// The theme and the styled controls every screen builds on.
+Item {
+    id: root
+    width: 600
+    height: 400
+
+    Component {
+        id: buttonComponent
+        RaisedButton { text: "Sign In"; width: 300 }
+    }
+    Component {
+        id: fieldComponent
+        AppTextField { label: "Email"; width: 300 }
+    }
+
+    TestCase {
+        name: "Theme"
+        when: windowShown
+
+        function test_fixedRoles() {
+            compare(Theme.primary.toString(), "#1e3a8a")
+            compare(Theme.secondary.toString(), "#10b981")
+            compare(Theme.surface.toString(), "#ffffff")
+            compare(Theme.error.toString(), "#ef4444")
+            compare(Theme.background.toString(), "#f8fafc")
+        }
+
+        function test_typeScale() {
+            const f = Theme.font(Theme.titleMedium)
+            compare(f.family, "Inter")
+            compare(f.pixelSize, 16)
+            compare(f.weight, 500)
+            compare(Theme.font(Theme.bodyLarge, 700).weight, 700)
+        }
+
+        function test_buttonIsFullHeightAndSpinsWhileLoading() {
+            const button = createTemporaryObject(buttonComponent, root)
+            compare(button.height, 56)
+            verify(button.enabled)
+            const spinner = findChild(button, "buttonSpinner")
+            verify(!spinner.visible)
+            button.loading = true
+            verify(!button.enabled)
+            verify(spinner.visible)
+            let clicked = 0
+            button.clicked.connect(() => clicked++)
+            mouseClick(button)
+            compare(clicked, 0)
+        }
+
+        function test_fieldLabelFloatsWithFocusOrText() {
+            const field = createTemporaryObject(fieldComponent, root)
+            verify(!field.floating)
+            field.forceActiveFocus()
+            verify(field.floating)
+            compare(field.background.border.width, 2)
+            compare(field.background.border.color.toString(), "#1e3a8a")
+            root.forceActiveFocus()
+            verify(!field.floating)
+            compare(field.background.border.width, 1)
+            compare(field.background.border.color.toString(), "#e2e8f0")
+            field.text = "a@b.c"
+            verify(field.floating)
+            field.errorText = "Please enter your email"
+            compare(field.background.border.color.toString(), "#ef4444")
+            verify(findChild(field, "fieldError").visible)
+        }
+
+        function test_iconSourceCarriesCodePointAndColour() {
+            const icon = Qt.createQmlObject('import Tarnvale.Theme; Icon { codePoint: 0xE16A; color: "#10B981"; size: 20 }', root)
+            compare(icon.source.toString(), "image://icons/e16a/10b981")
+            compare(icon.width, 20)
+            tryCompare(icon, "status", Image.Ready)
+            icon.destroy()
+        }
+    }
+}
