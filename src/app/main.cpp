@@ -66,7 +66,8 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Tarnvale Owner: your branches' sales, shifts and expenses."));
+    parser.setApplicationDescription(
+        QStringLiteral("Tarnvale Owner: your branches' sales, shifts and expenses."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.process(application);
@@ -101,8 +102,9 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     app::prepareEngine(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr
-                                                  : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window = engine.rootObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return reportStartupFailure(QStringLiteral("The user interface could not be loaded."));
     prepareWindow(window, screen);

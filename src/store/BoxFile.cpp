@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +34,10 @@ void diagnostic(const char *line)
     std::fflush(stderr);
 }
 
-std::string text(const QString &s) { return s.toStdString(); }
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
 
 // Forces what was written to `file` onto the disk.
 bool syncFile(QFile &file)
@@ -92,11 +96,9 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString &folder, const QString &nam
     }
     box->m_lockHandle = h;
 #else
-    const int fd = ::open(QFile::encodeName(box->m_lockPath).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(box->m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw BoxError("Cannot open the lock file " + text(box->m_lockPath) + ": "
-                       + std::strerror(errno));
+        throw BoxError("Cannot open the lock file " + text(box->m_lockPath) + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
@@ -152,10 +154,18 @@ void BoxFile::replay()
     if (bytes.size() != m_end)
         throw BoxError("Cannot read " + text(m_dataPath) + ": " + text(m_data.errorString()));
 
-    m_entries.clear();
-    m_entries.reserve(1024);
-    m_obsolete = 0;
     const char *const data = bytes.constData();
+    // Size the table once: count the frames by their length fields.
+    qsizetype frames = 0;
+    for (qint64 at = 0; at + 4 <= m_end; ++frames) {
+        const auto length = qFromLittleEndian<quint32>(data + at);
+        if (length < frame::kMinLength)
+            break;
+        at += length;
+    }
+    m_entries.clear();
+    m_entries.reserve(frames);
+    m_obsolete = 0;
     qint64 offset = 0;
     while (offset < m_end) {
         const quint32 length = frame::checkedLength(data + offset, m_end - offset);
@@ -163,13 +173,11 @@ void BoxFile::replay()
             break;
         frame::Decoded decoded = frame::decode(data + offset, length);
         if (decoded.value) {
-            auto it = m_entries.find(decoded.key);
-            if (it != m_entries.end()) {
+            const qsizetype before = m_entries.size();
+            Entry &entry = m_entries[decoded.key];
+            if (m_entries.size() == before)
                 ++m_obsolete;
-                *it = Entry{std::move(*decoded.value), offset, length};
-            } else {
-                m_entries.insert(decoded.key, Entry{std::move(*decoded.value), offset, length});
-            }
+            entry = Entry{std::move(*decoded.value), offset, length};
         } else if (m_entries.remove(decoded.key)) {
             ++m_obsolete;
         }
@@ -194,7 +202,10 @@ std::optional<BoxValue> BoxFile::get(const QString &key) const
     return it->value;
 }
 
-bool BoxFile::contains(const QString &key) const { return get(key).has_value(); }
+bool BoxFile::contains(const QString &key) const
+{
+    return get(key).has_value();
+}
 
 QStringList BoxFile::keys() const
 {
@@ -318,25 +329,36 @@ void BoxFile::compact()
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         fail(text(out.errorString()));
 
+    // Live frames are read in file order through one 64000-byte window
+    // and written out in chunks of up to 64000 bytes.
+    QByteArray window(kCopyChunk, Qt::Uninitialized);
+    qint64 windowStart = 0;
+    qint64 windowEnd = 0; // nothing read yet
     QByteArray chunk;
     chunk.reserve(kCopyChunk);
-    char readBuffer[kCopyChunk];
     const auto flushChunk = [&] {
         if (out.write(chunk) != chunk.size())
             fail(text(out.errorString()));
         chunk.clear();
     };
     for (const auto &it : live) {
-        if (!m_data.seek(it->offset))
-            fail("Unexpected EOF.");
+        qint64 at = it->offset;
         qint64 left = it->length;
         while (left > 0) {
-            const qint64 n = m_data.read(readBuffer, std::min(left, kCopyChunk));
-            if (n <= 0)
-                fail("Unexpected EOF.");
+            if (at < windowStart || at >= windowEnd) {
+                if (!m_data.seek(at))
+                    fail("Unexpected EOF.");
+                const qint64 n = m_data.read(window.data(), kCopyChunk);
+                if (n <= 0)
+                    fail("Unexpected EOF.");
+                windowStart = at;
+                windowEnd = at + n;
+            }
+            const qint64 n = std::min(left, windowEnd - at);
             if (chunk.size() + n > kCopyChunk)
                 flushChunk();
-            chunk.append(readBuffer, n);
+            chunk.append(window.constData() + (at - windowStart), n);
+            at += n;
             left -= n;
         }
     }

@@ -2,13 +2,13 @@
 
 #include "store/BoxFile.h"
 
-#include <QStringDecoder>
 #include <QtEndian>
 
 #include <bit>
 #include <cmath>
 #include <limits>
 
+#include <simdjson.h>
 #include <zlib.h>
 
 namespace tarnvale::store::frame {
@@ -51,7 +51,7 @@ void appendDouble(QByteArray &out, double v)
 // Reads the parts of one frame body, bounds-checked.
 class Reader {
 public:
-    Reader(const char *data, quint32 size) : m_p(data), m_end(data + size) {}
+    Reader(const char *data, quint32 size) : m_p(data), m_end(data + size) { }
 
     bool atEnd() const { return m_p == m_end; }
     quint8 u8()
@@ -80,16 +80,17 @@ public:
         m_p += n;
         return out;
     }
-    QString utf8(quint32 n)
+    // `n` bytes that must be well-formed UTF-8, still encoded.
+    QByteArrayView utf8Bytes(quint32 n)
     {
         need(n);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = decoder(QByteArrayView(m_p, n));
-        if (decoder.hasError())
+        const QByteArrayView bytes(m_p, n);
+        if (!simdjson::validate_utf8(m_p, n))
             corrupted("Malformed UTF-8 text.");
         m_p += n;
-        return text;
+        return bytes;
     }
+    QString utf8(quint32 n) { return QString::fromUtf8(utf8Bytes(n)); }
     QByteArray rest() { return bytes(quint32(m_end - m_p)); }
 
 private:
@@ -200,9 +201,13 @@ Decoded decode(const char *data, quint32 length)
         qToLittleEndian(number, buf);
         out.key.append(buf, 4);
     } else if (kind == TextKey) {
+        // The key is kept in its encoded form: kind byte, count, bytes.
         const quint8 n = in.u8();
-        const QString key = in.utf8(n);
-        out.key = encodeKey(key);
+        const QByteArrayView bytes = in.utf8Bytes(n);
+        out.key.reserve(2 + n);
+        out.key.append(char(TextKey));
+        out.key.append(char(n));
+        out.key.append(bytes);
     } else {
         throw BoxError("Unsupported key type. Frame might be corrupted.");
     }

@@ -20,8 +20,17 @@ struct OpaqueValue {
 // under their own type byte, so they come back as whole numbers.
 using BoxValue = std::variant<std::monostate, std::int64_t, double, bool, QString, OpaqueValue>;
 
-inline bool isText(const BoxValue &v) { return std::holds_alternative<QString>(v); }
-inline bool isBool(const BoxValue &v) { return std::holds_alternative<bool>(v); }
-inline bool isWhole(const BoxValue &v) { return std::holds_alternative<std::int64_t>(v); }
+inline bool isText(const BoxValue &v)
+{
+    return std::holds_alternative<QString>(v);
+}
+inline bool isBool(const BoxValue &v)
+{
+    return std::holds_alternative<bool>(v);
+}
+inline bool isWhole(const BoxValue &v)
+{
+    return std::holds_alternative<std::int64_t>(v);
+}
 
 } // namespace tarnvale::store

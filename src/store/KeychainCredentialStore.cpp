@@ -33,7 +33,8 @@ QCoro::Task<bool> finished(QKeychain::Job *job, std::chrono::milliseconds timeou
     const QString reason = job ? job->errorString() : QStringLiteral("no answer in time");
     if (job)
         job->deleteLater();
-    throw CredentialError(QStringLiteral("The credential storage could not %1: %2").arg(what, reason).toStdString());
+    throw CredentialError(
+        QStringLiteral("The credential storage could not %1: %2").arg(what, reason).toStdString());
 }
 
 } // namespace

@@ -52,9 +52,15 @@ QCoro::Task<void> SettingsStore::removeSecret(QString key)
     co_await m_credentials.remove(key);
 }
 
-QCoro::Task<std::optional<QString>> SettingsStore::loadToken() { return loadSecret(Keys::token); }
+QCoro::Task<std::optional<QString>> SettingsStore::loadToken()
+{
+    return loadSecret(Keys::token);
+}
 
-QCoro::Task<void> SettingsStore::saveToken(QString token) { return saveSecret(Keys::token, std::move(token)); }
+QCoro::Task<void> SettingsStore::saveToken(QString token)
+{
+    return saveSecret(Keys::token, std::move(token));
+}
 
 std::optional<OwnerUser> SettingsStore::loadUser() const
 {
@@ -108,7 +114,10 @@ QCoro::Task<void> SettingsStore::clearRememberedCredentials()
     co_await removeSecret(Keys::rememberedPassword);
 }
 
-std::optional<QString> SettingsStore::loadCompanyId() const { return text(Keys::companyId); }
+std::optional<QString> SettingsStore::loadCompanyId() const
+{
+    return text(Keys::companyId);
+}
 
 QCoro::Task<void> SettingsStore::saveCompanyId(QString id)
 {
@@ -116,7 +125,10 @@ QCoro::Task<void> SettingsStore::saveCompanyId(QString id)
     co_return;
 }
 
-std::optional<QString> SettingsStore::loadBranchId() const { return text(Keys::branchId); }
+std::optional<QString> SettingsStore::loadBranchId() const
+{
+    return text(Keys::branchId);
+}
 
 QCoro::Task<void> SettingsStore::saveBranchId(QString id)
 {
@@ -152,7 +164,10 @@ QCoro::Task<void> SettingsStore::saveBusinessDayStartHour(int hour)
     co_return;
 }
 
-bool SettingsStore::loadAutoRefresh() const { return flag(Keys::autoRefresh); }
+bool SettingsStore::loadAutoRefresh() const
+{
+    return flag(Keys::autoRefresh);
+}
 
 QCoro::Task<void> SettingsStore::saveAutoRefresh(bool enabled)
 {

@@ -25,7 +25,7 @@ struct RememberedCredentials {
 // it was. The two secrets live in the credential storage, never in the box.
 class SettingsStore {
 public:
-    SettingsStore(BoxFile &box, CredentialStore &credentials) : m_box(box), m_credentials(credentials) {}
+    SettingsStore(BoxFile &box, CredentialStore &credentials) : m_box(box), m_credentials(credentials) { }
 
     static constexpr int kDefaultStartHour = 6;
     static inline const QString kAllBranches = QStringLiteral("__all_branches__");

@@ -24,7 +24,10 @@ QProcessEnvironment appEnvironment(const QString &dataHome)
     return env;
 }
 
-QString appBinary() { return qEnvironmentVariable("TARNVALE_OWNER_BIN"); }
+QString appBinary()
+{
+    return qEnvironmentVariable("TARNVALE_OWNER_BIN");
+}
 
 } // namespace
 
@@ -41,8 +44,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("appData");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("plain") << "/home/o/.local/share/Tarnvale/tarnvale-owner" << "/home/o/.local/share/Tarnvale/tarnvale-owner/store";
-        QTest::newRow("trailing separator") << "/data/app/" << "/data/app/store";
+        QTest::newRow("plain") << "/home/o/.local/share/Tarnvale/tarnvale-owner"
+                               << "/home/o/.local/share/Tarnvale/tarnvale-owner/store";
+        QTest::newRow("trailing separator") << "/data/app/"
+                                            << "/data/app/store";
     }
 
     void settingsFolderJoinsWithTheSeparator()
@@ -67,7 +72,8 @@ private Q_SLOTS:
         keep.write("kept");
         keep.close();
         QCOMPARE(app::prepareSettingsFolder(), folder);
-        QCOMPARE(dir.read(QStringLiteral("deep/er/share/Tarnvale/tarnvale-owner/store/settings.box")), QByteArray("kept"));
+        QCOMPARE(dir.read(QStringLiteral("deep/er/share/Tarnvale/tarnvale-owner/store/settings.box")),
+                 QByteArray("kept"));
     }
 
     void interResolvesInEveryWeight()
@@ -86,7 +92,8 @@ private Q_SLOTS:
 
     void iconsAreTintedInTheAskedColour()
     {
-        const QImage image = app::IconImageProvider::render(QStringLiteral("E16A"), QColor(0xEF, 0x44, 0x44), QSize(48, 48));
+        const QImage image
+            = app::IconImageProvider::render(QStringLiteral("E16A"), QColor(0xEF, 0x44, 0x44), QSize(48, 48));
         QCOMPARE(image.size(), QSize(48, 48));
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
         // The close cross passes through the middle.
@@ -94,7 +101,8 @@ private Q_SLOTS:
         QCOMPARE(middle.alpha(), 255);
         QCOMPARE(middle.rgb(), QColor(0xEF, 0x44, 0x44).rgb());
 
-        const QImage unknown = app::IconImageProvider::render(QStringLiteral("ffff"), Qt::black, QSize(24, 24));
+        const QImage unknown
+            = app::IconImageProvider::render(QStringLiteral("ffff"), Qt::black, QSize(24, 24));
         QCOMPARE(unknown.size(), QSize(24, 24));
         QCOMPARE(unknown.pixelColor(12, 12).alpha(), 0);
     }
@@ -117,7 +125,8 @@ private Q_SLOTS:
         second.start(appBinary(), {});
         QVERIFY(second.waitForFinished(20000));
         QCOMPARE(second.exitCode(), 1);
-        QVERIFY2(second.readAllStandardError().contains("Tarnvale Owner is already running."), "no reason given");
+        QVERIFY2(second.readAllStandardError().contains("Tarnvale Owner is already running."),
+                 "no reason given");
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
@@ -130,13 +139,15 @@ private Q_SLOTS:
         TempFolder dir;
         QProcess app;
         QProcessEnvironment env = appEnvironment(dir.path());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.file(QStringLiteral("no-bus")));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QStringLiteral("unix:path=") + dir.file(QStringLiteral("no-bus")));
         env.remove(QStringLiteral("DISPLAY"));
         app.setProcessEnvironment(env);
         app.start(appBinary(), {});
         QVERIFY(app.waitForFinished(60000));
         QCOMPARE(app.exitCode(), 1);
-        QVERIFY2(app.readAllStandardError().contains("No credential storage is available."), "no reason given");
+        QVERIFY2(app.readAllStandardError().contains("No credential storage is available."),
+                 "no reason given");
     }
 };
 

@@ -10,10 +10,7 @@
 class Setup : public QObject {
     Q_OBJECT
 public:
-    Setup()
-    {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-    }
+    Setup() { QQuickStyle::setStyle(QStringLiteral("Material")); }
 public Q_SLOTS:
     void applicationAvailable() { tarnvale::app::loadFonts(); }
     void qmlEngineAvailable(QQmlEngine *engine) { tarnvale::app::prepareEngine(*engine); }

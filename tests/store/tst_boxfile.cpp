@@ -19,7 +19,10 @@ namespace {
 
 const QString kData = QStringLiteral("settings.box");
 
-std::unique_ptr<BoxFile> openBox(const TempFolder &dir) { return BoxFile::open(dir.path(), QStringLiteral("settings")); }
+std::unique_ptr<BoxFile> openBox(const TempFolder &dir)
+{
+    return BoxFile::open(dir.path(), QStringLiteral("settings"));
+}
 
 QByteArray frameOf(const QString &key, const std::optional<BoxValue> &value)
 {
@@ -28,8 +31,7 @@ QByteArray frameOf(const QString &key, const std::optional<BoxValue> &value)
     return out;
 }
 
-template<typename T>
-T valueOf(const BoxFile &box, const QString &key)
+template <typename T> T valueOf(const BoxFile &box, const QString &key)
 {
     const auto v = box.get(key);
     if (!v || !std::holds_alternative<T>(*v))
@@ -97,10 +99,13 @@ private Q_SLOTS:
     {
         TempFolder dir;
         auto box = openBox(dir);
-        box->write({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), std::nullopt},
+        box->write({{QStringLiteral("a"), QStringLiteral("1")},
+                    {QStringLiteral("b"), std::nullopt},
                     {QStringLiteral("c"), std::int64_t(3)}});
         // Removing the absent "b" is no change, so it writes no frame.
-        QCOMPARE(dir.read(kData), frameOf(QStringLiteral("a"), QStringLiteral("1")) + frameOf(QStringLiteral("c"), std::int64_t(3)));
+        QCOMPARE(dir.read(kData),
+                 frameOf(QStringLiteral("a"), QStringLiteral("1"))
+                     + frameOf(QStringLiteral("c"), std::int64_t(3)));
         const qint64 size = QFileInfo(dir.file(kData)).size();
         box->remove(QStringLiteral("nothing-here"));
         QCOMPARE(QFileInfo(dir.file(kData)).size(), size);
@@ -124,7 +129,8 @@ private Q_SLOTS:
 
     void damagedTailIsCutAtTheFirstBadFrame_data()
     {
-        QTest::addColumn<int>("damage"); // 0: torn last frame, 1: flipped byte in the second frame, 2: garbage tail
+        QTest::addColumn<int>(
+            "damage"); // 0: torn last frame, 1: flipped byte in the second frame, 2: garbage tail
         QTest::addColumn<int>("survivors");
         QTest::newRow("torn last write") << 0 << 2;
         QTest::newRow("flipped byte") << 1 << 1;
@@ -179,7 +185,9 @@ private Q_SLOTS:
                 openBox(dir);
                 QFAIL("opened a box with an unreadable frame");
             } catch (const BoxError &e) {
-                QCOMPARE(e.message(), QStringLiteral("Cannot read, unknown typeId: 13. Did you forget to register an adapter?"));
+                QCOMPARE(e.message(),
+                         QStringLiteral(
+                             "Cannot read, unknown typeId: 13. Did you forget to register an adapter?"));
             }
         }
         QCOMPARE(dir.read(kData), file);
@@ -221,7 +229,7 @@ private Q_SLOTS:
         auto box = openBox(dir);
         for (int i = 0; i < 61; ++i) {
             box->put(QStringLiteral("k"), std::int64_t(i)); // new each time: not obsolete
-            box->remove(QStringLiteral("k"));               // makes the put obsolete
+            box->remove(QStringLiteral("k")); // makes the put obsolete
         }
         // 61 obsolete with no live entries: the ratio counts as infinite.
         QCOMPARE(box->obsoleteFrames(), 0);
@@ -242,9 +250,10 @@ private Q_SLOTS:
             // Offsets were renumbered: later writes and a reopen agree.
             box->put(QStringLiteral("fourth"), 4.5);
         }
-        QCOMPARE(dir.read(kData), frameOf(QStringLiteral("first"), QStringLiteral("1"))
-                                       + frameOf(QStringLiteral("second"), std::int64_t(2))
-                                       + frameOf(QStringLiteral("third"), false) + frameOf(QStringLiteral("fourth"), 4.5));
+        QCOMPARE(dir.read(kData),
+                 frameOf(QStringLiteral("first"), QStringLiteral("1"))
+                     + frameOf(QStringLiteral("second"), std::int64_t(2))
+                     + frameOf(QStringLiteral("third"), false) + frameOf(QStringLiteral("fourth"), 4.5));
         auto box = openBox(dir);
         QCOMPARE(box->size(), 4);
         QCOMPARE(box->obsoleteFrames(), 0);
@@ -339,7 +348,8 @@ private Q_SLOTS:
         setrlimit(RLIMIT_FSIZE, &capped);
         bool threw = false;
         try {
-            box->write({{QStringLiteral("company_id"), QStringLiteral("c2")}, {QStringLiteral("branch_id"), QStringLiteral("b2")}});
+            box->write({{QStringLiteral("company_id"), QStringLiteral("c2")},
+                        {QStringLiteral("branch_id"), QStringLiteral("b2")}});
         } catch (const BoxError &) {
             threw = true;
         }
@@ -361,7 +371,8 @@ private Q_SLOTS:
     {
         TempFolder dir;
         auto box = openBox(dir);
-        QVERIFY_THROWS_EXCEPTION(BoxError, box->write({{QStringLiteral("a"), true}, {QString(256, QLatin1Char('k')), true}}));
+        QVERIFY_THROWS_EXCEPTION(
+            BoxError, box->write({{QStringLiteral("a"), true}, {QString(256, QLatin1Char('k')), true}}));
         QVERIFY(!box->contains(QStringLiteral("a")));
         QCOMPARE(QFileInfo(dir.file(kData)).size(), 0);
     }

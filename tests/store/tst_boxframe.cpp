@@ -32,7 +32,10 @@ QByteArray frameAround(const QByteArray &body)
     return out + u32(frame::crc32(out.constData(), out.size()));
 }
 
-QByteArray textKey(const QByteArray &utf8) { return QByteArray(1, '\x01') + char(utf8.size()) + utf8; }
+QByteArray textKey(const QByteArray &utf8)
+{
+    return QByteArray(1, '\x01') + char(utf8.size()) + utf8;
+}
 
 QByteArray encode(const QString &key, const std::optional<BoxValue> &value)
 {
@@ -46,10 +49,7 @@ QByteArray encode(const QString &key, const std::optional<BoxValue> &value)
 class TestBoxFrame : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void crcIsTheZipChecksum()
-    {
-        QCOMPARE(frame::crc32("123456789", 9), 0xCBF43926u);
-    }
+    void crcIsTheZipChecksum() { QCOMPARE(frame::crc32("123456789", 9), 0xCBF43926u); }
 
     void removalFrameOfTheTokenIs19Bytes()
     {
@@ -65,13 +65,15 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value"); // index into the cases below
         QTest::addColumn<QByteArray>("body");
 
-        QTest::newRow("whole number as double")
-            << "business_day_start_hour" << QVariant(0) << (textKey("business_day_start_hour") + '\x01' + f64(6.0));
-        QTest::newRow("boolean true as 1") << "remember_me" << QVariant(1) << (textKey("remember_me") + '\x03' + '\x01');
-        QTest::newRow("boolean false") << "auto_refresh_enabled" << QVariant(2)
-                                       << (textKey("auto_refresh_enabled") + '\x03' + '\x00');
-        QTest::newRow("text in UTF-8") << "company_id" << QVariant(3)
-                                       << (textKey("company_id") + '\x04' + u32(5) + QByteArray("caf\xc3\xa9"));
+        QTest::newRow("whole number as double") << "business_day_start_hour" << QVariant(0)
+                                                << (textKey("business_day_start_hour") + '\x01' + f64(6.0));
+        QTest::newRow("boolean true as 1")
+            << "remember_me" << QVariant(1) << (textKey("remember_me") + '\x03' + '\x01');
+        QTest::newRow("boolean false")
+            << "auto_refresh_enabled" << QVariant(2) << (textKey("auto_refresh_enabled") + '\x03' + '\x00');
+        QTest::newRow("text in UTF-8")
+            << "company_id" << QVariant(3)
+            << (textKey("company_id") + '\x04' + u32(5) + QByteArray("caf\xc3\xa9"));
         QTest::newRow("null") << "x" << QVariant(4) << (textKey("x") + '\x00');
         QTest::newRow("double") << "d" << QVariant(5) << (textKey("d") + '\x02' + f64(2.5));
     }
@@ -81,7 +83,8 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QFETCH(QByteArray, body);
-        const BoxValue values[] = {std::int64_t(6), true, false, QStringLiteral("café"), std::monostate{}, 2.5};
+        const BoxValue values[]
+            = {std::int64_t(6), true, false, QStringLiteral("café"), std::monostate{}, 2.5};
         const BoxValue &v = values[value.toInt()];
 
         const QByteArray bytes = encode(key, v);
@@ -128,16 +131,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown type byte 13")
-            << (textKey("k") + '\x0d') << "Cannot read, unknown typeId: 13. Did you forget to register an adapter?";
+            << (textKey("k") + '\x0d')
+            << "Cannot read, unknown typeId: 13. Did you forget to register an adapter?";
         QTest::newRow("unknown type byte 200")
-            << (textKey("k") + '\xc8') << "Cannot read, unknown typeId: 200. Did you forget to register an adapter?";
-        QTest::newRow("key kind 2") << QByteArray("\x02\x01k\x00", 4) << "Unsupported key type. Frame might be corrupted.";
+            << (textKey("k") + '\xc8')
+            << "Cannot read, unknown typeId: 200. Did you forget to register an adapter?";
+        QTest::newRow("key kind 2") << QByteArray("\x02\x01k\x00", 4)
+                                    << "Unsupported key type. Frame might be corrupted.";
         QTest::newRow("text longer than the frame")
-            << (textKey("k") + '\x04' + u32(100) + "abc") << "Not enough bytes available. Frame might be corrupted.";
-        QTest::newRow("key count past the end") << QByteArray("\x01\x09jwt", 5)
-                                                << "Not enough bytes available. Frame might be corrupted.";
-        QTest::newRow("malformed UTF-8 value")
-            << (textKey("k") + '\x04' + u32(2) + "\xc3\x28") << "Malformed UTF-8 text. Frame might be corrupted.";
+            << (textKey("k") + '\x04' + u32(100) + "abc")
+            << "Not enough bytes available. Frame might be corrupted.";
+        QTest::newRow("key count past the end")
+            << QByteArray("\x01\x09jwt", 5) << "Not enough bytes available. Frame might be corrupted.";
+        QTest::newRow("malformed UTF-8 value") << (textKey("k") + '\x04' + u32(2) + "\xc3\x28")
+                                               << "Malformed UTF-8 text. Frame might be corrupted.";
     }
 
     void readErrors()

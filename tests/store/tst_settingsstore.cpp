@@ -30,8 +30,8 @@ struct Fixture {
     }
 };
 
-const auth::OwnerUser kOwner{QStringLiteral("u1"), QStringLiteral("owner@example.com"), QStringLiteral("Ada \"A\" Lovelace"),
-                             std::nullopt};
+const auth::OwnerUser kOwner{QStringLiteral("u1"), QStringLiteral("owner@example.com"),
+                             QStringLiteral("Ada \"A\" Lovelace"), std::nullopt};
 
 } // namespace
 
@@ -67,7 +67,8 @@ private Q_SLOTS:
     {
         QFETCH(int, stored);
         QFETCH(int, read);
-        const BoxValue values[] = {std::int64_t(0), std::int64_t(23), std::int64_t(24), std::int64_t(-1), 7.0, QStringLiteral("7")};
+        const BoxValue values[] = {
+            std::int64_t(0), std::int64_t(23), std::int64_t(24), std::int64_t(-1), 7.0, QStringLiteral("7")};
         Fixture f;
         f.box->put(Keys::businessDayStartHour, values[stored]);
         QCOMPARE(f.store->loadBusinessDayStartHour(), read);
@@ -144,7 +145,8 @@ private Q_SLOTS:
         Fixture f;
         awaitBlocking(f.store->saveUser(kOwner));
         QCOMPARE(std::get<QString>(*f.box->get(Keys::user)),
-                 QStringLiteral("{\"id\":\"u1\",\"email\":\"owner@example.com\",\"name\":\"Ada \\\"A\\\" Lovelace\",\"role\":null}"));
+                 QStringLiteral("{\"id\":\"u1\",\"email\":\"owner@example.com\",\"name\":\"Ada \\\"A\\\" "
+                                "Lovelace\",\"role\":null}"));
         QCOMPARE(f.store->loadUser(), kOwner);
 
         auto withRole = kOwner;
@@ -178,12 +180,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("offered");
-        QTest::newRow("all present") << QVariant(true) << "a@b.c" << "secret" << true;
-        QTest::newRow("remember_me false") << QVariant(false) << "a@b.c" << "secret" << false;
-        QTest::newRow("remember_me text") << QVariant(QStringLiteral("true")) << "a@b.c" << "secret" << false;
+        QTest::newRow("all present") << QVariant(true) << "a@b.c"
+                                     << "secret" << true;
+        QTest::newRow("remember_me false") << QVariant(false) << "a@b.c"
+                                           << "secret" << false;
+        QTest::newRow("remember_me text") << QVariant(QStringLiteral("true")) << "a@b.c"
+                                          << "secret" << false;
         QTest::newRow("password absent") << QVariant(true) << "a@b.c" << QString() << false;
-        QTest::newRow("password empty") << QVariant(true) << "a@b.c" << "" << false;
-        QTest::newRow("email empty") << QVariant(true) << "" << "secret" << false;
+        QTest::newRow("password empty") << QVariant(true) << "a@b.c"
+                                        << "" << false;
+        QTest::newRow("email empty") << QVariant(true) << ""
+                                     << "secret" << false;
     }
 
     void rememberedCredentials()
@@ -238,7 +245,8 @@ private Q_SLOTS:
         if (key == Keys::token)
             QCOMPARE(awaitBlocking(f.store->loadToken()), QStringLiteral("legacy-secret"));
         else
-            QCOMPARE(awaitBlocking(f.store->loadRememberedCredentials())->password, QStringLiteral("legacy-secret"));
+            QCOMPARE(awaitBlocking(f.store->loadRememberedCredentials())->password,
+                     QStringLiteral("legacy-secret"));
         QVERIFY(!f.box->contains(key));
         QCOMPARE(f.credentials.entries().value(key), QStringLiteral("legacy-secret"));
         f.reopen();
@@ -275,7 +283,8 @@ private Q_SLOTS:
         QCOMPARE(f.store->loadUser(), std::nullopt);
         QCOMPARE(f.store->loadCompanyId(), std::nullopt);
         QCOMPARE(f.store->loadBranchId(), std::nullopt);
-        QCOMPARE(awaitBlocking(f.store->loadRememberedCredentials()), (RememberedCredentials{QStringLiteral("a@b.c"), QStringLiteral("pw")}));
+        QCOMPARE(awaitBlocking(f.store->loadRememberedCredentials()),
+                 (RememberedCredentials{QStringLiteral("a@b.c"), QStringLiteral("pw")}));
         QCOMPARE(f.store->loadBusinessDayPeriod(), BusinessDayPeriod::oneYear);
         QCOMPARE(f.store->loadBusinessDayStartHour(), 4);
         QVERIFY(f.store->loadAutoRefresh());

@@ -20,7 +20,10 @@ namespace {
 constexpr int kKeys = 7;
 const QString kName = QStringLiteral("settings");
 
-QString keyFor(std::int64_t i) { return QStringLiteral("key%1").arg(i % kKeys); }
+QString keyFor(std::int64_t i)
+{
+    return QStringLiteral("key%1").arg(i % kKeys);
+}
 
 void fail(TortureReport &report, const QString &why)
 {
@@ -90,7 +93,11 @@ TortureReport killRounds(const QString &folder, int rounds, std::mt19937 &rng, i
                 // A write may land without its acknowledgement, never the reverse.
                 if (!stored || !std::holds_alternative<std::int64_t>(*stored)
                     || std::get<std::int64_t>(*stored) < it.value()) {
-                    fail(report, QStringLiteral("round %1: %2 lost its acknowledged value %3").arg(round).arg(it.key()).arg(it.value()));
+                    fail(report,
+                         QStringLiteral("round %1: %2 lost its acknowledged value %3")
+                             .arg(round)
+                             .arg(it.key())
+                             .arg(it.value()));
                     break;
                 }
                 next = std::max(next, std::get<std::int64_t>(*stored) + 1);
@@ -101,7 +108,9 @@ TortureReport killRounds(const QString &folder, int rounds, std::mt19937 &rng, i
                     next = std::max(next, std::get<std::int64_t>(*stored) + 1);
             }
         } catch (const std::exception &e) {
-            fail(report, QStringLiteral("round %1: reopening failed: %2").arg(round).arg(QString::fromUtf8(e.what())));
+            fail(
+                report,
+                QStringLiteral("round %1: reopening failed: %2").arg(round).arg(QString::fromUtf8(e.what())));
         }
     }
     return report;
@@ -159,9 +168,15 @@ TortureReport damageRounds(const QString &folder, int rounds, std::mt19937 &rng)
             for (const QString &key : box->keys())
                 actual[key] = std::get<std::int64_t>(*box->get(key));
             if (actual != expected)
-                fail(report, QStringLiteral("round %1: damage at %2 of %3 left other values").arg(round).arg(at).arg(size));
+                fail(report,
+                     QStringLiteral("round %1: damage at %2 of %3 left other values")
+                         .arg(round)
+                         .arg(at)
+                         .arg(size));
         } catch (const std::exception &e) {
-            fail(report, QStringLiteral("round %1: reopening failed: %2").arg(round).arg(QString::fromUtf8(e.what())));
+            fail(
+                report,
+                QStringLiteral("round %1: reopening failed: %2").arg(round).arg(QString::fromUtf8(e.what())));
         }
     }
     return report;

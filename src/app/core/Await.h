@@ -13,8 +13,7 @@ namespace tarnvale::app {
 // Runs a task to its end in a nested event loop and gives back its result,
 // rethrowing what it threw (QCoro::waitFor would wait forever on a task
 // that throws). For start-up and tests; screens never block.
-template<typename T>
-T awaitBlocking(QCoro::Task<T> task)
+template <typename T> T awaitBlocking(QCoro::Task<T> task)
 {
     QEventLoop loop;
     bool done = false;

@@ -5,7 +5,7 @@
 
 namespace tarnvale::app {
 
-IconImageProvider::IconImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+IconImageProvider::IconImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) { }
 
 QImage IconImageProvider::render(const QString &codePointHex, const QColor &color, QSize size)
 {

@@ -17,7 +17,8 @@ QString prepareSettingsFolder()
         throw StartupError(QStringLiteral("Unable to get application support directory"));
     const QString folder = settingsFolderIn(appData);
     if (!QDir().mkpath(folder))
-        throw StartupError(QStringLiteral("Unable to create the settings folder %1").arg(QDir::toNativeSeparators(folder)));
+        throw StartupError(
+            QStringLiteral("Unable to create the settings folder %1").arg(QDir::toNativeSeparators(folder)));
     return folder;
 }
 

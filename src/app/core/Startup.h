@@ -10,7 +10,7 @@ namespace tarnvale::app {
 class StartupError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    explicit StartupError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit StartupError(const QString &message) : std::runtime_error(message.toStdString()) { }
     QString message() const { return QString::fromUtf8(what()); }
 };
 

@@ -19,13 +19,22 @@ constexpr PeriodInfo kInfo[] = {
     {BusinessDayPeriod::fiveYears, "five_years", "5 Years"},
 };
 
-const PeriodInfo &info(BusinessDayPeriod period) { return kInfo[static_cast<int>(period)]; }
+const PeriodInfo &info(BusinessDayPeriod period)
+{
+    return kInfo[static_cast<int>(period)];
+}
 
 } // namespace
 
-QString periodKey(BusinessDayPeriod period) { return QString::fromLatin1(info(period).key); }
+QString periodKey(BusinessDayPeriod period)
+{
+    return QString::fromLatin1(info(period).key);
+}
 
-QString periodLabel(BusinessDayPeriod period) { return QString::fromLatin1(info(period).label); }
+QString periodLabel(BusinessDayPeriod period)
+{
+    return QString::fromLatin1(info(period).label);
+}
 
 std::optional<BusinessDayPeriod> periodFromKey(const QString &key)
 {
