@@ -44,7 +44,7 @@ KeychainCredentialStore::KeychainCredentialStore(QString service, std::chrono::m
 {
 }
 
-QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
+QCoro::Task<std::optional<QString>> KeychainCredentialStore::doRead(QString key)
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
@@ -61,7 +61,7 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key)
     co_return value;
 }
 
-QCoro::Task<void> KeychainCredentialStore::write(QString key, QString value)
+QCoro::Task<void> KeychainCredentialStore::doWrite(QString key, QString value)
 {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
@@ -73,7 +73,7 @@ QCoro::Task<void> KeychainCredentialStore::write(QString key, QString value)
     job->deleteLater();
 }
 
-QCoro::Task<void> KeychainCredentialStore::remove(QString key)
+QCoro::Task<void> KeychainCredentialStore::doRemove(QString key)
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);

@@ -14,9 +14,10 @@ public:
     explicit KeychainCredentialStore(QString service,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<void> write(QString key, QString value) override;
-    QCoro::Task<void> remove(QString key) override;
+protected:
+    QCoro::Task<std::optional<QString>> doRead(QString key) override;
+    QCoro::Task<void> doWrite(QString key, QString value) override;
+    QCoro::Task<void> doRemove(QString key) override;
 
 private:
     QString m_service;

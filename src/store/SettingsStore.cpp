@@ -57,6 +57,13 @@ QCoro::Task<std::optional<QString>> SettingsStore::loadToken()
     return loadSecret(Keys::token);
 }
 
+std::optional<QString> SettingsStore::peekToken() const
+{
+    if (auto inBox = text(Keys::token))
+        return inBox;
+    return m_credentials.peek(Keys::token).value_or(std::nullopt);
+}
+
 QCoro::Task<void> SettingsStore::saveToken(QString token)
 {
     return saveSecret(Keys::token, std::move(token));

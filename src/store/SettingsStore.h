@@ -45,6 +45,10 @@ public:
     };
 
     QCoro::Task<std::optional<QString>> loadToken();
+    // The token at once, as far as this process knows it without asking the
+    // credential storage (which it has always asked by the time anyone
+    // signs in or out); nothing when unknown.
+    std::optional<QString> peekToken() const;
     QCoro::Task<void> saveToken(QString token);
 
     std::optional<auth::OwnerUser> loadUser() const;

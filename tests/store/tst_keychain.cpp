@@ -34,7 +34,9 @@ private Q_SLOTS:
         QCOMPARE(awaitBlocking(other.read(key)), QStringLiteral("tok-2"));
         awaitBlocking(keychain.remove(key));
         awaitBlocking(keychain.remove(key)); // removing an absent entry is fine
-        QCOMPARE(awaitBlocking(other.read(key)), std::nullopt);
+        QCOMPARE(keychain.peek(key), std::make_optional(std::optional<QString>())); // known to be absent
+        KeychainCredentialStore fresh(QStringLiteral("Tarnvale Owner Test"));
+        QCOMPARE(awaitBlocking(fresh.read(key)), std::nullopt);
     }
 
     void tokenMigratesFromTheBoxIntoTheKeyring()
@@ -46,9 +48,11 @@ private Q_SLOTS:
         box->put(SettingsStore::Keys::token, QStringLiteral("legacy"));
         QCOMPARE(awaitBlocking(store.loadToken()), QStringLiteral("legacy"));
         QVERIFY(!box->contains(SettingsStore::Keys::token));
-        QCOMPARE(awaitBlocking(keychain.read(SettingsStore::Keys::token)), QStringLiteral("legacy"));
+        KeychainCredentialStore other(QStringLiteral("Tarnvale Owner Test"));
+        QCOMPARE(awaitBlocking(other.read(SettingsStore::Keys::token)), QStringLiteral("legacy"));
         awaitBlocking(store.clearSession());
-        QCOMPARE(awaitBlocking(keychain.read(SettingsStore::Keys::token)), std::nullopt);
+        KeychainCredentialStore fresh(QStringLiteral("Tarnvale Owner Test"));
+        QCOMPARE(awaitBlocking(fresh.read(SettingsStore::Keys::token)), std::nullopt);
     }
 };
 

@@ -1,0 +1,242 @@
+#include "api/ApiClient.h"
+
+#include "api/JsonDecode.h"
+
+#include <QHostAddress>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <stdexcept>
+
+namespace tarnvale::api {
+
+namespace {
+
+QByteArray formEncode(const QString &text)
+{
+    return QUrl::toPercentEncoding(text, " -_.*").replace(' ', '+');
+}
+
+bool isLoopback(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool saysJson(const QNetworkReply &reply)
+{
+    const QByteArray type = reply.header(QNetworkRequest::ContentTypeHeader).toByteArray().toLower();
+    const QByteArray mime = type.split(';').first().trimmed();
+    return mime == "application/json" || mime.endsWith("+json") || mime == "text/json";
+}
+
+ApiResponse readResponse(QNetworkReply &reply, int status)
+{
+    ApiResponse response;
+    response.status = status;
+    for (const auto &pair : reply.rawHeaderPairs())
+        response.headers.append(pair);
+    const QByteArray body = reply.isOpen() ? reply.readAll() : QByteArray();
+    if (saysJson(reply)) {
+        if (body.trimmed().isEmpty()) {
+            response.isJson = true;
+            return response;
+        }
+        if (auto json = parseJson(body)) {
+            response.isJson = true;
+            response.json = std::move(*json);
+            return response;
+        }
+        // JSON that does not parse is kept as the text it is.
+    }
+    response.text = QString::fromUtf8(body);
+    return response;
+}
+
+TransportError::Kind kindOf(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    switch (error) {
+    case E::OperationCanceledError: return TransportError::Kind::Cancelled;
+    case E::SslHandshakeFailedError: return TransportError::Kind::Certificate;
+    case E::ConnectionRefusedError:
+    case E::RemoteHostClosedError:
+    case E::HostNotFoundError:
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+    case E::UnknownNetworkError:
+    case E::ProxyConnectionRefusedError:
+    case E::ProxyConnectionClosedError:
+    case E::ProxyNotFoundError: return TransportError::Kind::Connection;
+    default: return TransportError::Kind::Other;
+    }
+}
+
+} // namespace
+
+ApiClient::ApiClient(QUrl baseUrl, store::SettingsStore &settings, QObject *parent)
+    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_interceptor(settings)
+{
+    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+QString ApiClient::segment(const QString &id)
+{
+    if (id == QLatin1String(".") || id == QLatin1String(".."))
+        return QString(id).replace(QLatin1Char('.'), QLatin1String("%2E"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+QUrl ApiClient::urlFor(const QString &path, const Query &query) const
+{
+    QString base = m_baseUrl.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QString full = base + path;
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded.append('&');
+            encoded.append(formEncode(key)).append('=').append(formEncode(value));
+        }
+        full += (path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QString::fromLatin1(encoded);
+    }
+    return QUrl(full, QUrl::StrictMode);
+}
+
+void ApiClient::checkBaseUrl(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        throw std::invalid_argument("The service URL \"" + url.toString().toStdString()
+                                    + "\" is not a valid http or https address.");
+    if (scheme == QLatin1String("http") && !isLoopback(url.host()))
+        throw std::invalid_argument("The service URL \"" + url.toString().toStdString()
+                                    + "\" must use https: sign-in tokens are never sent over plain http "
+                                      "except to this computer.");
+}
+
+QUrl ApiClient::resolveBaseUrl(const std::optional<QString> &option)
+{
+    QString text = option.value_or(QString());
+    if (text.isEmpty())
+        text = qEnvironmentVariable("TARNVALE_API_URL");
+    if (text.isEmpty())
+        text = QStringLiteral(TARNVALE_DEFAULT_API_URL);
+    const QUrl url(text, QUrl::StrictMode);
+    checkBaseUrl(url);
+    return url;
+}
+
+QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query)
+{
+    return send("GET", std::move(path), std::move(query), {});
+}
+
+QCoro::Task<ApiResponse> ApiClient::post(QString path, QByteArray jsonBody)
+{
+    return send("POST", std::move(path), {}, std::move(jsonBody));
+}
+
+QCoro::Task<ApiResponse> ApiClient::put(QString path, QByteArray jsonBody)
+{
+    return send("PUT", std::move(path), {}, std::move(jsonBody));
+}
+
+void ApiClient::cancelAll()
+{
+    const auto replies = m_inFlight;
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body)
+{
+    QNetworkRequest request(urlFor(path, query));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (m_ssl)
+        request.setSslConfiguration(*m_ssl);
+    QPointer<ApiClient> self(this);
+    co_await m_interceptor.onRequest(request);
+    if (!self)
+        throw TransportError(TransportError::Kind::Cancelled, QStringLiteral("client gone"));
+
+    QNetworkReply *reply = verb == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, verb, body);
+    m_inFlight.insert(reply);
+
+    // Connect: from sending until the request is out. Receive: from then
+    // on, restarted by every sign of the answer arriving.
+    enum class Fired { None, Connect, Receive } fired = Fired::None;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    connectTimer.setInterval(m_timeouts.connect);
+    receiveTimer.setInterval(m_timeouts.receive);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&fired, reply] {
+        fired = Fired::Connect;
+        reply->abort();
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, reply, [&fired, reply] {
+        fired = Fired::Receive;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, [&connectTimer, &receiveTimer] {
+        connectTimer.stop();
+        receiveTimer.start();
+    });
+    const auto stillReceiving = [&receiveTimer] {
+        if (receiveTimer.isActive())
+            receiveTimer.start();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiveTimer, stillReceiving);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &receiveTimer, stillReceiving);
+    connectTimer.start();
+
+    co_await qCoro(reply).waitForFinished();
+    connectTimer.stop();
+    receiveTimer.stop();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    if (self)
+        m_inFlight.remove(reply);
+
+    std::optional<TransportError> failure;
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (fired == Fired::Connect) {
+        failure.emplace(TransportError::Kind::ConnectTimeout, QStringLiteral("connect time-out"));
+    } else if (fired == Fired::Receive) {
+        failure.emplace(TransportError::Kind::ReceiveTimeout, QStringLiteral("receive time-out"));
+    } else if (statusAttribute.isValid()) {
+        const int status = statusAttribute.toInt();
+        ApiResponse response = readResponse(*reply, status);
+        if (status < 400)
+            co_return response;
+        failure.emplace(TransportError::Kind::BadResponse, QStringLiteral("status %1").arg(status), std::move(response));
+    } else {
+        if (reply->error() == QNetworkReply::SslHandshakeFailedError && self)
+            m_network.clearConnectionCache();
+        failure.emplace(kindOf(reply->error()), reply->errorString());
+    }
+
+    if (self)
+        co_await m_interceptor.onError(*failure);
+    throw *failure;
+}
+
+QCoro::Task<ApiResponse> guarded(QCoro::Task<ApiResponse> request)
+{
+    std::optional<TransportError> failure;
+    try {
+        co_return co_await request;
+    } catch (const TransportError &e) {
+        failure = e;
+    }
+    throwApiException(*failure);
+}
+
+} // namespace tarnvale::api

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "api/ApiResponse.h"
+#include "api/AuthInterceptor.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+namespace tarnvale::api {
+
+// The one configured HTTP client through which every service request goes:
+// base URL, JSON content type, the two time-outs, success below 400, and
+// the AuthInterceptor on every request and failure.
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    using Query = QList<QPair<QString, QString>>;
+
+    struct Timeouts {
+        std::chrono::milliseconds connect{30000};
+        std::chrono::milliseconds receive{30000};
+    };
+
+    ApiClient(QUrl baseUrl, store::SettingsStore &settings, QObject *parent = nullptr);
+
+    // Each throws TransportError on failure, after the interceptor has seen it.
+    QCoro::Task<ApiResponse> get(QString path, Query query = {});
+    QCoro::Task<ApiResponse> post(QString path, QByteArray jsonBody);
+    QCoro::Task<ApiResponse> put(QString path, QByteArray jsonBody);
+
+    // Aborts every request in flight; each fails as "Request cancelled".
+    void cancelAll();
+
+    void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+    // The TLS settings of every request (a test adds its own CA this way);
+    // certificates are always verified.
+    void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
+    QUrl baseUrl() const { return m_baseUrl; }
+
+    // An identifier as one path segment: "/", "?", "#", "%" and a bare "."
+    // or ".." are percent-encoded, so an identifier cannot change which
+    // resource is asked for.
+    static QString segment(const QString &id);
+
+    // The URL of `path` under the base URL with the query form-encoded.
+    QUrl urlFor(const QString &path, const Query &query = {}) const;
+
+    // The base URL from the command-line option, else TARNVALE_API_URL,
+    // else the build-time default. Throws std::invalid_argument with a
+    // readable reason for a URL that is not usable: plain http is only for
+    // loopback hosts, since the bearer token must not cross a network in the clear.
+    static QUrl resolveBaseUrl(const std::optional<QString> &option);
+    static void checkBaseUrl(const QUrl &url);
+
+private:
+    QCoro::Task<ApiResponse> send(QByteArray verb, QString path, Query query, QByteArray body);
+
+    QUrl m_baseUrl;
+    QNetworkAccessManager m_network;
+    AuthInterceptor m_interceptor;
+    Timeouts m_timeouts;
+    std::optional<QSslConfiguration> m_ssl;
+    QSet<QNetworkReply *> m_inFlight;
+};
+
+// Runs a request; its transport error is thrown as the matching ApiException.
+QCoro::Task<ApiResponse> guarded(QCoro::Task<ApiResponse> request);
+
+} // namespace tarnvale::api

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtTest
+import Tarnvale.Theme
+
+// The styled controls side by side, at a wide and a narrow width. Saves a
+// picture of each when scripts/screenshots sets a folder.
+Item {
+    id: root
+    width: 1000
+    height: 760
+
+    Rectangle {
+        id: page
+        width: root.width
+        height: root.height
+        color: Theme.background
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            AppTopBar {
+                title: "Controls"
+                Layout.fillWidth: true
+                ToolButton {
+                    contentItem: Icon { codePoint: 0xE514; size: 24 }
+                }
+            }
+
+            ColumnLayout {
+                Layout.margins: 24
+                Layout.fillWidth: true
+                spacing: 24
+
+                AppCard {
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        spacing: 20
+                        AppText { text: "Welcome Back"; textStyle: Theme.headlineSmall; weight: 700; color: Theme.strongText }
+                        AppText { text: "Sign in to your owner account"; textStyle: Theme.bodyMedium; color: Theme.mutedText }
+                        AppTextField { label: "Email"; leadingIcon: 0xF018; Layout.fillWidth: true }
+                        AppTextField { label: "Password"; leadingIcon: 0xE3B1; text: "secret"; echoMode: TextInput.Password; Layout.fillWidth: true }
+                        AppTextField { label: "Name"; errorText: "Please enter your name"; Layout.fillWidth: true }
+                        Item { height: 4 }
+                        RaisedButton { text: "Sign In" }
+                        RaisedButton { text: "Sign In"; loading: true }
+                    }
+                }
+
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Repeater {
+                        model: [0xE092, 0xE15A, 0xE15F, 0xE16A, 0xE314, 0xE3B3, 0xE497, 0xE514, 0xEF0B, 0xEE33, 0xEFA0, 0xF00A0, 0xF0164]
+                        Icon { codePoint: modelData; size: 28; color: index % 2 ? Theme.accent : Theme.positive }
+                    }
+                }
+            }
+        }
+    }
+
+    TestCase {
+        name: "ControlsGallery"
+        when: windowShown
+
+        function shoot(name, width) {
+            root.width = width
+            waitForRendering(page)
+            wait(200)
+            if (screenshotDir.length > 0)
+                verify(grabImage(page).save(screenshotDir + "/" + name + ".png"))
+        }
+
+        function test_gallery() {
+            shoot("controls-wide", 1000)
+            shoot("controls-narrow", 390)
+        }
+    }
+}
