@@ -19,7 +19,8 @@ void fill(const QString &folder, int frames, int keys)
     for (int i = 0; i < frames; ++i) {
         const int k = i % keys;
         if (k % 3 == 0)
-            batch.push_back({QStringLiteral("company_id_%1").arg(k), QStringLiteral("c-%1-%2").arg(k).arg(i)});
+            batch.push_back(
+                {QStringLiteral("company_id_%1").arg(k), QStringLiteral("c-%1-%2").arg(k).arg(i)});
         else if (k % 3 == 1)
             batch.push_back({QStringLiteral("business_day_start_hour_%1").arg(k), std::int64_t(i % 24)});
         else
@@ -62,7 +63,9 @@ void BM_WriteBatch(benchmark::State &state)
     std::int64_t n = 0;
     for (auto _ : state) {
         // The writes of a sign-in: token aside, user then remembered credentials.
-        box->write({{QStringLiteral("user"), QStringLiteral("{\"id\":\"u1\",\"email\":\"owner@example.com\",\"name\":\"Owner\",\"role\":null}")},
+        box->write({{QStringLiteral("user"),
+                     QStringLiteral(
+                         "{\"id\":\"u1\",\"email\":\"owner@example.com\",\"name\":\"Owner\",\"role\":null}")},
                     {QStringLiteral("remember_me"), true},
                     {QStringLiteral("remembered_email"), QStringLiteral("owner@example.com")},
                     {QStringLiteral("business_day_start_hour"), n++ % 24}});

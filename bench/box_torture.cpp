@@ -37,9 +37,11 @@ int main(int argc, char *argv[])
     const qint64 damageMs = clock.elapsed();
 
     std::printf("kill rounds:   %d, acknowledged writes %lld, failures %d (%lld ms)\n", kills.rounds,
-                static_cast<long long>(kills.acknowledgedWrites), kills.failures, static_cast<long long>(killMs));
+                static_cast<long long>(kills.acknowledgedWrites), kills.failures,
+                static_cast<long long>(killMs));
     std::printf("damage rounds: %d, acknowledged writes %lld, failures %d (%lld ms)\n", damage.rounds,
-                static_cast<long long>(damage.acknowledgedWrites), damage.failures, static_cast<long long>(damageMs));
+                static_cast<long long>(damage.acknowledgedWrites), damage.failures,
+                static_cast<long long>(damageMs));
     if (!kills.firstFailure.isEmpty())
         std::printf("first kill failure: %s\n", qPrintable(kills.firstFailure));
     if (!damage.firstFailure.isEmpty())

@@ -1,6 +1,6 @@
 #include "api/ApiClient.h"
 
-#include "api/JsonDecode.h"
+#include "api/Json.h"
 
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -46,7 +46,7 @@ ApiResponse readResponse(QNetworkReply &reply, int status)
             response.isJson = true;
             return response;
         }
-        if (auto json = parseJson(body)) {
+        if (auto json = JsonValue::parse(body)) {
             response.isJson = true;
             response.json = std::move(*json);
             return response;
@@ -61,8 +61,10 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
 {
     using E = QNetworkReply::NetworkError;
     switch (error) {
-    case E::OperationCanceledError: return TransportError::Kind::Cancelled;
-    case E::SslHandshakeFailedError: return TransportError::Kind::Certificate;
+    case E::OperationCanceledError:
+        return TransportError::Kind::Cancelled;
+    case E::SslHandshakeFailedError:
+        return TransportError::Kind::Certificate;
     case E::ConnectionRefusedError:
     case E::RemoteHostClosedError:
     case E::HostNotFoundError:
@@ -71,8 +73,10 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
     case E::UnknownNetworkError:
     case E::ProxyConnectionRefusedError:
     case E::ProxyConnectionClosedError:
-    case E::ProxyNotFoundError: return TransportError::Kind::Connection;
-    default: return TransportError::Kind::Other;
+    case E::ProxyNotFoundError:
+        return TransportError::Kind::Connection;
+    default:
+        return TransportError::Kind::Other;
     }
 }
 
@@ -86,8 +90,8 @@ ApiClient::ApiClient(QUrl baseUrl, store::SettingsStore &settings, QObject *pare
 
 QString ApiClient::segment(const QString &id)
 {
-    if (id == QLatin1String(".") || id == QLatin1String(".."))
-        return QString(id).replace(QLatin1Char('.'), QLatin1String("%2E"));
+    if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
+        throw std::invalid_argument("Invalid identifier \"" + id.toStdString() + "\"");
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
@@ -104,7 +108,8 @@ QUrl ApiClient::urlFor(const QString &path, const Query &query) const
                 encoded.append('&');
             encoded.append(formEncode(key)).append('=').append(formEncode(value));
         }
-        full += (path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + QString::fromLatin1(encoded);
+        full += (path.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?'))
+            + QString::fromLatin1(encoded);
     }
     return QUrl(full, QUrl::StrictMode);
 }
@@ -112,7 +117,8 @@ QUrl ApiClient::urlFor(const QString &path, const Query &query) const
 void ApiClient::checkBaseUrl(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
         throw std::invalid_argument("The service URL \"" + url.toString().toStdString()
                                     + "\" is not a valid http or https address.");
     if (scheme == QLatin1String("http") && !isLoopback(url.host()))
@@ -166,7 +172,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
     if (!self)
         throw TransportError(TransportError::Kind::Cancelled, QStringLiteral("client gone"));
 
-    QNetworkReply *reply = verb == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, verb, body);
+    QNetworkReply *reply
+        = verb == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, verb, body);
     m_inFlight.insert(reply);
 
     // Connect: from sending until the request is out. Receive: from then
@@ -201,7 +208,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
     co_await qCoro(reply).waitForFinished();
     connectTimer.stop();
     receiveTimer.stop();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
     if (self)
         m_inFlight.remove(reply);
 
@@ -216,7 +224,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         ApiResponse response = readResponse(*reply, status);
         if (status < 400)
             co_return response;
-        failure.emplace(TransportError::Kind::BadResponse, QStringLiteral("status %1").arg(status), std::move(response));
+        failure.emplace(TransportError::Kind::BadResponse, QStringLiteral("status %1").arg(status),
+                        std::move(response));
     } else {
         if (reply->error() == QNetworkReply::SslHandshakeFailedError && self)
             m_network.clearConnectionCache();

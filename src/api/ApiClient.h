@@ -46,9 +46,10 @@ public:
     void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
     QUrl baseUrl() const { return m_baseUrl; }
 
-    // An identifier as one path segment: "/", "?", "#", "%" and a bare "."
-    // or ".." are percent-encoded, so an identifier cannot change which
-    // resource is asked for.
+    // An identifier as one path segment, percent-encoded ("/", "?", "#",
+    // "%" included), so that it cannot change which resource is asked for.
+    // Throws std::invalid_argument for "", "." and "..", which no encoding
+    // keeps from meaning another path.
     static QString segment(const QString &id);
 
     // The URL of `path` under the base URL with the query form-encoded.

@@ -2,36 +2,19 @@
 
 #include "api/ApiException.h"
 
-#include <QJsonObject>
-
 namespace tarnvale::api {
-
-namespace {
-
-const char *jsonTypeName(const QJsonValue &v)
-{
-    switch (v.type()) {
-    case QJsonValue::Bool: return "bool";
-    case QJsonValue::Double: return v.toVariant().typeId() == QMetaType::Double ? "double" : "int";
-    case QJsonValue::Array: return "List<dynamic>";
-    case QJsonValue::Object: return "Map<String, dynamic>";
-    default: return "Null";
-    }
-}
-
-} // namespace
 
 std::optional<QString> serviceMessage(const ApiResponse &response)
 {
     if (response.isJson) {
         if (!response.json.isObject())
             return std::nullopt;
-        const QJsonValue message = response.json.toObject().value(QLatin1String("message"));
+        const JsonValue message = response.json["message"];
         if (message.isString())
             return message.toString();
-        if (message.isNull() || message.isUndefined())
+        if (message.isNull() || message.isMissing())
             return std::nullopt;
-        throw ServiceMessageTypeError(std::string("type '") + jsonTypeName(message)
+        throw ServiceMessageTypeError(std::string("type '") + message.typeName()
                                       + "' is not a subtype of type 'String?'");
     }
     if (!response.text.isEmpty())
@@ -48,9 +31,11 @@ void throwApiException(const TransportError &error)
     case Kind::ReceiveTimeout:
         throw ApiConnectionException(QStringLiteral("Connection timeout"));
     case Kind::BadResponse: {
-        const std::optional<int> status =
-            error.response && error.response->status > 0 ? std::optional<int>(error.response->status) : std::nullopt;
-        const std::optional<QString> message = error.response ? serviceMessage(*error.response) : std::nullopt;
+        const std::optional<int> status = error.response && error.response->status > 0
+            ? std::optional<int>(error.response->status)
+            : std::nullopt;
+        const std::optional<QString> message
+            = error.response ? serviceMessage(*error.response) : std::nullopt;
         if (status == 401 || status == 403)
             throw ApiUnauthorizedException(message.value_or(QStringLiteral("Unauthorized access")), status);
         throw ApiException(message.value_or(QStringLiteral("Server error")), status);

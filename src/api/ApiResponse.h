@@ -1,7 +1,8 @@
 #pragma once
 
+#include "api/Json.h"
 #include <QByteArray>
-#include <QJsonValue>
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,13 +18,22 @@ struct ApiResponse {
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> headers;
     bool isJson = false;
-    QJsonValue json; // with isJson; Undefined for an empty body
-    QString text;    // without isJson
+    JsonValue json; // with isJson; missing for an empty body
+    QString text; // without isJson
 };
 
 // A failure of the HTTP client, before it is turned into an ApiException.
 struct TransportError : std::runtime_error {
-    enum class Kind { ConnectTimeout, SendTimeout, ReceiveTimeout, BadResponse, Cancelled, Certificate, Connection, Other };
+    enum class Kind {
+        ConnectTimeout,
+        SendTimeout,
+        ReceiveTimeout,
+        BadResponse,
+        Cancelled,
+        Certificate,
+        Connection,
+        Other
+    };
 
     TransportError(Kind kind, QString detail, std::optional<ApiResponse> response = std::nullopt)
         : std::runtime_error(detail.toStdString()), kind(kind), response(std::move(response))

@@ -13,7 +13,7 @@ namespace tarnvale::api {
 // session when the service answers 401.
 class AuthInterceptor {
 public:
-    explicit AuthInterceptor(store::SettingsStore &settings) : m_settings(settings) {}
+    explicit AuthInterceptor(store::SettingsStore &settings) : m_settings(settings) { }
 
     // Sets "Authorization: Bearer <token>" whenever a token is stored (the
     // empty one included), replacing any earlier value.

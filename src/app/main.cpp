@@ -70,7 +70,21 @@ int main(int argc, char *argv[])
         QStringLiteral("Tarnvale Owner: your branches' sales, shifts and expenses."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption apiUrlOption(
+        QStringLiteral("api-url"),
+        QStringLiteral("The service's base URL (else TARNVALE_API_URL, else %1).")
+            .arg(QStringLiteral(TARNVALE_DEFAULT_API_URL)),
+        QStringLiteral("url"));
+    parser.addOption(apiUrlOption);
     parser.process(application);
+
+    QUrl baseUrl;
+    try {
+        baseUrl = api::ApiClient::resolveBaseUrl(
+            parser.isSet(apiUrlOption) ? std::optional(parser.value(apiUrlOption)) : std::nullopt);
+    } catch (const std::invalid_argument &e) {
+        return reportStartupFailure(QString::fromUtf8(e.what()));
+    }
 
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -82,7 +96,7 @@ int main(int argc, char *argv[])
     try {
         const QString folder = app::prepareSettingsFolder();
         context = std::make_unique<app::AppContext>(
-            folder, std::make_unique<store::KeychainCredentialStore>(app::kAppTitle));
+            folder, std::make_unique<store::KeychainCredentialStore>(app::kAppTitle), baseUrl);
         // The session lives in the credential storage: without one the
         // application cannot keep anyone signed in.
         app::awaitBlocking(context->credentials().read(store::SettingsStore::Keys::token));

@@ -45,7 +45,6 @@ private:
 // Keeps the secrets in memory: for tests and for the self-test run.
 class InMemoryCredentialStore final : public CredentialStore {
 public:
-
     // Makes every later operation fail, as a locked or missing keyring would.
     void setFailing(bool failing) { m_failing = failing; }
     const QHash<QString, QString> &entries() const { return m_entries; }

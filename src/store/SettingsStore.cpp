@@ -1,6 +1,6 @@
 #include "store/SettingsStore.h"
 
-#include <QJsonDocument>
+#include "api/Json.h"
 
 #include <algorithm>
 
@@ -74,10 +74,8 @@ std::optional<OwnerUser> SettingsStore::loadUser() const
     const auto stored = text(Keys::user);
     if (!stored)
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
-    if (!doc.isObject())
-        return std::nullopt;
-    return OwnerUser::fromJson(doc.object());
+    const auto json = api::JsonValue::parse(stored->toUtf8());
+    return json ? OwnerUser::fromJson(*json) : std::nullopt;
 }
 
 QCoro::Task<void> SettingsStore::saveUser(OwnerUser user)

@@ -18,17 +18,28 @@ const QString kPrefix = QStringLiteral("/api/v1");
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    default:
+        return "Status";
     }
 }
 
@@ -51,7 +62,10 @@ ScriptedReply ScriptedReply::text(int status, const QByteArray &body, const QByt
     return {status, {{"Content-Type", contentType}}, body};
 }
 
-ScriptedReply ScriptedReply::empty(int status) { return {status, {}, {}}; }
+ScriptedReply ScriptedReply::empty(int status)
+{
+    return {status, {}, {}};
+}
 
 ScriptedReply ScriptedReply::hang()
 {
@@ -69,7 +83,8 @@ ScriptedReply ScriptedReply::reset()
 
 ScriptedServer::ScriptedServer() : m_server(std::make_unique<QTcpServer>())
 {
-    m_otherwise = [](const RecordedRequest &) { return ScriptedReply::json(404, R"({"message":"Not found"})"); };
+    m_otherwise
+        = [](const RecordedRequest &) { return ScriptedReply::json(404, R"({"message":"Not found"})"); };
     start();
 }
 
@@ -82,7 +97,8 @@ ScriptedServer::ScriptedServer(const QSslCertificate &certificate, const QSslKey
     config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
     server->setSslConfiguration(config);
     m_server = std::move(server);
-    m_otherwise = [](const RecordedRequest &) { return ScriptedReply::json(404, R"({"message":"Not found"})"); };
+    m_otherwise
+        = [](const RecordedRequest &) { return ScriptedReply::json(404, R"({"message":"Not found"})"); };
     start();
 }
 
@@ -98,7 +114,10 @@ void ScriptedServer::start()
 
 ScriptedServer::~ScriptedServer() = default;
 
-quint16 ScriptedServer::port() const { return m_server->serverPort(); }
+quint16 ScriptedServer::port() const
+{
+    return m_server->serverPort();
+}
 
 QUrl ScriptedServer::baseUrl() const
 {
@@ -110,7 +129,10 @@ void ScriptedServer::on(const QByteArray &method, const QString &path, const Scr
     m_routes.insert({method, kPrefix + path}, reply);
 }
 
-void ScriptedServer::otherwise(Handler handler) { m_otherwise = std::move(handler); }
+void ScriptedServer::otherwise(Handler handler)
+{
+    m_otherwise = std::move(handler);
+}
 
 void ScriptedServer::accept(QTcpSocket *socket)
 {
@@ -148,7 +170,8 @@ void ScriptedServer::accept(QTcpSocket *socket)
         if (q >= 0) {
             for (const QByteArray &pair : request.target.mid(q + 1).split('&')) {
                 const qsizetype eq = pair.indexOf('=');
-                request.query.append({formDecode(eq < 0 ? pair : pair.left(eq)), formDecode(eq < 0 ? QByteArray() : pair.mid(eq + 1))});
+                request.query.append({formDecode(eq < 0 ? pair : pair.left(eq)),
+                                      formDecode(eq < 0 ? QByteArray() : pair.mid(eq + 1))});
             }
         }
         handle(socket, std::move(request));
@@ -165,11 +188,14 @@ void ScriptedServer::handle(QTcpSocket *socket, RecordedRequest request)
         if (!guard)
             return;
         switch (reply.action) {
-        case ScriptedReply::Action::Hang: return;
+        case ScriptedReply::Action::Hang:
+            return;
         case ScriptedReply::Action::Reset:
             guard->abort();
             return;
-        case ScriptedReply::Action::Respond: write(guard, reply); return;
+        case ScriptedReply::Action::Respond:
+            write(guard, reply);
+            return;
         }
     };
     if (reply.delayMs > 0)

@@ -21,11 +21,11 @@ namespace tarnvale::test {
 // One request as the server received it.
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;                       // path and query, as sent
-    QString path;                            // decoded path, without the query
-    QByteArray rawPath;                      // path as sent, still percent-encoded
-    QList<QPair<QString, QString>> query;    // decoded, in the order sent
-    QMap<QByteArray, QByteArray> headers;    // names in lower case
+    QByteArray target; // path and query, as sent
+    QString path; // decoded path, without the query
+    QByteArray rawPath; // path as sent, still percent-encoded
+    QList<QPair<QString, QString>> query; // decoded, in the order sent
+    QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 
     bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
@@ -43,7 +43,8 @@ struct ScriptedReply {
     Action action = Action::Respond;
 
     static ScriptedReply json(int status, const QByteArray &body);
-    static ScriptedReply text(int status, const QByteArray &body, const QByteArray &contentType = "text/html");
+    static ScriptedReply text(int status, const QByteArray &body,
+                              const QByteArray &contentType = "text/html");
     static ScriptedReply empty(int status);
     // Reads the request and never answers.
     static ScriptedReply hang();

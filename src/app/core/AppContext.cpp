@@ -3,12 +3,15 @@
 namespace tarnvale::app {
 
 AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::CredentialStore> credentials,
-                       QObject *parent)
+                       const QUrl &baseUrl, QObject *parent)
     : QObject(parent),
       m_settingsFolder(settingsFolder),
       m_box(store::BoxFile::open(settingsFolder, QStringLiteral("settings"))),
       m_credentials(std::move(credentials)),
-      m_settings(std::make_unique<store::SettingsStore>(*m_box, *m_credentials))
+      m_settings(std::make_unique<store::SettingsStore>(*m_box, *m_credentials)),
+      m_client(std::make_unique<api::ApiClient>(baseUrl, *m_settings)),
+      m_account(std::make_unique<auth::AccountService>(*m_client)),
+      m_auth(std::make_unique<auth::AuthController>(*m_account, *m_settings))
 {
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "api/ApiClient.h"
+#include "features/auth/AccountService.h"
+#include "features/auth/AuthController.h"
 #include "store/BoxFile.h"
 #include "store/CredentialStore.h"
 #include "store/SettingsStore.h"
@@ -17,14 +20,17 @@ class AppContext : public QObject {
     Q_OBJECT
 public:
     // Opens the settings box in `settingsFolder` (throws store::BoxError,
-    // store::BoxLockedError).
+    // store::BoxLockedError); the service client talks to `baseUrl`.
     AppContext(const QString &settingsFolder, std::unique_ptr<store::CredentialStore> credentials,
-               QObject *parent = nullptr);
+               const QUrl &baseUrl, QObject *parent = nullptr);
     ~AppContext() override;
 
     store::BoxFile &box() { return *m_box; }
     store::CredentialStore &credentials() { return *m_credentials; }
     store::SettingsStore &settings() { return *m_settings; }
+    api::ApiClient &client() { return *m_client; }
+    auth::AccountService &account() { return *m_account; }
+    auth::AuthController &auth() { return *m_auth; }
     QString settingsFolder() const { return m_settingsFolder; }
 
 private:
@@ -32,6 +38,9 @@ private:
     std::unique_ptr<store::BoxFile> m_box;
     std::unique_ptr<store::CredentialStore> m_credentials;
     std::unique_ptr<store::SettingsStore> m_settings;
+    std::unique_ptr<api::ApiClient> m_client;
+    std::unique_ptr<auth::AccountService> m_account;
+    std::unique_ptr<auth::AuthController> m_auth;
 };
 
 } // namespace tarnvale::app

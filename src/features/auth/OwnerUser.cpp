@@ -4,15 +4,15 @@
 
 namespace tarnvale::auth {
 
-std::optional<OwnerUser> OwnerUser::fromJson(const QJsonObject &object)
+std::optional<OwnerUser> OwnerUser::fromJson(const api::JsonValue &object)
 {
-    const QJsonValue id = object.value(QLatin1String("id"));
-    const QJsonValue email = object.value(QLatin1String("email"));
-    const QJsonValue name = object.value(QLatin1String("name"));
-    const QJsonValue role = object.value(QLatin1String("role"));
+    const api::JsonValue id = object["id"];
+    const api::JsonValue email = object["email"];
+    const api::JsonValue name = object["name"];
+    const api::JsonValue role = object["role"];
     if (!id.isString() || !email.isString() || !name.isString())
         return std::nullopt;
-    if (!role.isString() && !role.isNull() && !role.isUndefined())
+    if (!role.isString() && !role.isNull() && !role.isMissing())
         return std::nullopt;
     OwnerUser user{id.toString(), email.toString(), name.toString(), std::nullopt};
     if (role.isString())

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "api/Json.h"
+
 #include <QString>
 
 #include <optional>
@@ -18,7 +19,7 @@ struct OwnerUser {
 
     // Reads {"id", "email", "name", "role"}: the first three must be text,
     // "role" text or null (absent reads as none). Anything else: no user.
-    static std::optional<OwnerUser> fromJson(const QJsonObject &object);
+    static std::optional<OwnerUser> fromJson(const api::JsonValue &object);
 
     // {"id", "email", "name", "role"} in this order.
     QByteArray toJson() const;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace simdjson::dom {
+class parser;
+class element;
+} // namespace simdjson::dom
+
+namespace tarnvale::api {
+
+// A value inside a parsed JSON document (simdjson underneath). Whole
+// numbers and reals stay apart as they were written: 5 is an integer, 5.0
+// a real. Cheap to copy; keeps its document alive. A member or element that
+// is not there reads as a missing value, so lookups can be chained.
+class JsonValue {
+public:
+    enum class Type { Missing, Null, Bool, Integer, Real, String, Array, Object };
+
+    JsonValue();
+    ~JsonValue();
+    JsonValue(const JsonValue &);
+    JsonValue &operator=(const JsonValue &);
+
+    // The document's root, or nothing for malformed text.
+    static std::optional<JsonValue> parse(QByteArrayView text);
+
+    Type type() const { return m_type; }
+    bool isMissing() const { return m_type == Type::Missing; }
+    bool isNull() const { return m_type == Type::Null; }
+    bool isBool() const { return m_type == Type::Bool; }
+    bool isInteger() const { return m_type == Type::Integer; }
+    bool isReal() const { return m_type == Type::Real; }
+    bool isNumber() const { return isInteger() || isReal(); }
+    bool isString() const { return m_type == Type::String; }
+    bool isArray() const { return m_type == Type::Array; }
+    bool isObject() const { return m_type == Type::Object; }
+
+    bool toBool() const;
+    qint64 toInteger() const; // a real is truncated
+    double toDouble() const;
+    QString toString() const; // text only; empty otherwise
+    std::string_view stringView() const;
+
+    // A member of an object (missing when absent or not an object).
+    JsonValue operator[](std::string_view key) const;
+    // The elements of an array, or the members of an object, in order.
+    std::vector<JsonValue> items() const;
+    std::vector<std::pair<QString, JsonValue>> members() const;
+
+    // The value as compact JSON text.
+    QByteArray toJson() const;
+
+    // A type name for error messages ("int", "double", "String", …).
+    const char *typeName() const;
+
+private:
+    struct Document;
+    JsonValue(std::shared_ptr<const Document> doc, const simdjson::dom::element &e);
+
+    std::shared_ptr<const Document> m_doc;
+    std::unique_ptr<simdjson::dom::element> m_element;
+    Type m_type = Type::Missing;
+};
+
+} // namespace tarnvale::api

@@ -1,0 +1,113 @@
+#include "features/auth/AuthController.h"
+
+#include "api/ApiException.h"
+
+#include <QPointer>
+
+namespace tarnvale::auth {
+
+AuthController::AuthController(AccountService &account, store::SettingsStore &settings, QObject *parent)
+    : QObject(parent), m_account(account), m_settings(settings)
+{
+}
+
+void AuthController::publish(AuthState next)
+{
+    const AuthState previous = std::exchange(m_state, std::move(next));
+    Q_EMIT stateChanged(previous, m_state);
+}
+
+AuthState AuthController::fromToken(const std::optional<QString> &token) const
+{
+    if (token && !token->isEmpty())
+        return AuthState::authenticated(*token, m_settings.loadUser());
+    return AuthState::unauthenticated();
+}
+
+QCoro::Task<void> AuthController::checkSession()
+{
+    QPointer<AuthController> self(this);
+    const std::optional<QString> token = co_await m_settings.loadToken();
+    if (self)
+        publish(fromToken(token));
+}
+
+QCoro::Task<void> AuthController::signIn(QString email, QString password, bool rememberMe)
+{
+    QPointer<AuthController> self(this);
+    publish(AuthState::loading());
+    AuthState outcome;
+    try {
+        const LoginResult result = co_await m_account.login(email, password);
+        co_await m_settings.saveToken(result.token);
+        co_await m_settings.saveUser(result.user);
+        if (rememberMe)
+            co_await m_settings.saveRememberedCredentials(email, password);
+        else
+            co_await m_settings.clearRememberedCredentials();
+        outcome = AuthState::authenticated(result.token, result.user);
+    } catch (const api::ApiException &e) {
+        outcome = AuthState::failed(e.statusCode() == 401 ? kInvalidCredentials : e.message());
+    } catch (const std::exception &) {
+        outcome = AuthState::failed(kUnexpected);
+    }
+    if (self)
+        publish(std::move(outcome));
+}
+
+QCoro::Task<void> AuthController::signUp(QString name, QString email, QString password)
+{
+    QPointer<AuthController> self(this);
+    publish(AuthState::loading());
+    AuthState outcome;
+    try {
+        co_await m_account.signup(name, email, password);
+        outcome = AuthState::unauthenticated();
+    } catch (const api::ApiException &e) {
+        outcome = AuthState::failed(e.message());
+    } catch (const std::exception &) {
+        outcome = AuthState::failed(kUnexpected);
+    }
+    if (self)
+        publish(std::move(outcome));
+}
+
+QCoro::Task<void> AuthController::updateProfile(QString name, std::optional<QString> password)
+{
+    QPointer<AuthController> self(this);
+    std::optional<QString> token = m_state.token;
+    AuthState outcome;
+    try {
+        if (!token)
+            token = co_await m_settings.loadToken();
+        if (!self)
+            co_return;
+        publish(AuthState::loading());
+        const OwnerUser user = co_await m_account.updateProfile(name, password);
+        co_await m_settings.saveUser(user);
+        outcome = token ? AuthState::authenticated(*token, user) : AuthState::unauthenticated();
+    } catch (const api::ApiException &e) {
+        outcome = AuthState::failed(e.message());
+    } catch (const std::exception &) {
+        outcome = AuthState::failed(kUnexpected);
+    }
+    if (self)
+        publish(std::move(outcome));
+}
+
+QCoro::Task<void> AuthController::signOut()
+{
+    QPointer<AuthController> self(this);
+    co_await m_settings.clearSession();
+    if (self)
+        publish(AuthState::unauthenticated());
+}
+
+void AuthController::clearError()
+{
+    if (m_state.status != AuthStatus::error)
+        return;
+    publish(fromToken(m_settings.peekToken()));
+}
+
+} // namespace tarnvale::auth

@@ -1,0 +1,365 @@
+// The service client over real HTTP on loopback: headers, URLs, the error
+// mapping, time-outs, cancelling, TLS and the base URL rules.
+#include "AppFixture.h"
+#include "api/ApiException.h"
+#include "api/Json.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace tarnvale;
+using namespace tarnvale::api;
+using app::awaitBlocking;
+using test::AppFixture;
+using test::ScriptedReply;
+using test::thrownBy;
+using Keys = store::SettingsStore::Keys;
+
+namespace {
+
+const auth::OwnerUser kOwner{QStringLiteral("u1"), QStringLiteral("o@x.io"), QStringLiteral("Owner"),
+                             std::nullopt};
+
+void storeSession(AppFixture &f)
+{
+    awaitBlocking(f.settings().saveToken(QStringLiteral("tok")));
+    awaitBlocking(f.settings().saveUser(kOwner));
+    awaitBlocking(f.settings().saveCompanyId(QStringLiteral("c1")));
+    awaitBlocking(f.settings().saveBranchId(QStringLiteral("b1")));
+}
+
+// A loopback port whose accept queue is full: connecting to it hangs.
+struct StuckPort {
+    int listener = -1;
+    std::vector<int> fillers;
+    quint16 port = 0;
+
+    StuckPort()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(listener, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+            fillers.push_back(fd);
+        }
+        QTest::qWait(100);
+    }
+    ~StuckPort()
+    {
+        for (int fd : fillers)
+            ::close(fd);
+        ::close(listener);
+    }
+};
+
+} // namespace
+
+class TestApiClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bearerHeaderFollowsTheStoredToken()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/mobile/companies"), ScriptedReply::json(200, "[]"));
+        f.server.on("POST", QStringLiteral("/company"), ScriptedReply::json(201, "{}"));
+        awaitBlocking(f.client().get(QStringLiteral("/mobile/companies")));
+        QVERIFY(!f.server.requests().last().hasHeader("Authorization"));
+
+        awaitBlocking(f.settings().saveToken(QStringLiteral("tok-1")));
+        awaitBlocking(f.client().get(QStringLiteral("/mobile/companies")));
+        QCOMPARE(f.server.requests().last().header("Authorization"), QByteArray("Bearer tok-1"));
+
+        // The empty token is a token too.
+        awaitBlocking(f.settings().saveToken(QString()));
+        awaitBlocking(f.client().post(QStringLiteral("/company"), "{}"));
+        QCOMPARE(f.server.requests().last().header("Authorization"), QByteArray("Bearer"));
+        QCOMPARE(f.server.requests().last().header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(f.server.requests().last().body, QByteArray("{}"));
+    }
+
+    void identifiersStayOneSegmentAndQueryKeepsItsOrder_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("rawPath");
+        QTest::newRow("plain") << "b-12" << QByteArray("/api/v1/sales/branch/b-12");
+        QTest::newRow("slash, query, fragment")
+            << "a/b?c#d" << QByteArray("/api/v1/sales/branch/a%2Fb%3Fc%23d");
+        QTest::newRow("dots inside") << "a/../b" << QByteArray("/api/v1/sales/branch/a%2F..%2Fb");
+        QTest::newRow("percent and space") << "50% off" << QByteArray("/api/v1/sales/branch/50%25%20off");
+    }
+
+    void identifiersStayOneSegmentAndQueryKeepsItsOrder()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, rawPath);
+        AppFixture f;
+        f.server.otherwise([](const test::RecordedRequest &) { return ScriptedReply::json(200, "[]"); });
+        awaitBlocking(f.client().get(QStringLiteral("/sales/branch/") + ApiClient::segment(id),
+                                     {{QStringLiteral("start"), QStringLiteral("2026-12-16T06:00:00.000Z")},
+                                      {QStringLiteral("end"), QStringLiteral("a b&c=d")},
+                                      {QStringLiteral("_"), QStringLiteral("1765864800000")}}));
+        const test::RecordedRequest &r = f.server.requests().last();
+        QCOMPARE(r.rawPath, rawPath);
+        QCOMPARE(r.path, QStringLiteral("/api/v1/sales/branch/") + id);
+        const QList<QPair<QString, QString>> expected{
+            {QStringLiteral("start"), QStringLiteral("2026-12-16T06:00:00.000Z")},
+            {QStringLiteral("end"), QStringLiteral("a b&c=d")},
+            {QStringLiteral("_"), QStringLiteral("1765864800000")}};
+        QCOMPARE(r.query, expected);
+        QVERIFY(r.target.contains("start=2026-12-16T06%3A00%3A00.000Z&end=a+b%26c%3Dd&_="));
+    }
+
+    void identifiersThatNameAnotherPathAreRefused()
+    {
+        for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral("..")})
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ApiClient::segment(id));
+    }
+
+    void failedAnswersBecomeApiExceptions_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("unauthorized");
+        QTest::addColumn<bool>("sessionCleared");
+
+        QTest::newRow("500 with a message")
+            << 500 << QByteArray("application/json") << QByteArray(R"({"message":"Database down"})")
+            << "Database down" << false << false;
+        QTest::newRow("500 without a message")
+            << 500 << QByteArray("application/json") << QByteArray("{}") << "Server error" << false << false;
+        QTest::newRow("500 with a null message")
+            << 500 << QByteArray("application/json") << QByteArray(R"({"message":null})") << "Server error"
+            << false << false;
+        QTest::newRow("502 with an HTML page")
+            << 502 << QByteArray("text/html") << QByteArray("<html><b>Bad gateway</b></html>")
+            << "<html><b>Bad gateway</b></html>" << false << false;
+        QTest::newRow("404 with no body")
+            << 404 << QByteArray() << QByteArray() << "Server error" << false << false;
+        QTest::newRow("400 with broken JSON")
+            << 400 << QByteArray("application/json") << QByteArray("{oops") << "{oops" << false << false;
+        QTest::newRow("403 with no body")
+            << 403 << QByteArray() << QByteArray() << "Unauthorized access" << true << false;
+        QTest::newRow("401 with a message")
+            << 401 << QByteArray("application/json") << QByteArray(R"({"message":"Token expired"})")
+            << "Token expired" << true << true;
+        QTest::newRow("401 with no body")
+            << 401 << QByteArray() << QByteArray() << "Unauthorized access" << true << true;
+    }
+
+    void failedAnswersBecomeApiExceptions()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        QFETCH(bool, unauthorized);
+        QFETCH(bool, sessionCleared);
+        AppFixture f;
+        storeSession(f);
+        ScriptedReply reply{status, {}, body};
+        if (!contentType.isEmpty())
+            reply.headers.append({"Content-Type", contentType});
+        f.server.on("GET", QStringLiteral("/mobile/companies"), reply);
+
+        // What the caller sees, and what the store holds at that moment.
+        std::optional<ApiException> seen;
+        bool unauthorizedKind = false;
+        bool cleared[4] = {};
+        auto call = [&]() -> QCoro::Task<void> {
+            try {
+                co_await guarded(f.client().get(QStringLiteral("/mobile/companies")));
+            } catch (const ApiException &e) {
+                seen = e;
+                unauthorizedKind = dynamic_cast<const ApiUnauthorizedException *>(&e) != nullptr;
+                cleared[0] = !f.settings().peekToken().has_value();
+                cleared[1] = !f.settings().loadUser().has_value();
+                cleared[2] = !f.settings().loadCompanyId().has_value();
+                cleared[3] = !f.settings().loadBranchId().has_value();
+            }
+        };
+        awaitBlocking(call());
+        QVERIFY(seen.has_value());
+        QCOMPARE(seen->message(), message);
+        QCOMPARE(seen->statusCode(), std::optional<int>(status));
+        QCOMPARE(unauthorizedKind, unauthorized);
+        for (bool c : cleared)
+            QCOMPARE(c, sessionCleared);
+    }
+
+    void messageOfAnotherTypeIsATypeError()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/x"), ScriptedReply::json(500, R"({"message":5})"));
+        const auto error = thrownBy<ServiceMessageTypeError>(guarded(f.client().get(QStringLiteral("/x"))));
+        QVERIFY(error.has_value());
+        QCOMPARE(QString::fromUtf8(error->what()),
+                 QStringLiteral("type 'int' is not a subtype of type 'String?'"));
+    }
+
+    void answersKeepWholeNumbersAndRealsApart()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/x"),
+                    ScriptedReply::json(200, R"({"whole":5,"real":5.0,"big":12345678901234})"));
+        const ApiResponse r = awaitBlocking(f.client().get(QStringLiteral("/x")));
+        QVERIFY(r.isJson);
+        QVERIFY(r.json["whole"].isInteger());
+        QVERIFY(r.json["real"].isReal());
+        QCOMPARE(r.json["real"].toDouble(), 5.0);
+        QCOMPARE(r.json["big"].toInteger(), 12345678901234LL);
+        QVERIFY(r.json["absent"]["deeper"].isMissing());
+
+        f.server.on("GET", QStringLiteral("/empty"), ScriptedReply::empty(204));
+        const ApiResponse empty = awaitBlocking(f.client().get(QStringLiteral("/empty")));
+        QCOMPARE(empty.status, 204);
+        QVERIFY(empty.text.isEmpty());
+    }
+
+    void receiveTimeOut()
+    {
+        AppFixture f;
+        f.client().setTimeouts({std::chrono::seconds(5), std::chrono::milliseconds(300)});
+        f.server.on("GET", QStringLiteral("/slow"), ScriptedReply::hang());
+        QElapsedTimer clock;
+        clock.start();
+        const auto error = thrownBy<ApiConnectionException>(guarded(f.client().get(QStringLiteral("/slow"))));
+        QVERIFY(error.has_value());
+        QCOMPARE(error->toString(), QStringLiteral("ApiException: Connection timeout (Status: null)"));
+        QVERIFY(clock.elapsed() < 4000);
+
+        // An answer within the time is no time-out.
+        f.server.on("GET", QStringLiteral("/late"), ScriptedReply::json(200, "{}").after(150));
+        QCOMPARE(awaitBlocking(f.client().get(QStringLiteral("/late"))).status, 200);
+    }
+
+    void connectTimeOut()
+    {
+        StuckPort stuck;
+        AppFixture f(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(stuck.port)));
+        f.client().setTimeouts({std::chrono::milliseconds(300), std::chrono::seconds(5)});
+        const auto error = thrownBy<ApiConnectionException>(guarded(f.client().get(QStringLiteral("/x"))));
+        QVERIFY(error.has_value());
+        QCOMPARE(error->message(), QStringLiteral("Connection timeout"));
+    }
+
+    void unreachableServiceIsAConnectionError_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("nobody listening") << false;
+        QTest::newRow("connection dropped") << true;
+    }
+
+    void unreachableServiceIsAConnectionError()
+    {
+        QFETCH(bool, reset);
+        quint16 deadPort = 0;
+        {
+            test::ScriptedServer gone;
+            deadPort = gone.port();
+        }
+        AppFixture f(reset ? QUrl() : QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(deadPort)));
+        f.server.on("GET", QStringLiteral("/x"), ScriptedReply::reset());
+        const auto error = thrownBy<ApiConnectionException>(guarded(f.client().get(QStringLiteral("/x"))));
+        QVERIFY(error.has_value());
+        QCOMPARE(error->toString(),
+                 QStringLiteral("ApiException: No internet connection or unknown error (Status: null)"));
+    }
+
+    void cancelledRequest()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/slow"), ScriptedReply::hang());
+        QTimer::singleShot(100, &f.client(), [&f] { f.client().cancelAll(); });
+        const auto error = thrownBy<ApiException>(guarded(f.client().get(QStringLiteral("/slow"))));
+        QVERIFY(error.has_value());
+        QCOMPARE(error->toString(), QStringLiteral("ApiException: Request cancelled (Status: null)"));
+    }
+
+    void selfSignedCertificateIsRejectedUnlessTrusted()
+    {
+        test::TempFolder certs;
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                       certs.file("key.pem"), "-out", certs.file("cert.pem")});
+        QVERIFY(openssl.waitForFinished(30000));
+        QCOMPARE(openssl.exitCode(), 0);
+        const QSslCertificate cert(certs.read(QStringLiteral("cert.pem")));
+        const QSslKey key(certs.read(QStringLiteral("key.pem")), QSsl::Rsa);
+        test::ScriptedServer tls(cert, key);
+        tls.on("GET", QStringLiteral("/x"), ScriptedReply::json(200, R"({"ok":true})"));
+
+        AppFixture f(tls.baseUrl());
+        const auto error = thrownBy<ApiConnectionException>(guarded(f.client().get(QStringLiteral("/x"))));
+        QVERIFY(error.has_value());
+        QCOMPARE(error->message(), QStringLiteral("No internet connection or unknown error"));
+        QVERIFY(tls.requests().isEmpty());
+
+        QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+        trusted.addCaCertificate(cert);
+        f.client().setSslConfiguration(trusted);
+        const ApiResponse ok = awaitBlocking(f.client().get(QStringLiteral("/x")));
+        QCOMPARE(ok.status, 200);
+        QCOMPARE(tls.requests().size(), 1);
+    }
+
+    void baseUrlRules_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("https anywhere") << "https://api.tarnvale.example/api/v1" << true;
+        QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:8080/api/v1" << true;
+        QTest::newRow("http to localhost") << "http://localhost:8080/api/v1" << true;
+        QTest::newRow("http to ::1") << "http://[::1]:8080/api/v1" << true;
+        QTest::newRow("http to 127.0.0.2") << "http://127.0.0.2/api/v1" << true;
+        QTest::newRow("http elsewhere") << "http://api.tarnvale.example/api/v1" << false;
+        QTest::newRow("http to a LAN address") << "http://192.168.1.20/api/v1" << false;
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/api/v1" << false;
+        QTest::newRow("no host") << "https:///api/v1" << false;
+        QTest::newRow("not a URL") << "::::" << false;
+    }
+
+    void baseUrlRules()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, accepted);
+        bool ok = true;
+        try {
+            ApiClient::resolveBaseUrl(url);
+        } catch (const std::invalid_argument &) {
+            ok = false;
+        }
+        QCOMPARE(ok, accepted);
+    }
+
+    void baseUrlFallsBackToTheEnvironment()
+    {
+        qputenv("TARNVALE_API_URL", "https://env.example/api/v1");
+        QCOMPARE(ApiClient::resolveBaseUrl(std::nullopt), QUrl(QStringLiteral("https://env.example/api/v1")));
+        QCOMPARE(ApiClient::resolveBaseUrl(QStringLiteral("https://option.example/api/v1")),
+                 QUrl(QStringLiteral("https://option.example/api/v1")));
+        qunsetenv("TARNVALE_API_URL");
+        QCOMPARE(ApiClient::resolveBaseUrl(std::nullopt), QUrl(QStringLiteral(TARNVALE_DEFAULT_API_URL)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_apiclient.moc"
