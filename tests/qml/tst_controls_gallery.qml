@@ -71,8 +71,10 @@ Item {
             root.width = width
             waitForRendering(page)
             wait(200)
+            const image = grabImage(page)
+            compare(image.width, width)
             if (screenshotDir.length > 0)
-                verify(grabImage(page).save(screenshotDir + "/" + name + ".png"))
+                image.save(screenshotDir + "/" + name + ".png")
         }
 
         function test_gallery() {

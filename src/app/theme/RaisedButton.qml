@@ -13,6 +13,10 @@ Button {
 
     Layout.fillWidth: true
     implicitHeight: Theme.buttonHeight
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
     Material.elevation: 0
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
@@ -41,8 +45,8 @@ Button {
         BusyIndicator {
             objectName: "buttonSpinner"
             anchors.centerIn: parent
-            width: 28
-            height: 28
+            width: 34
+            height: 34
             running: button.loading
             visible: button.loading
             Material.accent: Theme.colorOnPrimary
