@@ -2,8 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tarnvale.Theme
+import Tarnvale.Core
+import Tarnvale.Shell
+import Tarnvale.Auth
 
-// The application window. main() applies the window options and shows it.
+// The application window: the router's top-level stack and the notices.
+// main() applies the window options and shows it.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -21,7 +25,13 @@ ApplicationWindow {
     Material.background: Theme.surface
     Material.foreground: Theme.colorOnSurface
 
-    Splash {
+    Screens {
+        id: screens
         anchors.fill: parent
+    }
+
+    NoticeHost {
+        id: notices
+        objectName: "noticeHost"
     }
 }

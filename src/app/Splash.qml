@@ -1,16 +1,90 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Tarnvale.Theme
+import Tarnvale.Core
 
-// The first screen: white, the application's name in the middle.
+// The first screen: the logo and the name fade in and grow (1500 ms,
+// ease-in); after 2 seconds the stored session decides where to go. When
+// the session cannot be read, the reason and a retry are shown instead.
 Rectangle {
+    id: splash
     objectName: "splashScreen"
     color: Theme.surface
 
-    AppText {
+    property real progress: 0
+    property string failure: ""
+
+    function check() {
+        failure = ""
+        App.account.checkSession().then(reason => {
+            if (!splash.visible)
+                return
+            if (reason.length > 0) {
+                splash.failure = reason
+                return
+            }
+            App.router.navigate(App.account.status === "authenticated" ? "/dashboard" : "/login")
+        })
+    }
+
+    NumberAnimation on progress {
+        from: 0
+        to: 1
+        duration: 1500
+        easing.type: Easing.Bezier
+        easing.bezierCurve: [0.42, 0.0, 1.0, 1.0, 1.0, 1.0]
+    }
+
+    Timer {
+        interval: App.splashDelayMs
+        running: true
+        onTriggered: splash.check()
+    }
+
+    ColumnLayout {
         anchors.centerIn: parent
-        text: "Tarnvale Owner"
-        textStyle: Theme.headlineMedium
-        weight: 700
-        color: Theme.primary
+        spacing: 22
+        opacity: splash.progress
+        scale: splash.progress
+
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            source: "qrc:/logo.png"
+            sourceSize: Qt.size(264, 264)
+            Layout.preferredWidth: 132
+            Layout.preferredHeight: 132
+            smooth: true
+        }
+        AppText {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Tarnvale Owner"
+            font: Theme.font({ size: 28, weight: 700, spacing: 0 })
+            lineHeight: 36
+            color: "#1E3A8A"
+        }
+    }
+
+    ColumnLayout {
+        objectName: "splashFailure"
+        visible: splash.failure.length > 0
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 64
+        width: Math.min(parent.width - 48, 420)
+        spacing: 16
+
+        AppText {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "Your saved sign-in could not be read.\n" + splash.failure
+            wrapMode: Text.Wrap
+            color: Theme.negative
+        }
+        RaisedButton {
+            objectName: "retryButton"
+            text: "Retry"
+            onClicked: splash.check()
+        }
     }
 }

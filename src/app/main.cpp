@@ -114,7 +114,7 @@ int main(int argc, char *argv[])
     }
 
     QQmlApplicationEngine engine;
-    app::prepareEngine(engine);
+    app::prepareEngine(engine, *context);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
     auto *window = engine.rootObjects().isEmpty()
         ? nullptr

@@ -1,4 +1,8 @@
+#include "ScriptedServer.h"
+#include "TempFolder.h"
 #include "app/QmlModules.h"
+#include "app/core/AppContext.h"
+#include "app/core/Await.h"
 #include "app/core/Fonts.h"
 
 #include <QGuiApplication>
@@ -7,16 +11,57 @@
 #include <QQuickStyle>
 #include <QtQuickTest>
 
-// Qt Quick Test set-up: the Material style, the fonts and the application's modules.
+using namespace tarnvale;
+
+// What a QML test uses to script the service and look into the store.
+class TestBackend : public QObject {
+    Q_OBJECT
+public:
+    TestBackend()
+    {
+        auto credentials = std::make_unique<store::InMemoryCredentialStore>();
+        context = std::make_unique<app::AppContext>(folder.path(), std::move(credentials), server.baseUrl());
+    }
+
+    Q_INVOKABLE void reply(const QString &method, const QString &path, int status, const QString &body, int delayMs = 0)
+    {
+        server.on(method.toUtf8(), path, test::ScriptedReply::json(status, body.toUtf8()).after(delayMs));
+    }
+    Q_INVOKABLE int requestCount() const { return int(server.requests().size()); }
+    Q_INVOKABLE QString lastBody() const
+    {
+        return server.requests().isEmpty() ? QString() : QString::fromUtf8(server.requests().last().body);
+    }
+    Q_INVOKABLE void remember(const QString &email, const QString &password)
+    {
+        app::awaitBlocking(context->settings().saveRememberedCredentials(email, password));
+    }
+    Q_INVOKABLE bool remembered() { return app::awaitBlocking(context->settings().loadRememberedCredentials()).has_value(); }
+
+    test::ScriptedServer server;
+    test::TempFolder folder;
+    std::unique_ptr<app::AppContext> context;
+};
+
+// Qt Quick Test set-up: the Material style, the fonts, the application's
+// modules, and for each test file a fresh container over a scripted service.
 class Setup : public QObject {
     Q_OBJECT
 public:
     Setup() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+
 public Q_SLOTS:
-    void applicationAvailable() { tarnvale::app::loadFonts(); }
+    void applicationAvailable()
+    {
+        tarnvale::app::loadFonts();
+        qputenv("TARNVALE_SPLASH_MS", "50");
+    }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        tarnvale::app::prepareEngine(*engine);
+        auto *backend = new TestBackend;
+        backend->setParent(engine);
+        tarnvale::app::prepareEngine(*engine, *backend->context);
+        engine->rootContext()->setContextProperty(QStringLiteral("backend"), backend);
         // Where a gallery test saves its pictures (scripts/screenshots); empty: nowhere.
         engine->rootContext()->setContextProperty(QStringLiteral("screenshotDir"),
                                                   qEnvironmentVariable("TARNVALE_SCREENSHOT_DIR"));

@@ -11,7 +11,8 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
       m_settings(std::make_unique<store::SettingsStore>(*m_box, *m_credentials)),
       m_client(std::make_unique<api::ApiClient>(baseUrl, *m_settings)),
       m_account(std::make_unique<auth::AccountService>(*m_client)),
-      m_auth(std::make_unique<auth::AuthController>(*m_account, *m_settings))
+      m_auth(std::make_unique<auth::AuthController>(*m_account, *m_settings)),
+      m_router(std::make_unique<Router>())
 {
 }
 

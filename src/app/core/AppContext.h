@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "app/core/Router.h"
 #include "features/auth/AccountService.h"
 #include "features/auth/AuthController.h"
 #include "store/BoxFile.h"
@@ -31,6 +32,7 @@ public:
     api::ApiClient &client() { return *m_client; }
     auth::AccountService &account() { return *m_account; }
     auth::AuthController &auth() { return *m_auth; }
+    Router &router() { return *m_router; }
     QString settingsFolder() const { return m_settingsFolder; }
 
 private:
@@ -41,6 +43,7 @@ private:
     std::unique_ptr<api::ApiClient> m_client;
     std::unique_ptr<auth::AccountService> m_account;
     std::unique_ptr<auth::AuthController> m_auth;
+    std::unique_ptr<Router> m_router;
 };
 
 } // namespace tarnvale::app

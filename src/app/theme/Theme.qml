@@ -88,7 +88,8 @@ QtObject {
             family: fontFamily,
             pixelSize: style.size,
             weight: weight === undefined ? style.weight : weight,
-            letterSpacing: style.spacing
+            letterSpacing: style.spacing,
+            capitalization: Font.MixedCase
         })
     }
 }

@@ -1,0 +1,132 @@
+#include "app/core/Router.h"
+
+namespace tarnvale::app {
+
+namespace {
+
+const QStringList kTopLevel{QStringLiteral("/splash"), QStringLiteral("/login"), QStringLiteral("/signup"),
+                            QStringLiteral("/company-selection")};
+
+} // namespace
+
+Router::Router(QObject *parent) : QObject(parent)
+{
+    for (int i = 0; i < kBranchCount; ++i)
+        m_branches[i] = QStringList{destinations()[i].route};
+}
+
+const std::array<NavDestination, Router::kBranchCount> &Router::destinations()
+{
+    static const std::array<NavDestination, kBranchCount> list{{
+        {QStringLiteral("Home"), QStringLiteral("/dashboard"), 0xEFA0, 0xF68D},
+        {QStringLiteral("Sales"), QStringLiteral("/sales"), 0xF2BB, 0xF00AD},
+        {QStringLiteral("Expenses"), QStringLiteral("/expenses"), 0xEE33, 0xF520},
+        {QStringLiteral("Sessions"), QStringLiteral("/sessions"), 0xF103, 0xF7F0},
+        {QStringLiteral("Company"), QStringLiteral("/company"), 0xEF0B, 0xF5F8},
+        {QStringLiteral("Settings"), QStringLiteral("/settings"), 0xF36E, 0xF0164},
+    }};
+    return list;
+}
+
+int Router::branchOf(const QString &location)
+{
+    for (int i = 0; i < kBranchCount; ++i) {
+        if (destinations()[i].route == location)
+            return i;
+    }
+    return -1;
+}
+
+bool Router::isTopLevel(const QString &location) { return kTopLevel.contains(location); }
+
+bool Router::isKnown(const QString &location) { return isTopLevel(location) || branchOf(location) >= 0; }
+
+QString Router::location() const
+{
+    if (m_top.last() == kShell)
+        return m_branches[m_branch].last();
+    return m_top.last();
+}
+
+void Router::showBranch(int index)
+{
+    m_branch = index;
+    m_visited[index] = true;
+}
+
+void Router::navigate(const QString &location)
+{
+    const int branch = branchOf(location);
+    if (branch >= 0) {
+        m_top = QStringList{kShell};
+        showBranch(branch);
+    } else {
+        // A location that matches no route shows the error screen.
+        m_top = QStringList{location};
+    }
+    Q_EMIT changed();
+}
+
+void Router::push(const QString &location)
+{
+    const int branch = branchOf(location);
+    if (branch < 0) {
+        m_top.append(location);
+    } else if (m_top.last() == kShell && branch == m_branch) {
+        m_branches[branch].append(location); // a page on top of the branch's root
+    } else {
+        m_top.append(kShell);
+        showBranch(branch);
+    }
+    Q_EMIT changed();
+}
+
+void Router::back()
+{
+    if (m_top.last() == kShell && m_branches[m_branch].size() > 1)
+        m_branches[m_branch].removeLast();
+    else if (m_top.size() > 1)
+        m_top.removeLast();
+    else
+        return;
+    Q_EMIT changed();
+}
+
+void Router::switchBranch(int index)
+{
+    if (index < 0 || index >= kBranchCount)
+        return;
+    if (index == m_branch)
+        m_branches[index] = QStringList{destinations()[index].route};
+    showBranch(index);
+    Q_EMIT changed();
+}
+
+QVariantList Router::branchStacksForQml() const
+{
+    QVariantList out;
+    for (const QStringList &stack : m_branches)
+        out.append(stack);
+    return out;
+}
+
+QVariantList Router::visitedBranchesForQml() const
+{
+    QVariantList out;
+    for (bool v : m_visited)
+        out.append(v);
+    return out;
+}
+
+QVariantList Router::destinationsForQml() const
+{
+    QVariantList out;
+    for (const NavDestination &d : destinations())
+        out.append(QVariantMap{{QStringLiteral("label"), d.label},
+                               {QStringLiteral("route"), d.route},
+                               {QStringLiteral("idleIcon"), d.idleIcon},
+                               {QStringLiteral("selectedIcon"), d.selectedIcon}});
+    return out;
+}
+
+} // namespace tarnvale::app

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import Tarnvale.Theme
+import Tarnvale.Core
+
+// The frame of the six main screens: a collapsible side rail at 900 px and
+// wider, a floating bottom bar below. Each visited branch keeps its screen
+// alive; only the current one is shown.
+Item {
+    id: shell
+    objectName: "navigationShell"
+
+    property bool collapsed: false
+    readonly property bool wide: width >= Theme.wideBreakpoint
+    readonly property var router: App.router
+    // Scope shown in the rail header (filled in by the scope once it exists).
+    property string companyName: ""
+    property string branchName: ""
+    property string branchId: ""
+
+    function select(index) { router.switchBranch(index) }
+
+    SideRail {
+        id: rail
+        objectName: "sideRail"
+        visible: shell.wide
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        collapsed: shell.collapsed
+        currentIndex: shell.router.branchIndex
+        companyName: shell.companyName
+        branchName: shell.branchName
+        branchId: shell.branchId
+        onToggle: shell.collapsed = !shell.collapsed
+        onSelected: index => shell.select(index)
+    }
+
+    Item {
+        id: content
+        anchors.left: shell.wide ? rail.right : parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        Repeater {
+            model: 6
+            delegate: Loader {
+                id: branchLoader
+                required property int index
+                objectName: "branch" + index
+                anchors.fill: parent
+                active: shell.router.visitedBranches[index] === true
+                visible: shell.router.branchIndex === index
+                sourceComponent: StackView {
+                    id: stack
+                    readonly property int branch: branchLoader.index
+                    readonly property string title: shell.router.destinations[branch].label
+
+                    function sync() {
+                        const wanted = shell.router.branchStacks[branch].length
+                        while (depth > wanted)
+                            pop(StackView.Immediate)
+                        while (depth < wanted)
+                            push(page, {}, depth === 0 ? StackView.Immediate : StackView.PushTransition)
+                    }
+
+                    Component {
+                        id: page
+                        PlaceholderScreen { title: stack.title }
+                    }
+                    Component.onCompleted: sync()
+                    Connections {
+                        target: shell.router
+                        function onChanged() { stack.sync() }
+                    }
+                }
+            }
+        }
+    }
+
+    BottomNavBar {
+        id: bar
+        objectName: "bottomNavBar"
+        visible: !shell.wide
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        currentIndex: shell.router.branchIndex
+        onSelected: index => shell.select(index)
+    }
+
+    Repeater {
+        model: 6
+        delegate: Item {
+            required property int index
+            Shortcut {
+                sequence: "Ctrl+" + (index + 1)
+                onActivated: shell.select(index)
+            }
+        }
+    }
+}

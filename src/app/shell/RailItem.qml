@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+
+// One destination of the side rail.
+ItemDelegate {
+    id: item
+
+    property var destination
+    property bool selected: false
+    property bool collapsed: false
+
+    implicitHeight: 48
+    padding: 0
+    leftPadding: collapsed ? 0 : 14
+    rightPadding: collapsed ? 0 : 14
+    Behavior on leftPadding { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+
+    ToolTip.visible: collapsed && hovered
+    ToolTip.text: destination.label
+
+    background: Rectangle {
+        radius: 14
+        color: item.selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.10)
+             : item.down ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.08)
+             : item.hovered ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.04) : "transparent"
+        border.width: 1
+        border.color: item.selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.16) : "transparent"
+        Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
+    }
+
+    contentItem: Item {
+        RowLayout {
+            anchors.fill: parent
+            spacing: 12
+            visible: !item.collapsed
+            Icon {
+                codePoint: item.selected ? item.destination.selectedIcon : item.destination.idleIcon
+                size: 22
+                color: item.selected ? Theme.accent : Theme.mutedText
+            }
+            AppText {
+                objectName: "railLabel"
+                Layout.fillWidth: true
+                text: item.destination.label
+                font: Theme.font({ size: 14, weight: item.selected ? 900 : 700, spacing: 0 })
+                color: item.selected ? Theme.strongText : Theme.mutedText
+                elide: Text.ElideRight
+            }
+            Rectangle {
+                objectName: "selectedDot"
+                width: item.selected ? 6 : 0
+                height: 6
+                radius: 3
+                color: Theme.accent
+                Behavior on width { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+            }
+        }
+        Icon {
+            visible: item.collapsed
+            anchors.centerIn: parent
+            codePoint: item.selected ? item.destination.selectedIcon : item.destination.idleIcon
+            size: 22
+            color: item.selected ? Theme.accent : Theme.mutedText
+        }
+    }
+}
