@@ -1,4 +1,5 @@
 #include "app/QmlModules.h"
+#include "app/SelfTest.h"
 #include "app/core/AppContext.h"
 #include "app/core/Await.h"
 #include "app/core/Fonts.h"
@@ -76,6 +77,9 @@ int main(int argc, char *argv[])
             .arg(QStringLiteral(TARNVALE_DEFAULT_API_URL)),
         QStringLiteral("url"));
     parser.addOption(apiUrlOption);
+    const QCommandLineOption selfTestOption(
+        QStringLiteral("self-test"), QStringLiteral("Show every screen once with throw-away settings and exit."));
+    parser.addOption(selfTestOption);
     parser.process(application);
 
     QUrl baseUrl;
@@ -84,6 +88,11 @@ int main(int argc, char *argv[])
             parser.isSet(apiUrlOption) ? std::optional(parser.value(apiUrlOption)) : std::nullopt);
     } catch (const std::invalid_argument &e) {
         return reportStartupFailure(QString::fromUtf8(e.what()));
+    }
+
+    if (parser.isSet(selfTestOption)) {
+        app::loadFonts();
+        return app::runSelfTest(baseUrl);
     }
 
     QScreen *screen = QGuiApplication::primaryScreen();

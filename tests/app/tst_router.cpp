@@ -1,0 +1,133 @@
+// Navigation rules, without pixels.
+#include "app/core/Router.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using tarnvale::app::Router;
+
+class TestRouter : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsOnTheSplashScreen()
+    {
+        Router router;
+        QCOMPARE(router.location(), QStringLiteral("/splash"));
+        QCOMPARE(router.topStack(), QStringList{"/splash"});
+        for (int i = 0; i < Router::kBranchCount; ++i)
+            QVERIFY(!router.visited(i));
+    }
+
+    void routeTable_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<int>("branch");
+        QTest::addColumn<bool>("topLevel");
+        QTest::newRow("splash") << "/splash" << -1 << true;
+        QTest::newRow("login") << "/login" << -1 << true;
+        QTest::newRow("signup") << "/signup" << -1 << true;
+        QTest::newRow("company selection") << "/company-selection" << -1 << true;
+        QTest::newRow("dashboard") << "/dashboard" << 0 << false;
+        QTest::newRow("sales") << "/sales" << 1 << false;
+        QTest::newRow("expenses") << "/expenses" << 2 << false;
+        QTest::newRow("sessions") << "/sessions" << 3 << false;
+        QTest::newRow("company") << "/company" << 4 << false;
+        QTest::newRow("settings") << "/settings" << 5 << false;
+        QTest::newRow("unknown") << "/reports" << -1 << false;
+        QTest::newRow("case matters") << "/Sales" << -1 << false;
+    }
+
+    void routeTable()
+    {
+        QFETCH(QString, location);
+        QFETCH(int, branch);
+        QFETCH(bool, topLevel);
+        QCOMPARE(Router::branchOf(location), branch);
+        QCOMPARE(Router::isTopLevel(location), topLevel);
+        QCOMPARE(Router::isKnown(location), topLevel || branch >= 0);
+
+        Router router;
+        router.navigate(location);
+        QCOMPARE(router.location(), location); // unknown ones show the error screen at their location
+        QCOMPARE(router.topStack().size(), 1);
+        if (branch >= 0) {
+            QCOMPARE(router.topStack().first(), Router::kShell);
+            QCOMPARE(router.branchIndex(), branch);
+            QVERIFY(router.visited(branch));
+        }
+    }
+
+    void signUpIsPushedOverSignInAndClosedAgain()
+    {
+        Router router;
+        router.navigate(QStringLiteral("/login"));
+        router.push(QStringLiteral("/signup"));
+        QCOMPARE(router.topStack(), (QStringList{"/login", "/signup"}));
+        QCOMPARE(router.location(), QStringLiteral("/signup"));
+        router.back();
+        QCOMPARE(router.topStack(), QStringList{"/login"});
+        QSignalSpy changed(&router, &Router::changed);
+        router.back(); // nothing below the root
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(router.location(), QStringLiteral("/login"));
+    }
+
+    void branchesKeepTheirHistoryAndReselectingReturnsToRoot()
+    {
+        Router router;
+        router.navigate(QStringLiteral("/dashboard"));
+        router.switchBranch(1);
+        router.push(QStringLiteral("/sales")); // a page on top of the sales root
+        QCOMPARE(router.branchStack(1).size(), 2);
+
+        router.switchBranch(0);
+        QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+        router.switchBranch(1);
+        QCOMPARE(router.branchStack(1).size(), 2); // as it was left
+
+        router.switchBranch(1); // the current one again: back to its root
+        QCOMPARE(router.branchStack(1), QStringList{"/sales"});
+        QVERIFY(router.visited(0) && router.visited(1) && !router.visited(2));
+
+        // Inside the shell, back closes the branch's page first.
+        router.push(QStringLiteral("/sales"));
+        router.back();
+        QCOMPARE(router.branchStack(1), QStringList{"/sales"});
+        QCOMPARE(router.topStack(), QStringList{Router::kShell});
+    }
+
+    void navigatingAwayAndBackKeepsBranches()
+    {
+        Router router;
+        router.navigate(QStringLiteral("/settings"));
+        router.navigate(QStringLiteral("/login")); // signed out
+        QCOMPARE(router.topStack(), QStringList{"/login"});
+        router.navigate(QStringLiteral("/dashboard"));
+        QCOMPARE(router.branchIndex(), 0);
+        QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+    }
+
+    void outOfRangeBranchIsIgnored()
+    {
+        Router router;
+        router.navigate(QStringLiteral("/dashboard"));
+        QSignalSpy changed(&router, &Router::changed);
+        router.switchBranch(6);
+        router.switchBranch(-1);
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void destinations()
+    {
+        const auto &d = Router::destinations();
+        QCOMPARE(d[0].label, QStringLiteral("Home"));
+        QCOMPARE(d[0].idleIcon, 0xEFA0);
+        QCOMPARE(d[0].selectedIcon, 0xF68D);
+        QCOMPARE(d[5].label, QStringLiteral("Settings"));
+        QCOMPARE(d[5].route, QStringLiteral("/settings"));
+        QCOMPARE(d[5].selectedIcon, 0xF0164);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRouter)
+#include "tst_router.moc"
