@@ -5,8 +5,8 @@
 
 #include <QQmlEngine>
 
-#include <qcoro/qcoroqml.h>
 #include <QtQml/qqmlextensionplugin.h>
+#include <qcoro/qcoroqml.h>
 
 // The QML modules are static libraries; these pull their plugins in.
 Q_IMPORT_QML_PLUGIN(Tarnvale_ThemePlugin)

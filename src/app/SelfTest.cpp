@@ -45,7 +45,9 @@ int runSelfTest(const QUrl &baseUrl)
     QQmlApplicationEngine engine;
     prepareEngine(engine, context);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window = engine.rootObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
         std::fprintf(stderr, "self-test: the window did not load\n");
         return 1;

@@ -78,7 +78,8 @@ int main(int argc, char *argv[])
         QStringLiteral("url"));
     parser.addOption(apiUrlOption);
     const QCommandLineOption selfTestOption(
-        QStringLiteral("self-test"), QStringLiteral("Show every screen once with throw-away settings and exit."));
+        QStringLiteral("self-test"),
+        QStringLiteral("Show every screen once with throw-away settings and exit."));
     parser.addOption(selfTestOption);
     parser.process(application);
 

@@ -23,7 +23,8 @@ public:
         context = std::make_unique<app::AppContext>(folder.path(), std::move(credentials), server.baseUrl());
     }
 
-    Q_INVOKABLE void reply(const QString &method, const QString &path, int status, const QString &body, int delayMs = 0)
+    Q_INVOKABLE void reply(const QString &method, const QString &path, int status, const QString &body,
+                           int delayMs = 0)
     {
         server.on(method.toUtf8(), path, test::ScriptedReply::json(status, body.toUtf8()).after(delayMs));
     }
@@ -36,7 +37,10 @@ public:
     {
         app::awaitBlocking(context->settings().saveRememberedCredentials(email, password));
     }
-    Q_INVOKABLE bool remembered() { return app::awaitBlocking(context->settings().loadRememberedCredentials()).has_value(); }
+    Q_INVOKABLE bool remembered()
+    {
+        return app::awaitBlocking(context->settings().loadRememberedCredentials()).has_value();
+    }
 
     test::ScriptedServer server;
     test::TempFolder folder;

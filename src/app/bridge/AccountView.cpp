@@ -20,11 +20,16 @@ AccountView::AccountView(auth::AuthController &auth, store::SettingsStore &setti
 QString AccountView::statusName(AuthStatus status)
 {
     switch (status) {
-    case AuthStatus::initial: return QStringLiteral("initial");
-    case AuthStatus::loading: return QStringLiteral("loading");
-    case AuthStatus::authenticated: return QStringLiteral("authenticated");
-    case AuthStatus::unauthenticated: return QStringLiteral("unauthenticated");
-    case AuthStatus::error: return QStringLiteral("error");
+    case AuthStatus::initial:
+        return QStringLiteral("initial");
+    case AuthStatus::loading:
+        return QStringLiteral("loading");
+    case AuthStatus::authenticated:
+        return QStringLiteral("authenticated");
+    case AuthStatus::unauthenticated:
+        return QStringLiteral("unauthenticated");
+    case AuthStatus::error:
+        return QStringLiteral("error");
     }
     return {};
 }
@@ -47,7 +52,8 @@ QCoro::QmlTask AccountView::rememberedCredentials()
         try {
             const auto pair = co_await self->m_settings.loadRememberedCredentials();
             if (pair)
-                co_return QVariantMap{{QStringLiteral("email"), pair->email}, {QStringLiteral("password"), pair->password}};
+                co_return QVariantMap{{QStringLiteral("email"), pair->email},
+                                      {QStringLiteral("password"), pair->password}};
         } catch (const std::exception &) {
             // A failed read leaves the form empty.
         }
@@ -71,11 +77,23 @@ QString AccountView::displayName() const
     return name.isEmpty() ? QStringLiteral("Owner") : name;
 }
 
-QString AccountView::initial() const { return displayName().left(1).toUpper(); }
+QString AccountView::initial() const
+{
+    return displayName().left(1).toUpper();
+}
 
-QString AccountView::emailError(const QString &text) const { return auth::checks::email(text); }
-QString AccountView::passwordError(const QString &text) const { return auth::checks::password(text); }
-QString AccountView::nameError(const QString &text) const { return auth::checks::name(text); }
+QString AccountView::emailError(const QString &text) const
+{
+    return auth::checks::email(text);
+}
+QString AccountView::passwordError(const QString &text) const
+{
+    return auth::checks::password(text);
+}
+QString AccountView::nameError(const QString &text) const
+{
+    return auth::checks::name(text);
+}
 QString AccountView::confirmError(const QString &text, const QString &password) const
 {
     return auth::checks::confirmPassword(text, password);

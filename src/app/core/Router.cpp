@@ -37,9 +37,15 @@ int Router::branchOf(const QString &location)
     return -1;
 }
 
-bool Router::isTopLevel(const QString &location) { return kTopLevel.contains(location); }
+bool Router::isTopLevel(const QString &location)
+{
+    return kTopLevel.contains(location);
+}
 
-bool Router::isKnown(const QString &location) { return isTopLevel(location) || branchOf(location) >= 0; }
+bool Router::isKnown(const QString &location)
+{
+    return isTopLevel(location) || branchOf(location) >= 0;
+}
 
 QString Router::location() const
 {
