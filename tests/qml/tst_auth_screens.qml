@@ -103,6 +103,26 @@ Item {
             }
         }
 
+        function test_keyboard() {
+            App.router.navigate("/login")
+            App.router.push("/signup")
+            const screen = createTemporaryObject(signUpComponent, root)
+            const name = findChild(screen, "nameField")
+            name.forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(findChild(screen, "emailField").activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(App.router.topStack.length, 1)
+            compare(App.router.location, "/login")
+
+            backend.reply("POST", "/auth/login", 500, '{"message":"down"}')
+            const signInScreen = createTemporaryObject(signInComponent, root)
+            const email = findChild(signInScreen, "emailField")
+            email.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(email.errorText, "Please enter your email")
+        }
+
         function test_signUpSuccessReturnsToSignIn() {
             backend.reply("POST", "/auth/signup", 201, '{"message":"Created"}')
             App.router.navigate("/login")
