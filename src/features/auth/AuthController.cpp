@@ -6,6 +6,18 @@
 
 namespace tarnvale::auth {
 
+namespace {
+
+// A service failure shows its message; anything else, one plain sentence.
+AuthState failureOf(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const api::ApiException *>(&e))
+        return AuthState::failed(api->message());
+    return AuthState::failed(AuthController::kUnexpected);
+}
+
+} // namespace
+
 AuthController::AuthController(AccountService &account, store::SettingsStore &settings, QObject *parent)
     : QObject(parent), m_account(account), m_settings(settings)
 {
@@ -46,10 +58,9 @@ QCoro::Task<void> AuthController::signIn(QString email, QString password, bool r
         else
             co_await m_settings.clearRememberedCredentials();
         outcome = AuthState::authenticated(result.token, result.user);
-    } catch (const api::ApiException &e) {
-        outcome = AuthState::failed(e.statusCode() == 401 ? kInvalidCredentials : e.message());
-    } catch (const std::exception &) {
-        outcome = AuthState::failed(kUnexpected);
+    } catch (const std::exception &e) {
+        const auto *api = dynamic_cast<const api::ApiException *>(&e);
+        outcome = api && api->statusCode() == 401 ? AuthState::failed(kInvalidCredentials) : failureOf(e);
     }
     if (self)
         publish(std::move(outcome));
@@ -63,10 +74,8 @@ QCoro::Task<void> AuthController::signUp(QString name, QString email, QString pa
     try {
         co_await m_account.signup(name, email, password);
         outcome = AuthState::unauthenticated();
-    } catch (const api::ApiException &e) {
-        outcome = AuthState::failed(e.message());
-    } catch (const std::exception &) {
-        outcome = AuthState::failed(kUnexpected);
+    } catch (const std::exception &e) {
+        outcome = failureOf(e);
     }
     if (self)
         publish(std::move(outcome));
@@ -86,10 +95,8 @@ QCoro::Task<void> AuthController::updateProfile(QString name, std::optional<QStr
         const OwnerUser user = co_await m_account.updateProfile(name, password);
         co_await m_settings.saveUser(user);
         outcome = token ? AuthState::authenticated(*token, user) : AuthState::unauthenticated();
-    } catch (const api::ApiException &e) {
-        outcome = AuthState::failed(e.message());
-    } catch (const std::exception &) {
-        outcome = AuthState::failed(kUnexpected);
+    } catch (const std::exception &e) {
+        outcome = failureOf(e);
     }
     if (self)
         publish(std::move(outcome));
