@@ -1,0 +1,111 @@
+// tarnvale-service: the reference central service.
+//   --listen HOST:PORT   where to listen (default 127.0.0.1:0, a free port)
+//   --db PATH            the SQLite database (default: a fresh temporary file)
+//   --demo               seed the demo data
+//   --live               simulate tills: heartbeats every few seconds
+//   --tls-cert FILE --tls-key FILE   serve HTTPS
+// The first line on stdout is the base URL.
+#include "Accounts.h"
+#include "Api.h"
+#include "DemoData.h"
+#include "Store.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QHttpServer>
+#include <QSslKey>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace tarnvale::service;
+
+namespace {
+
+int fail(const QString &why)
+{
+    std::fprintf(stderr, "tarnvale-service: %s\n", qUtf8Printable(why));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarnvale-service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Tarnvale central service (reference implementation)."));
+    parser.addHelpOption();
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address and port."), QStringLiteral("host:port"),
+                                          QStringLiteral("127.0.0.1:0"));
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("path"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Seed the demo data."));
+    const QCommandLineOption liveOption(QStringLiteral("live"), QStringLiteral("Simulate tills."));
+    const QCommandLineOption certOption(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate for HTTPS."), QStringLiteral("file"));
+    const QCommandLineOption keyOption(QStringLiteral("tls-key"), QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file"));
+    parser.addOptions({listenOption, dbOption, demoOption, liveOption, certOption, keyOption});
+    parser.process(app);
+
+    const QString listen = parser.value(listenOption);
+    const qsizetype colon = listen.lastIndexOf(QLatin1Char(':'));
+    bool portOk = false;
+    const uint port = colon > 0 ? listen.mid(colon + 1).toUInt(&portOk) : 0;
+    QString host = colon > 0 ? listen.left(colon) : QString();
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    const QHostAddress address(host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host);
+    if (colon <= 0 || !portOk || port > 65535 || address.isNull())
+        return fail(QStringLiteral("--listen takes HOST:PORT with a numeric address, for example 127.0.0.1:8080"));
+    if (parser.isSet(certOption) != parser.isSet(keyOption))
+        return fail(QStringLiteral("--tls-cert and --tls-key go together"));
+
+    QTemporaryDir scratch;
+    const QString dbPath = parser.isSet(dbOption) ? parser.value(dbOption) : scratch.filePath(QStringLiteral("service.db"));
+
+    try {
+        Store store(dbPath);
+        Accounts accounts(store, qEnvironmentVariableIsSet("TARNVALE_SERVICE_FAST_HASH"));
+        if (parser.isSet(demoOption))
+            DemoData::seed(store, accounts, QDateTime::currentMSecsSinceEpoch());
+
+        QHttpServer server;
+        Api api(store, accounts);
+        api.install(server);
+
+        QString scheme = QStringLiteral("http");
+        if (parser.isSet(certOption)) {
+            QFile certFile(parser.value(certOption));
+            QFile keyFile(parser.value(keyOption));
+            if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+                return fail(QStringLiteral("cannot read the TLS certificate or key"));
+            const QSslCertificate cert(&certFile);
+            const QSslKey key(&keyFile, QSsl::Rsa);
+            if (cert.isNull() || key.isNull())
+                return fail(QStringLiteral("the TLS certificate or key is not valid PEM"));
+            server.sslSetup(cert, key);
+            scheme = QStringLiteral("https");
+        }
+
+        const quint16 bound = server.listen(address, quint16(port));
+        if (bound == 0)
+            return fail(QStringLiteral("cannot listen on %1").arg(listen));
+        const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(host) : address.toString();
+        std::printf("%s://%s:%u/api/v1\n", qPrintable(scheme), qPrintable(shownHost), unsigned(bound));
+        std::fflush(stdout);
+
+        QTimer live;
+        if (parser.isSet(liveOption)) {
+            QObject::connect(&live, &QTimer::timeout, &live,
+                             [&store] { DemoData::heartbeat(store, QDateTime::currentMSecsSinceEpoch()); });
+            live.start(4000);
+        }
+        return app.exec();
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,181 @@
+// The reference service over real HTTP on loopback, driven by the
+// application's own client and account controller.
+#include "Accounts.h"
+#include "AppFixture.h"
+#include "ServiceProcess.h"
+#include "Store.h"
+#include "api/ApiException.h"
+
+#include <QtTest>
+
+using namespace tarnvale;
+using app::awaitBlocking;
+using test::AppFixture;
+using test::ServiceProcess;
+using test::thrownBy;
+
+namespace {
+
+const QString kDemoEmail = QStringLiteral("demo@tarnvale.example");
+const QString kDemoPassword = QStringLiteral("tarnvale-demo");
+
+void signIn(AppFixture &f)
+{
+    awaitBlocking(f.context->auth().signIn(kDemoEmail, kDemoPassword, false));
+    QCOMPARE(f.context->auth().state().status, auth::AuthStatus::authenticated);
+}
+
+// What the demo data says about companies and branches, without times.
+QByteArray describe(AppFixture &f)
+{
+    QByteArray out;
+    const api::ApiResponse companies = awaitBlocking(f.client().get(QStringLiteral("/mobile/companies")));
+    for (const api::JsonValue &c : companies.json.items()) {
+        out += c.toJson() + '\n';
+        const QString id = c["id"].isString() ? c["id"].toString() : c["_id"].toString();
+        const api::ApiResponse branches =
+            awaitBlocking(f.client().get(QStringLiteral("/mobile/branches"), {{QStringLiteral("companyId"), id}}));
+        for (const api::JsonValue &b : branches.json.items())
+            out += b["name"].toJson() + b["desktopId"].toJson() + '\n';
+    }
+    return out;
+}
+
+} // namespace
+
+class TestService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signInEndToEnd()
+    {
+        ServiceProcess service;
+        QVERIFY(service.ok());
+        AppFixture f(service.baseUrl());
+        signIn(f);
+        QCOMPARE(f.context->auth().state().user->name, QStringLiteral("Avery Quinn"));
+        QVERIFY(f.settings().peekToken().value_or(QString()).size() >= 43); // 256 random bits
+
+        awaitBlocking(f.context->auth().signIn(kDemoEmail, QStringLiteral("wrong-password"), false));
+        QCOMPARE(f.context->auth().state().errorMessage, QStringLiteral("Invalid email or password"));
+    }
+
+    void signUpThenTakenEmailThenProfile()
+    {
+        ServiceProcess service;
+        QVERIFY(service.ok());
+        AppFixture f(service.baseUrl());
+        auth::AuthController &auth = f.context->auth();
+        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("robin@example.com"), QStringLiteral("secret1")));
+        QCOMPARE(auth.state().status, auth::AuthStatus::unauthenticated);
+        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("ROBIN@example.com"), QStringLiteral("secret1")));
+        QCOMPARE(auth.state().errorMessage, QStringLiteral("An account with this email already exists"));
+        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("no-at-sign"), QStringLiteral("secret1")));
+        QCOMPARE(auth.state().errorMessage, QStringLiteral("A valid email is required"));
+
+        awaitBlocking(auth.signIn(QStringLiteral("robin@example.com"), QStringLiteral("secret1"), false));
+        QCOMPARE(auth.state().status, auth::AuthStatus::authenticated);
+        awaitBlocking(auth.updateProfile(QStringLiteral("Robin Hart"), QStringLiteral("secret2")));
+        QCOMPARE(auth.state().user->name, QStringLiteral("Robin Hart"));
+        awaitBlocking(auth.signIn(QStringLiteral("robin@example.com"), QStringLiteral("secret2"), false));
+        QCOMPARE(auth.state().user->name, QStringLiteral("Robin Hart"));
+    }
+
+    void accessRules()
+    {
+        ServiceProcess service;
+        QVERIFY(service.ok());
+        AppFixture f(service.baseUrl());
+        const auto branchesOf = [&f](const QString &company) {
+            return api::guarded(f.client().get(QStringLiteral("/mobile/branches"), {{QStringLiteral("companyId"), company}}));
+        };
+        // No token: 401.
+        auto e = thrownBy<api::ApiUnauthorizedException>(api::guarded(f.client().get(QStringLiteral("/mobile/companies"))));
+        QVERIFY(e && e->statusCode() == 401);
+
+        signIn(f);
+        QCOMPARE(awaitBlocking(branchesOf(QStringLiteral("cmp_harbour"))).json.items().size(), size_t(3));
+        e = thrownBy<api::ApiUnauthorizedException>(branchesOf(QStringLiteral("cmp_other")));
+        QVERIFY(e && e->statusCode() == 403);
+        QVERIFY(f.settings().peekToken().has_value()); // a 403 keeps the session
+        const auto missing = thrownBy<api::ApiException>(branchesOf(QStringLiteral("cmp_nope")));
+        QVERIFY(missing && missing->statusCode() == 404);
+        QCOMPARE(missing->message(), QStringLiteral("Company not found"));
+        // A forged token: 401, and the session is dropped.
+        awaitBlocking(f.settings().saveToken(QStringLiteral("forged")));
+        e = thrownBy<api::ApiUnauthorizedException>(api::guarded(f.client().get(QStringLiteral("/mobile/companies"))));
+        QVERIFY(e && e->statusCode() == 401);
+        QCOMPARE(f.settings().peekToken(), std::nullopt);
+    }
+
+    void createdCompanyHasAJoinCode()
+    {
+        ServiceProcess service;
+        QVERIFY(service.ok());
+        AppFixture f(service.baseUrl());
+        signIn(f);
+        QSet<QString> codes;
+        for (int i = 0; i < 5; ++i) {
+            const api::ApiResponse r = awaitBlocking(f.client().post(QStringLiteral("/company"), "{\"name\":\"Pop-up\"}"));
+            QCOMPARE(r.status, 201);
+            const QString code = r.json["code"].toString();
+            QVERIFY(QRegularExpression(QStringLiteral("^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{8}$")).match(code).hasMatch());
+            codes.insert(code);
+        }
+        QCOMPARE(codes.size(), 5);
+        const auto e = thrownBy<api::ApiException>(api::guarded(f.client().post(QStringLiteral("/company"), "{\"name\":\"  \"}")));
+        QVERIFY(e && e->statusCode() == 400);
+    }
+
+    void demoDataIsTheSameEveryTime()
+    {
+        ServiceProcess first;
+        ServiceProcess second;
+        QVERIFY(first.ok() && second.ok());
+        AppFixture a(first.baseUrl());
+        AppFixture b(second.baseUrl());
+        signIn(a);
+        signIn(b);
+        const QByteArray one = describe(a);
+        QVERIFY(one.contains("Harbour Foods") && one.contains("Market Hall") && one.contains("40213"));
+        QCOMPARE(describe(b), one);
+    }
+
+    void expiredTokensAreRefused()
+    {
+        test::TempFolder dir;
+        service::Store store(dir.file(QStringLiteral("s.db")));
+        service::Accounts accounts(store, true);
+        store.addOwner({QStringLiteral("o1"), QStringLiteral("o@x.io"), QStringLiteral("O"), QString(), accounts.hashPassword(QStringLiteral("secret1"))});
+        const qint64 now = 1'800'000'000'000;
+        const QString fresh = accounts.issueToken(QStringLiteral("o1"), now);
+        const QString old = accounts.issueToken(QStringLiteral("o1"), now - service::Accounts::kTokenLifetimeMs - 1);
+        QVERIFY(accounts.ownerOfHeader("Bearer " + fresh.toLatin1(), now).has_value());
+        QVERIFY(!accounts.ownerOfHeader("Bearer " + old.toLatin1(), now).has_value());
+        QVERIFY(!accounts.ownerOfHeader(fresh.toLatin1(), now).has_value()); // no "Bearer "
+        // Only hashes are stored: the token itself is nowhere in the database.
+        QVERIFY(!store.run(QStringLiteral("SELECT 1 FROM tokens WHERE hash = ?"), {fresh.toLatin1()}).next());
+        QVERIFY(accounts.verifyPassword(store.ownerById(QStringLiteral("o1"))->passwordHash, QStringLiteral("secret1")));
+        QVERIFY(!store.ownerById(QStringLiteral("o1"))->passwordHash.contains(QStringLiteral("secret1")));
+    }
+
+    void badOptionsAreRefused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("port not a number") << QStringList{"--listen", "127.0.0.1:http"};
+        QTest::newRow("no port") << QStringList{"--listen", "127.0.0.1"};
+        QTest::newRow("certificate without key") << QStringList{"--tls-cert", "/nonexistent.pem"};
+    }
+
+    void badOptionsAreRefused()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess p;
+        p.start(qEnvironmentVariable("TARNVALE_SERVICE_BIN"), arguments);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardError().startsWith("tarnvale-service: "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestService)
+#include "tst_service.moc"
