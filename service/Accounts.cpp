@@ -39,8 +39,9 @@ QString Accounts::issueToken(const QString &ownerId, qint64 nowMs)
 {
     unsigned char raw[32];
     randombytes_buf(raw, sizeof raw);
-    const QString token = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(raw), sizeof raw)
-                                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString token
+        = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(raw), sizeof raw)
+                                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     m_store.addToken(tokenHash(token), ownerId, nowMs + kTokenLifetimeMs);
     return token;
 }

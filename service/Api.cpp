@@ -74,11 +74,14 @@ QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
     const bool online = b.status != QLatin1String("offline") && seen && nowMs - b.lastSeenMs <= 5 * 60 * 1000;
     switch (b.dialect) {
     case Dialect::Legacy: {
-        QJsonObject o{{QStringLiteral("_id"), b.id},
-                      {QStringLiteral("name"), b.name},
-                      {QStringLiteral("companyId"), QJsonObject{{QStringLiteral("_id"), company.id}, {QStringLiteral("name"), company.name}}},
-                      {QStringLiteral("connectionStatus"), online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")},
-                      {QStringLiteral("online"), online ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}};
+        QJsonObject o{
+            {QStringLiteral("_id"), b.id},
+            {QStringLiteral("name"), b.name},
+            {QStringLiteral("companyId"),
+             QJsonObject{{QStringLiteral("_id"), company.id}, {QStringLiteral("name"), company.name}}},
+            {QStringLiteral("connectionStatus"),
+             online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE")},
+            {QStringLiteral("online"), online ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}};
         bool numeric = false;
         const qint64 desktop = b.desktopId.toLongLong(&numeric);
         o.insert(QStringLiteral("desktopId"), numeric ? QJsonValue(desktop) : QJsonValue(b.desktopId));
@@ -91,7 +94,8 @@ QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
                       {QStringLiteral("name"), b.name},
                       {QStringLiteral("companyId"), company.id},
                       {QStringLiteral("desktopId"), b.desktopId},
-                      {QStringLiteral("desktopStatus"), online ? QStringLiteral("Connected") : QStringLiteral("Disconnected")},
+                      {QStringLiteral("desktopStatus"),
+                       online ? QStringLiteral("Connected") : QStringLiteral("Disconnected")},
                       {QStringLiteral("connected"), online},
                       {QStringLiteral("isOnline"), QJsonValue(QJsonValue::Null)}};
         if (seen)
@@ -131,15 +135,21 @@ QString Api::newJoinCode(const std::function<quint32(quint32)> &uniform)
 void Api::install(QHttpServer &server)
 {
     using Method = QHttpServerRequest::Method;
-    server.route("/api/v1/auth/signup", Method::Post, [this](const QHttpServerRequest &r) { return signup(r); });
-    server.route("/api/v1/auth/login", Method::Post, [this](const QHttpServerRequest &r) { return login(r); });
-    server.route("/api/v1/auth/profile", Method::Put, [this](const QHttpServerRequest &r) { return updateProfile(r); });
-    server.route("/api/v1/mobile/companies", Method::Get, [this](const QHttpServerRequest &r) { return companies(r); });
-    server.route("/api/v1/company", Method::Post, [this](const QHttpServerRequest &r) { return createCompany(r); });
-    server.route("/api/v1/mobile/branches", Method::Get, [this](const QHttpServerRequest &r) { return branches(r); });
+    server.route("/api/v1/auth/signup", Method::Post,
+                 [this](const QHttpServerRequest &r) { return signup(r); });
+    server.route("/api/v1/auth/login", Method::Post,
+                 [this](const QHttpServerRequest &r) { return login(r); });
+    server.route("/api/v1/auth/profile", Method::Put,
+                 [this](const QHttpServerRequest &r) { return updateProfile(r); });
+    server.route("/api/v1/mobile/companies", Method::Get,
+                 [this](const QHttpServerRequest &r) { return companies(r); });
+    server.route("/api/v1/company", Method::Post,
+                 [this](const QHttpServerRequest &r) { return createCompany(r); });
+    server.route("/api/v1/mobile/branches", Method::Get,
+                 [this](const QHttpServerRequest &r) { return branches(r); });
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-        responder.write(QByteArrayLiteral("{\"message\":\"Not found\"}"), QByteArrayLiteral("application/json"),
-                        QHttpServerResponder::StatusCode::NotFound);
+        responder.write(QByteArrayLiteral("{\"message\":\"Not found\"}"),
+                        QByteArrayLiteral("application/json"), QHttpServerResponder::StatusCode::NotFound);
     });
 }
 
@@ -159,7 +169,8 @@ QHttpServerResponse Api::signup(const QHttpServerRequest &request)
         return message(QStringLiteral("Password must be at least 6 characters"), Status::BadRequest);
     if (m_store.ownerByEmail(email))
         return message(QStringLiteral("An account with this email already exists"), Status::Conflict);
-    m_store.addOwner({newId("own_"), email, name, QStringLiteral("owner"), m_accounts.hashPassword(password)});
+    m_store.addOwner(
+        {newId("own_"), email, name, QStringLiteral("owner"), m_accounts.hashPassword(password)});
     return message(QStringLiteral("Account created"), Status::Created);
 }
 

@@ -21,7 +21,7 @@ struct DemoData {
     static void heartbeat(Store &store, qint64 nowMs);
 
     static inline const QStringList kOnlineBranches{QStringLiteral("br_quay"), QStringLiteral("br_market"),
-                                                     QStringLiteral("br_bakery")};
+                                                    QStringLiteral("br_bakery")};
 };
 
 } // namespace tarnvale::service

@@ -15,9 +15,11 @@ const char *const kSchema[] = {
     "name TEXT NOT NULL, role TEXT, password_hash TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS tokens (hash BLOB PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES owners(id), "
     "expires_ms INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS companies (id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES owners(id), "
+    "CREATE TABLE IF NOT EXISTS companies (id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES "
+    "owners(id), "
     "name TEXT NOT NULL, code TEXT NOT NULL UNIQUE)",
-    "CREATE TABLE IF NOT EXISTS branches (id TEXT PRIMARY KEY, company_id TEXT NOT NULL REFERENCES companies(id), "
+    "CREATE TABLE IF NOT EXISTS branches (id TEXT PRIMARY KEY, company_id TEXT NOT NULL REFERENCES "
+    "companies(id), "
     "name TEXT NOT NULL, desktop_id TEXT, status TEXT, last_seen_ms INTEGER NOT NULL DEFAULT 0, "
     "dialect INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS companies_by_owner ON companies(owner_id)",
@@ -37,12 +39,13 @@ Company companyFrom(const QSqlQuery &q)
 
 Branch branchFrom(const QSqlQuery &q)
 {
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+    return {q.value(0).toString(), q.value(1).toString(),   q.value(2).toString(),      q.value(3).toString(),
             q.value(4).toString(), q.value(5).toLongLong(), Dialect(q.value(6).toInt())};
 }
 
 const QString kOwnerColumns = QStringLiteral("id, email, name, role, password_hash");
-const QString kBranchColumns = QStringLiteral("id, company_id, name, desktop_id, status, last_seen_ms, dialect");
+const QString kBranchColumns
+    = QStringLiteral("id, company_id, name, desktop_id, status, last_seen_ms, dialect");
 
 } // namespace
 
@@ -51,7 +54,8 @@ Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     m_db.setDatabaseName(path);
     if (!m_db.open())
-        throw StoreError("Cannot open the database " + path.toStdString() + ": " + m_db.lastError().text().toStdString());
+        throw StoreError("Cannot open the database " + path.toStdString() + ": "
+                         + m_db.lastError().text().toStdString());
     for (const char *statement : kSchema)
         run(QString::fromLatin1(statement));
 }
@@ -93,7 +97,8 @@ void Store::addOwner(const Owner &o)
         {o.id, o.email, o.name, o.role.isEmpty() ? QVariant() : QVariant(o.role), o.passwordHash});
 }
 
-void Store::updateOwner(const QString &id, const std::optional<QString> &name, const std::optional<QString> &passwordHash)
+void Store::updateOwner(const QString &id, const std::optional<QString> &name,
+                        const std::optional<QString> &passwordHash)
 {
     if (name)
         run(QStringLiteral("UPDATE owners SET name = ? WHERE id = ?"), {*name, id});
@@ -103,21 +108,25 @@ void Store::updateOwner(const QString &id, const std::optional<QString> &name, c
 
 void Store::addToken(const QByteArray &hash, const QString &ownerId, qint64 expiresMs)
 {
-    run(QStringLiteral("DELETE FROM tokens WHERE expires_ms < ?"), {expiresMs - qint64(31) * 24 * 3600 * 1000});
-    run(QStringLiteral("INSERT INTO tokens (hash, owner_id, expires_ms) VALUES (?, ?, ?)"), {hash, ownerId, expiresMs});
+    run(QStringLiteral("DELETE FROM tokens WHERE expires_ms < ?"),
+        {expiresMs - qint64(31) * 24 * 3600 * 1000});
+    run(QStringLiteral("INSERT INTO tokens (hash, owner_id, expires_ms) VALUES (?, ?, ?)"),
+        {hash, ownerId, expiresMs});
 }
 
 std::optional<QString> Store::ownerOfToken(const QByteArray &hash, qint64 nowMs) const
 {
-    QSqlQuery q = run(QStringLiteral("SELECT owner_id FROM tokens WHERE hash = ? AND expires_ms > ?"), {hash, nowMs});
+    QSqlQuery q
+        = run(QStringLiteral("SELECT owner_id FROM tokens WHERE hash = ? AND expires_ms > ?"), {hash, nowMs});
     return q.next() ? std::optional(q.value(0).toString()) : std::nullopt;
 }
 
 std::vector<Company> Store::companiesOf(const QString &ownerId) const
 {
     std::vector<Company> out;
-    QSqlQuery q = run(QStringLiteral("SELECT id, owner_id, name, code FROM companies WHERE owner_id = ? ORDER BY rowid"),
-                      {ownerId});
+    QSqlQuery q = run(
+        QStringLiteral("SELECT id, owner_id, name, code FROM companies WHERE owner_id = ? ORDER BY rowid"),
+        {ownerId});
     while (q.next())
         out.push_back(companyFrom(q));
     return out;
@@ -136,14 +145,16 @@ bool Store::codeTaken(const QString &code) const
 
 void Store::addCompany(const Company &c)
 {
-    run(QStringLiteral("INSERT INTO companies (id, owner_id, name, code) VALUES (?, ?, ?, ?)"), {c.id, c.ownerId, c.name, c.code});
+    run(QStringLiteral("INSERT INTO companies (id, owner_id, name, code) VALUES (?, ?, ?, ?)"),
+        {c.id, c.ownerId, c.name, c.code});
 }
 
 std::vector<Branch> Store::branchesOf(const QString &companyId) const
 {
     std::vector<Branch> out;
-    QSqlQuery q = run(QStringLiteral("SELECT %1 FROM branches WHERE company_id = ? ORDER BY rowid").arg(kBranchColumns),
-                      {companyId});
+    QSqlQuery q = run(
+        QStringLiteral("SELECT %1 FROM branches WHERE company_id = ? ORDER BY rowid").arg(kBranchColumns),
+        {companyId});
     while (q.next())
         out.push_back(branchFrom(q));
     return out;

@@ -55,7 +55,8 @@ public:
     std::optional<Owner> ownerByEmail(const QString &email) const;
     std::optional<Owner> ownerById(const QString &id) const;
     void addOwner(const Owner &owner);
-    void updateOwner(const QString &id, const std::optional<QString> &name, const std::optional<QString> &passwordHash);
+    void updateOwner(const QString &id, const std::optional<QString> &name,
+                     const std::optional<QString> &passwordHash);
 
     void addToken(const QByteArray &hash, const QString &ownerId, qint64 expiresMs);
     std::optional<QString> ownerOfToken(const QByteArray &hash, qint64 nowMs) const;

@@ -39,15 +39,19 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("tarnvale-service"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The Tarnvale central service (reference implementation)."));
+    parser.setApplicationDescription(
+        QStringLiteral("The Tarnvale central service (reference implementation)."));
     parser.addHelpOption();
-    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address and port."), QStringLiteral("host:port"),
-                                          QStringLiteral("127.0.0.1:0"));
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."), QStringLiteral("path"));
+    const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address and port."),
+                                          QStringLiteral("host:port"), QStringLiteral("127.0.0.1:0"));
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
+                                      QStringLiteral("path"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Seed the demo data."));
     const QCommandLineOption liveOption(QStringLiteral("live"), QStringLiteral("Simulate tills."));
-    const QCommandLineOption certOption(QStringLiteral("tls-cert"), QStringLiteral("PEM certificate for HTTPS."), QStringLiteral("file"));
-    const QCommandLineOption keyOption(QStringLiteral("tls-key"), QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file"));
+    const QCommandLineOption certOption(QStringLiteral("tls-cert"),
+                                        QStringLiteral("PEM certificate for HTTPS."), QStringLiteral("file"));
+    const QCommandLineOption keyOption(QStringLiteral("tls-key"),
+                                       QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file"));
     parser.addOptions({listenOption, dbOption, demoOption, liveOption, certOption, keyOption});
     parser.process(app);
 
@@ -60,12 +64,14 @@ int main(int argc, char *argv[])
         host = host.mid(1, host.size() - 2);
     const QHostAddress address(host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host);
     if (colon <= 0 || !portOk || port > 65535 || address.isNull())
-        return fail(QStringLiteral("--listen takes HOST:PORT with a numeric address, for example 127.0.0.1:8080"));
+        return fail(
+            QStringLiteral("--listen takes HOST:PORT with a numeric address, for example 127.0.0.1:8080"));
     if (parser.isSet(certOption) != parser.isSet(keyOption))
         return fail(QStringLiteral("--tls-cert and --tls-key go together"));
 
     QTemporaryDir scratch;
-    const QString dbPath = parser.isSet(dbOption) ? parser.value(dbOption) : scratch.filePath(QStringLiteral("service.db"));
+    const QString dbPath
+        = parser.isSet(dbOption) ? parser.value(dbOption) : scratch.filePath(QStringLiteral("service.db"));
 
     try {
         Store store(dbPath);
@@ -94,7 +100,9 @@ int main(int argc, char *argv[])
         const quint16 bound = server.listen(address, quint16(port));
         if (bound == 0)
             return fail(QStringLiteral("cannot listen on %1").arg(listen));
-        const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol ? QStringLiteral("[%1]").arg(host) : address.toString();
+        const QString shownHost = address.protocol() == QAbstractSocket::IPv6Protocol
+            ? QStringLiteral("[%1]").arg(host)
+            : address.toString();
         std::printf("%s://%s:%u/api/v1\n", qPrintable(scheme), qPrintable(shownHost), unsigned(bound));
         std::fflush(stdout);
 

@@ -33,8 +33,8 @@ QByteArray describe(AppFixture &f)
     for (const api::JsonValue &c : companies.json.items()) {
         out += c.toJson() + '\n';
         const QString id = c["id"].isString() ? c["id"].toString() : c["_id"].toString();
-        const api::ApiResponse branches =
-            awaitBlocking(f.client().get(QStringLiteral("/mobile/branches"), {{QStringLiteral("companyId"), id}}));
+        const api::ApiResponse branches = awaitBlocking(
+            f.client().get(QStringLiteral("/mobile/branches"), {{QStringLiteral("companyId"), id}}));
         for (const api::JsonValue &b : branches.json.items())
             out += b["name"].toJson() + b["desktopId"].toJson() + '\n';
     }
@@ -65,11 +65,14 @@ private Q_SLOTS:
         QVERIFY(service.ok());
         AppFixture f(service.baseUrl());
         auth::AuthController &auth = f.context->auth();
-        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("robin@example.com"), QStringLiteral("secret1")));
+        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("robin@example.com"),
+                                  QStringLiteral("secret1")));
         QCOMPARE(auth.state().status, auth::AuthStatus::unauthenticated);
-        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("ROBIN@example.com"), QStringLiteral("secret1")));
+        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("ROBIN@example.com"),
+                                  QStringLiteral("secret1")));
         QCOMPARE(auth.state().errorMessage, QStringLiteral("An account with this email already exists"));
-        awaitBlocking(auth.signUp(QStringLiteral("Robin"), QStringLiteral("no-at-sign"), QStringLiteral("secret1")));
+        awaitBlocking(
+            auth.signUp(QStringLiteral("Robin"), QStringLiteral("no-at-sign"), QStringLiteral("secret1")));
         QCOMPARE(auth.state().errorMessage, QStringLiteral("A valid email is required"));
 
         awaitBlocking(auth.signIn(QStringLiteral("robin@example.com"), QStringLiteral("secret1"), false));
@@ -86,10 +89,12 @@ private Q_SLOTS:
         QVERIFY(service.ok());
         AppFixture f(service.baseUrl());
         const auto branchesOf = [&f](const QString &company) {
-            return api::guarded(f.client().get(QStringLiteral("/mobile/branches"), {{QStringLiteral("companyId"), company}}));
+            return api::guarded(
+                f.client().get(QStringLiteral("/mobile/branches"), {{QStringLiteral("companyId"), company}}));
         };
         // No token: 401.
-        auto e = thrownBy<api::ApiUnauthorizedException>(api::guarded(f.client().get(QStringLiteral("/mobile/companies"))));
+        auto e = thrownBy<api::ApiUnauthorizedException>(
+            api::guarded(f.client().get(QStringLiteral("/mobile/companies"))));
         QVERIFY(e && e->statusCode() == 401);
 
         signIn(f);
@@ -102,7 +107,8 @@ private Q_SLOTS:
         QCOMPARE(missing->message(), QStringLiteral("Company not found"));
         // A forged token: 401, and the session is dropped.
         awaitBlocking(f.settings().saveToken(QStringLiteral("forged")));
-        e = thrownBy<api::ApiUnauthorizedException>(api::guarded(f.client().get(QStringLiteral("/mobile/companies"))));
+        e = thrownBy<api::ApiUnauthorizedException>(
+            api::guarded(f.client().get(QStringLiteral("/mobile/companies"))));
         QVERIFY(e && e->statusCode() == 401);
         QCOMPARE(f.settings().peekToken(), std::nullopt);
     }
@@ -115,14 +121,18 @@ private Q_SLOTS:
         signIn(f);
         QSet<QString> codes;
         for (int i = 0; i < 5; ++i) {
-            const api::ApiResponse r = awaitBlocking(f.client().post(QStringLiteral("/company"), "{\"name\":\"Pop-up\"}"));
+            const api::ApiResponse r
+                = awaitBlocking(f.client().post(QStringLiteral("/company"), "{\"name\":\"Pop-up\"}"));
             QCOMPARE(r.status, 201);
             const QString code = r.json["code"].toString();
-            QVERIFY(QRegularExpression(QStringLiteral("^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{8}$")).match(code).hasMatch());
+            QVERIFY(QRegularExpression(QStringLiteral("^[ABCDEFGHJKMNPQRSTUVWXYZ23456789]{8}$"))
+                        .match(code)
+                        .hasMatch());
             codes.insert(code);
         }
         QCOMPARE(codes.size(), 5);
-        const auto e = thrownBy<api::ApiException>(api::guarded(f.client().post(QStringLiteral("/company"), "{\"name\":\"  \"}")));
+        const auto e = thrownBy<api::ApiException>(
+            api::guarded(f.client().post(QStringLiteral("/company"), "{\"name\":\"  \"}")));
         QVERIFY(e && e->statusCode() == 400);
     }
 
@@ -145,16 +155,19 @@ private Q_SLOTS:
         test::TempFolder dir;
         service::Store store(dir.file(QStringLiteral("s.db")));
         service::Accounts accounts(store, true);
-        store.addOwner({QStringLiteral("o1"), QStringLiteral("o@x.io"), QStringLiteral("O"), QString(), accounts.hashPassword(QStringLiteral("secret1"))});
+        store.addOwner({QStringLiteral("o1"), QStringLiteral("o@x.io"), QStringLiteral("O"), QString(),
+                        accounts.hashPassword(QStringLiteral("secret1"))});
         const qint64 now = 1'800'000'000'000;
         const QString fresh = accounts.issueToken(QStringLiteral("o1"), now);
-        const QString old = accounts.issueToken(QStringLiteral("o1"), now - service::Accounts::kTokenLifetimeMs - 1);
+        const QString old
+            = accounts.issueToken(QStringLiteral("o1"), now - service::Accounts::kTokenLifetimeMs - 1);
         QVERIFY(accounts.ownerOfHeader("Bearer " + fresh.toLatin1(), now).has_value());
         QVERIFY(!accounts.ownerOfHeader("Bearer " + old.toLatin1(), now).has_value());
         QVERIFY(!accounts.ownerOfHeader(fresh.toLatin1(), now).has_value()); // no "Bearer "
         // Only hashes are stored: the token itself is nowhere in the database.
         QVERIFY(!store.run(QStringLiteral("SELECT 1 FROM tokens WHERE hash = ?"), {fresh.toLatin1()}).next());
-        QVERIFY(accounts.verifyPassword(store.ownerById(QStringLiteral("o1"))->passwordHash, QStringLiteral("secret1")));
+        QVERIFY(accounts.verifyPassword(store.ownerById(QStringLiteral("o1"))->passwordHash,
+                                        QStringLiteral("secret1")));
         QVERIFY(!store.ownerById(QStringLiteral("o1"))->passwordHash.contains(QStringLiteral("secret1")));
     }
 
