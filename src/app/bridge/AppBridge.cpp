@@ -3,7 +3,10 @@
 namespace tarnvale::app {
 
 AppBridge::AppBridge(AppContext &context, QObject *parent)
-    : QObject(parent), m_context(context), m_account(context.auth(), context.settings())
+    : QObject(parent),
+      m_context(context),
+      m_account(context.auth(), context.settings()),
+      m_scope(context.scope())
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/bridge/AccountView.h"
+#include "app/bridge/ScopeView.h"
 #include "app/core/AppContext.h"
 #include "app/core/Router.h"
 
@@ -17,6 +18,7 @@ class AppBridge : public QObject {
     QML_SINGLETON
     Q_PROPERTY(tarnvale::app::Router *router READ router CONSTANT)
     Q_PROPERTY(tarnvale::app::AccountView *account READ account CONSTANT)
+    Q_PROPERTY(tarnvale::app::ScopeView *scope READ scope CONSTANT)
     Q_PROPERTY(int splashDelayMs READ splashDelayMs CONSTANT)
 public:
     explicit AppBridge(AppContext &context, QObject *parent = nullptr);
@@ -27,6 +29,7 @@ public:
 
     Router *router() { return &m_context.router(); }
     AccountView *account() { return &m_account; }
+    ScopeView *scope() { return &m_scope; }
     // 2 s; tests shorten it with TARNVALE_SPLASH_MS.
     int splashDelayMs() const;
 
@@ -39,6 +42,7 @@ public:
 private:
     AppContext &m_context;
     AccountView m_account;
+    ScopeView m_scope;
 };
 
 } // namespace tarnvale::app

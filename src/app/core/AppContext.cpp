@@ -12,6 +12,8 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
       m_client(std::make_unique<api::ApiClient>(baseUrl, *m_settings)),
       m_account(std::make_unique<auth::AccountService>(*m_client)),
       m_auth(std::make_unique<auth::AuthController>(*m_account, *m_settings)),
+      m_companies(std::make_unique<company::CompanyService>(*m_client)),
+      m_scope(std::make_unique<company::ScopeController>(*m_companies, *m_settings)),
       m_router(std::make_unique<Router>())
 {
 }

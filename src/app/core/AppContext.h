@@ -4,6 +4,8 @@
 #include "app/core/Router.h"
 #include "features/auth/AccountService.h"
 #include "features/auth/AuthController.h"
+#include "features/company/CompanyService.h"
+#include "features/company/ScopeController.h"
 #include "store/BoxFile.h"
 #include "store/CredentialStore.h"
 #include "store/SettingsStore.h"
@@ -32,6 +34,8 @@ public:
     api::ApiClient &client() { return *m_client; }
     auth::AccountService &account() { return *m_account; }
     auth::AuthController &auth() { return *m_auth; }
+    company::CompanyService &companies() { return *m_companies; }
+    company::ScopeController &scope() { return *m_scope; }
     Router &router() { return *m_router; }
     QString settingsFolder() const { return m_settingsFolder; }
 
@@ -43,6 +47,8 @@ private:
     std::unique_ptr<api::ApiClient> m_client;
     std::unique_ptr<auth::AccountService> m_account;
     std::unique_ptr<auth::AuthController> m_auth;
+    std::unique_ptr<company::CompanyService> m_companies;
+    std::unique_ptr<company::ScopeController> m_scope;
     std::unique_ptr<Router> m_router;
 };
 

@@ -13,12 +13,15 @@ Item {
     property bool collapsed: false
     readonly property bool wide: width >= Theme.wideBreakpoint
     readonly property var router: App.router
-    // Scope shown in the rail header (filled in by the scope once it exists).
-    property string companyName: ""
-    property string branchName: ""
-    property string branchId: ""
+    // The scope shown in the rail header.
+    property string companyName: App.scope.companyName
+    property string branchName: App.scope.branchName
+    property string branchId: App.scope.branchId
 
     function select(index) { router.switchBranch(index) }
+
+    // The owner's companies load when the shell is first shown.
+    Component.onCompleted: Qt.callLater(App.scope.loadIfEmpty)
 
     SideRail {
         id: rail

@@ -1,0 +1,276 @@
+#include "features/company/ScopeController.h"
+
+#include "api/ApiException.h"
+
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+namespace tarnvale::company {
+
+using store::SettingsStore;
+
+ScopeController::ScopeController(CompanyService &service, SettingsStore &settings, QObject *parent)
+    : QObject(parent), m_service(service), m_settings(settings)
+{
+}
+
+template <typename Update> void ScopeController::publish(Update update)
+{
+    const ScopeKey before = scopeKey();
+    update(m_state);
+    Q_EMIT stateChanged();
+    if (scopeKey() != before)
+        Q_EMIT scopeKeyChanged();
+}
+
+QString ScopeController::failureText(const std::exception &e)
+{
+    if (const auto *api = dynamic_cast<const api::ApiException *>(&e))
+        return api->toString();
+    return QString::fromUtf8(e.what());
+}
+
+ScopeKey ScopeController::scopeKey() const
+{
+    return {m_state.selectedBranchId,
+            m_state.selectedCompany ? std::optional(m_state.selectedCompany->id) : std::nullopt};
+}
+
+QString ScopeController::scopeLabel() const
+{
+    const std::optional<QString> company
+        = m_state.selectedCompany ? std::optional(m_state.selectedCompany->name) : std::nullopt;
+    if (m_state.selectedBranchId == SettingsStore::kAllBranches)
+        return company ? *company + QStringLiteral(" - All branches") : QStringLiteral("All branches");
+    if (!m_state.selectedBranch)
+        return company ? *company + QStringLiteral(" - Select branch")
+                       : QStringLiteral("Select company and branch");
+    return company ? *company + QStringLiteral(" - ") + m_state.selectedBranch->name
+                   : m_state.selectedBranch->name;
+}
+
+QCoro::Task<void> ScopeController::loadCompanies()
+{
+    QPointer<ScopeController> self(this);
+    publish([](ScopeState &s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+    });
+    std::optional<Company> candidate;
+    try {
+        std::vector<Company> companies = co_await m_service.companies();
+        if (!self)
+            co_return;
+        const std::optional<QString> storedCompany = m_settings.loadCompanyId();
+        if (storedCompany) {
+            for (const Company &c : companies) {
+                if (c.id == *storedCompany) {
+                    candidate = c;
+                    break;
+                }
+            }
+        }
+        if (!candidate && companies.size() == 1)
+            candidate = companies.front();
+        const std::optional<QString> storedBranch = m_settings.loadBranchId();
+        publish([&](ScopeState &s) {
+            s.companies = std::move(companies);
+            s.isLoading = false;
+            s.errorMessage.reset();
+            if (candidate)
+                s.selectedCompany = candidate;
+            if (storedBranch)
+                s.selectedBranchId = storedBranch;
+        });
+    } catch (const std::exception &e) {
+        if (self) {
+            const QString text = failureText(e);
+            publish([&](ScopeState &s) {
+                s.isLoading = false;
+                s.errorMessage = text;
+            });
+        }
+        co_return;
+    }
+    if (candidate && self)
+        co_await selectCompany(*candidate);
+}
+
+QCoro::Task<void> ScopeController::selectCompany(Company company)
+{
+    QPointer<ScopeController> self(this);
+    publish([&](ScopeState &s) {
+        s.selectedCompany = company;
+        s.branches.clear();
+        s.selectedBranch.reset();
+        s.selectedBranchId.reset();
+        s.isLoading = true;
+        s.errorMessage.reset();
+    });
+    try {
+        co_await m_settings.saveCompanyId(company.id);
+        std::vector<Branch> branches = co_await m_service.branches(company.id);
+        if (!self)
+            co_return;
+        const std::optional<QString> stored = m_settings.loadBranchId();
+        const QString b = stored.value_or(SettingsStore::kAllBranches);
+        std::optional<Branch> selected;
+        if (b != SettingsStore::kAllBranches) {
+            for (const Branch &branch : branches) {
+                if (branch.id == b) {
+                    selected = branch;
+                    break;
+                }
+            }
+        }
+        publish([&](ScopeState &s) {
+            s.branches = std::move(branches);
+            s.selectedBranch = selected;
+            s.selectedBranchId = b;
+            s.isLoading = false;
+            s.errorMessage.reset();
+        });
+        if (!stored)
+            co_await m_settings.saveBranchId(SettingsStore::kAllBranches);
+    } catch (const std::exception &e) {
+        if (self) {
+            const QString text = failureText(e);
+            publish([&](ScopeState &s) {
+                s.isLoading = false;
+                s.errorMessage = text;
+            });
+        }
+    }
+}
+
+QCoro::Task<void> ScopeController::selectBranch(Branch branch)
+{
+    publish([&](ScopeState &s) {
+        s.selectedBranch = branch;
+        s.selectedBranchId = branch.id;
+    });
+    co_await m_settings.saveBranchId(branch.id);
+}
+
+QCoro::Task<void> ScopeController::selectAllBranches()
+{
+    publish([](ScopeState &s) {
+        s.selectedBranch.reset();
+        s.selectedBranchId = SettingsStore::kAllBranches;
+    });
+    co_await m_settings.saveBranchId(SettingsStore::kAllBranches);
+}
+
+void ScopeController::clearCompany()
+{
+    publish([](ScopeState &s) {
+        ScopeState next;
+        next.companies = s.companies;
+        next.allBranches = s.allBranches;
+        next.selectedBranchId = s.selectedBranchId;
+        s = std::move(next);
+    });
+}
+
+QCoro::Task<void> ScopeController::refresh(bool showLoading)
+{
+    QPointer<ScopeController> self(this);
+    if (showLoading) {
+        publish([](ScopeState &s) {
+            s.isLoading = true;
+            s.errorMessage.reset();
+        });
+    }
+    try {
+        std::vector<Company> companies = co_await m_service.companies();
+        std::vector<Branch> all;
+        if (!companies.empty()) {
+            // One request per company, all at once; the first failure is
+            // reported once every request has finished.
+            std::vector<QCoro::Task<std::vector<Branch>>> requests;
+            for (const Company &c : companies)
+                requests.push_back(m_service.branches(c.id));
+            std::exception_ptr failure;
+            for (auto &request : requests) {
+                try {
+                    std::vector<Branch> part = co_await request;
+                    all.insert(all.end(), part.begin(), part.end());
+                } catch (...) {
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            }
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+        if (!self)
+            co_return;
+        const std::optional<QString> storedBranch = m_settings.loadBranchId();
+        publish([&](ScopeState &s) {
+            if (s.selectedCompany) {
+                s.branches.clear();
+                for (const Branch &b : all) {
+                    if (b.companyId == s.selectedCompany->id)
+                        s.branches.push_back(b);
+                }
+            }
+            if (storedBranch != SettingsStore::kAllBranches && s.selectedBranch) {
+                for (const Branch &b : all) {
+                    if (b.id == s.selectedBranch->id) {
+                        s.selectedBranch = b;
+                        break;
+                    }
+                }
+            }
+            s.companies = std::move(companies);
+            s.allBranches = std::move(all);
+            if (storedBranch)
+                s.selectedBranchId = storedBranch;
+            s.isLoading = false;
+            s.errorMessage.reset();
+        });
+    } catch (const std::exception &e) {
+        if (self) {
+            const QString text = failureText(e);
+            publish([&](ScopeState &s) {
+                s.isLoading = false;
+                s.errorMessage = text;
+            });
+        }
+    }
+}
+
+void ScopeController::reset()
+{
+    publish([](ScopeState &s) { s = ScopeState{}; });
+}
+
+std::optional<QString> ScopeController::effectiveBranchId() const
+{
+    const auto branch = m_settings.loadBranchId();
+    if (branch && !branch->isEmpty())
+        return branch;
+    const auto companyId = m_settings.loadCompanyId();
+    if (companyId && !companyId->isEmpty())
+        return SettingsStore::kAllBranches;
+    return std::nullopt;
+}
+
+QCoro::Task<std::vector<Branch>> ScopeController::companyBranches()
+{
+    const auto companyId = m_settings.loadCompanyId();
+    if (!companyId || companyId->isEmpty())
+        co_return std::vector<Branch>{};
+    co_return co_await m_service.branches(*companyId);
+}
+
+QCoro::Task<std::vector<QString>> ScopeController::companyBranchIds()
+{
+    std::vector<QString> ids;
+    for (const Branch &b : co_await companyBranches())
+        ids.push_back(b.id);
+    co_return ids;
+}
+
+} // namespace tarnvale::company

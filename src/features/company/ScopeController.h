@@ -1,0 +1,81 @@
+#pragma once
+
+#include "features/company/CompanyService.h"
+#include "features/company/Records.h"
+#include "store/SettingsStore.h"
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+namespace tarnvale::company {
+
+// The company and branch in scope, the lists they are chosen from, and
+// whether a load is under way or failed.
+struct ScopeState {
+    std::vector<Company> companies;
+    std::vector<Branch> branches; // of the selected company
+    std::vector<Branch> allBranches; // of every company; filled by refresh()
+    std::optional<Company> selectedCompany;
+    std::optional<Branch> selectedBranch;
+    std::optional<QString> selectedBranchId; // a branch id or kAllBranches, possibly stale
+    bool isLoading = false;
+    std::optional<QString> errorMessage;
+
+    bool operator==(const ScopeState &) const = default;
+};
+
+// What data holders watch: the branch choice and the company in scope.
+struct ScopeKey {
+    std::optional<QString> branchId;
+    std::optional<QString> companyId;
+    bool operator==(const ScopeKey &) const = default;
+};
+
+// The application-wide holder of the scope. Operations overlap freely; each
+// publish applies to the state current at that moment (last publish wins).
+// The choice is kept in the settings box so that it survives a restart.
+class ScopeController : public QObject {
+    Q_OBJECT
+public:
+    ScopeController(CompanyService &service, store::SettingsStore &settings, QObject *parent = nullptr);
+
+    const ScopeState &state() const { return m_state; }
+    ScopeKey scopeKey() const;
+    QString scopeLabel() const;
+
+    QCoro::Task<void> loadCompanies();
+    QCoro::Task<void> selectCompany(Company company);
+    QCoro::Task<void> selectBranch(Branch branch);
+    QCoro::Task<void> selectAllBranches();
+    void clearCompany();
+    QCoro::Task<void> refresh(bool showLoading = false);
+    void reset();
+
+    // For data loaders, from the settings box at each load.
+    std::optional<QString> effectiveBranchId() const;
+    QCoro::Task<std::vector<QString>> companyBranchIds();
+    QCoro::Task<std::vector<Branch>> companyBranches();
+
+    // Tells the five scoped data holders to load again.
+    void invalidateData() { Q_EMIT dataInvalidated(); }
+
+Q_SIGNALS:
+    void stateChanged();
+    // Only when the (branch choice, company) pair changes.
+    void scopeKeyChanged();
+    void dataInvalidated();
+
+private:
+    template <typename Update> void publish(Update update);
+    static QString failureText(const std::exception &e);
+
+    CompanyService &m_service;
+    store::SettingsStore &m_settings;
+    ScopeState m_state;
+};
+
+} // namespace tarnvale::company
