@@ -13,6 +13,7 @@ Q_IMPORT_QML_PLUGIN(Tarnvale_ThemePlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_AuthPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnvale_CompanyPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_AppPlugin)
 
 namespace tarnvale::app {

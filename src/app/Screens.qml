@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tarnvale.Core
 import Tarnvale.Shell
 import Tarnvale.Auth
+import Tarnvale.Company
 
 // Renders the router's top-level stack: pushes and pops follow it, any
 // other change replaces what is shown.
@@ -18,6 +19,7 @@ StackView {
         case "/splash": return splash
         case "/login": return signIn
         case "/signup": return signUp
+        case "/company-selection": return companySelection
         case "/shell": return shell
         default: return unknown
         }
@@ -48,5 +50,6 @@ StackView {
     Component { id: signIn; SignInScreen { property string location } }
     Component { id: signUp; SignUpScreen { property string location } }
     Component { id: shell; NavigationShell { property string location } }
+    Component { id: companySelection; CompanySelectionScreen { property string location } }
     Component { id: unknown; ErrorScreen {} }
 }

@@ -56,7 +56,8 @@ int runSelfTest(const QUrl &baseUrl)
     window->show();
     settle(300);
 
-    QStringList locations{QStringLiteral("/login"), QStringLiteral("/signup")};
+    QStringList locations{QStringLiteral("/login"), QStringLiteral("/signup"),
+                          QStringLiteral("/company-selection")};
     for (const NavDestination &d : Router::destinations())
         locations << d.route;
     locations << QStringLiteral("/no-such-page");

@@ -1,10 +1,12 @@
 import QtQuick
 import QtTest
+import QtQuick.Controls
 import Tarnvale.Theme
 import Tarnvale.Core
 import Tarnvale.Shell
 import Tarnvale.Auth
 import Tarnvale.App
+import Tarnvale.Company
 
 // Every screen at the four gallery widths. Saves pictures when
 // scripts/screenshots sets a folder; otherwise checks that each renders.
@@ -17,6 +19,13 @@ Item {
     Component { id: signIn; SignInScreen {} }
     Component { id: signUp; SignUpScreen {} }
     Component { id: shell; NavigationShell {} }
+    Component { id: selection; CompanySelectionScreen {} }
+    Component {
+        id: panelHost
+        Item {
+            ScopePanel { id: sheet; parent: Overlay.overlay; Component.onCompleted: open() }
+        }
+    }
 
     Rectangle {
         id: frame
@@ -48,7 +57,12 @@ Item {
             }
         }
 
+        readonly property string companies: '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"_id":"c2","name":"Northside Bakery","code":""}]'
+        readonly property string branches: '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1001","status":"online"},{"_id":"b2","name":"Market Hall","companyId":{"_id":"c1"},"desktopId":40213,"online":"TRUE"},{"id":"b3","name":"Airport Kiosk","companyId":"c1","desktopStatus":"Disconnected"}]'
+
         function test_gallery() {
+            backend.reply("GET", "/mobile/companies", 200, companies)
+            backend.reply("GET", "/mobile/branches", 200, branches)
             App.router.navigate("/login")
             shoot(splash, "splash")
             shoot(signIn, "sign-in")
@@ -60,6 +74,9 @@ Item {
             App.router.navigate("/dashboard")
             shoot(shell, "shell")
             shoot(shell, "shell-collapsed", s => { s.collapsed = true })
+            shoot(selection, "company-selection", s => { App.scope.clearCompany() })
+            shoot(selection, "branch-selection", s => { wait(300); App.scope.selectCompanyAt(0) })
+            shoot(panelHost, "scope-panel")
             App.router.switchBranch(1)
             shoot(shell, "shell-sales", s => { s.companyName = "Harbour Foods"; s.branchId = "__all_branches__" })
         }

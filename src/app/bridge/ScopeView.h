@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <QQmlEngine>
+#include <QVariantList>
+
+#include <qcoro/qcoroqmltask.h>
 
 namespace tarnvale::app {
 
@@ -18,6 +21,13 @@ class ScopeView : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasCompanies READ hasCompanies NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(bool hasCompany READ hasCompany NOTIFY changed)
+    Q_PROPERTY(bool allBranches READ allBranches NOTIFY changed)
+    Q_PROPERTY(bool complete READ complete NOTIFY changed)
+    // [{name, code, codeText, subtitle, initial, selected}]
+    Q_PROPERTY(QVariantList companies READ companies NOTIFY changed)
+    // [{name, desktopLine, subtitle, online, selected}] of the selected company
+    Q_PROPERTY(QVariantList branches READ branches NOTIFY changed)
 public:
     explicit ScopeView(company::ScopeController &scope, QObject *parent = nullptr);
 
@@ -28,10 +38,30 @@ public:
     bool loading() const { return m_scope.state().isLoading; }
     bool hasCompanies() const { return !m_scope.state().companies.empty(); }
     QString errorMessage() const { return m_scope.state().errorMessage.value_or(QString()); }
+    bool hasCompany() const { return m_scope.state().selectedCompany.has_value(); }
+    bool allBranches() const;
+    // A company and either a branch or all branches.
+    bool complete() const;
+    QVariantList companies() const;
+    QVariantList branches() const;
 
     Q_INVOKABLE void loadCompanies() { m_scope.loadCompanies(); }
     // The navigation shell's first showing: load when nothing is loaded or loading.
     Q_INVOKABLE void loadIfEmpty();
+    // The panel's first showing: load the companies, or the selected company's branches.
+    Q_INVOKABLE void loadForPanel();
+
+    // The company selection screen's choices.
+    Q_INVOKABLE void selectCompanyAt(int index);
+    Q_INVOKABLE void selectBranchAt(int index);
+    Q_INVOKABLE void selectAllBranches();
+    Q_INVOKABLE void clearCompany() { m_scope.clearCompany(); }
+
+    // The panel's choices: applied, then the scoped data reloaded; each
+    // task ends with the notice to show.
+    Q_INVOKABLE QCoro::QmlTask chooseCompanyAt(int index);
+    Q_INVOKABLE QCoro::QmlTask chooseAllBranches();
+    Q_INVOKABLE QCoro::QmlTask chooseBranchAt(int index);
 
 Q_SIGNALS:
     void changed();

@@ -8,7 +8,7 @@ AppCard {
     id: card
 
     property color fill: Theme.surface
-    property var onTap: null
+    property var tapAction: null
     property real insets: 16
 
     padding: insets
@@ -17,22 +17,25 @@ AppCard {
         radius: Theme.cardRadius
         border.width: 1
         border.color: Theme.hairline
-        clip: true
 
         Rectangle {
             anchors.fill: parent
             radius: Theme.cardRadius
             color: Theme.accent
-            opacity: tap.pressed ? 0.10 : tap.containsMouse ? 0.04 : 0
-            visible: card.onTap !== null
+            opacity: tap.pressed ? 0.10 : hover.hovered ? 0.04 : 0
+            visible: card.tapAction !== null
+            Behavior on opacity { NumberAnimation { duration: 120 } }
         }
-        MouseArea {
-            id: tap
-            anchors.fill: parent
-            enabled: card.onTap !== null
-            hoverEnabled: enabled
-            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-            onClicked: card.onTap()
-        }
+    }
+
+    TapHandler {
+        id: tap
+        enabled: card.tapAction !== null
+        onTapped: card.tapAction()
+    }
+    HoverHandler {
+        id: hover
+        enabled: card.tapAction !== null
+        cursorShape: Qt.PointingHandCursor
     }
 }

@@ -10,6 +10,8 @@ ToolBar {
 
     property string title
     property alias leading: leadingSlot.data
+    // Whether the leading item (a back button) is shown.
+    property bool showLeading: leadingSlot.children.length > 0
     default property alias actions: actionRow.data
 
     Material.elevation: 0
@@ -19,13 +21,13 @@ ToolBar {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: leadingSlot.children.length > 0 ? 4 : 16
+        anchors.leftMargin: bar.showLeading ? 4 : 16
         anchors.rightMargin: 8
         spacing: 4
 
         Item {
             id: leadingSlot
-            visible: children.length > 0
+            visible: bar.showLeading
             implicitWidth: childrenRect.width
             implicitHeight: childrenRect.height
         }

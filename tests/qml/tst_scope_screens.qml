@@ -1,0 +1,84 @@
+import QtQuick
+import QtTest
+import Tarnvale.Core
+import Tarnvale.Shell
+import Tarnvale.Company
+
+// The company selection screen and the "Company & Branch" panel against a
+// scripted service.
+Item {
+    id: root
+    width: 900
+    height: 900
+
+    Component { id: selectionComponent; CompanySelectionScreen { anchors.fill: parent } }
+    Component { id: panelComponent; ScopePanel {} }
+    NoticeHost { id: host }
+
+    readonly property string twoCompanies: '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"_id":"c2","name":"Northside Bakery"}]'
+    readonly property string c1Branches: '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1","status":"online"},{"_id":"b2","name":"Market Hall","companyId":"c1"}]'
+
+    TestCase {
+        name: "ScopeScreens"
+        when: windowShown
+
+        function item(parent, name) {
+            tryVerify(() => findChild(parent, name) !== null, 3000, name)
+            return findChild(parent, name)
+        }
+
+        function init() {
+            App.scope.clearCompany()
+            backend.reply("GET", "/mobile/companies", 200, root.twoCompanies)
+            backend.reply("GET", "/mobile/branches", 200, root.c1Branches)
+        }
+
+        function test_companyThenBranchThenContinue() {
+            const screen = createTemporaryObject(selectionComponent, root)
+            mouseClick(item(screen, "company0"))
+            tryVerify(() => App.scope.hasCompany && !App.scope.loading, 3000)
+            tryVerify(() => App.scope.hasCompany && !App.scope.loading, 3000)
+            // A first choice stores all branches: the scope is complete at once.
+            verify(App.scope.allBranches)
+            verify(item(screen, "continueButton").visible)
+            mouseClick(item(screen, "branch0"))
+            tryVerify(() => App.scope.branchName === "Quay Street", 3000)
+            compare(App.scope.label, "Harbour Foods - Quay Street")
+            compare(findChild(item(screen, "branch0"), "badgeText").text, "Online")
+            compare(findChild(item(screen, "branch1"), "badgeText").text, "Offline")
+            mouseClick(item(screen, "backToCompanies"))
+            verify(!App.scope.hasCompany)
+            verify(item(screen, "companyList").visible)
+            mouseClick(item(screen, "company0"))
+            tryVerify(() => App.scope.hasCompany && !App.scope.loading, 3000)
+            mouseClick(item(screen, "continueButton"))
+            compare(App.router.location, "/dashboard")
+        }
+
+        function test_failureShowsRetry() {
+            backend.reply("GET", "/mobile/companies", 500, '{"message":"Service asleep"}')
+            const screen = createTemporaryObject(selectionComponent, root)
+            tryVerify(() => item(screen, "errorView").visible, 3000)
+            compare(App.scope.errorMessage, "ApiException: Service asleep (Status: 500)")
+            backend.reply("GET", "/mobile/companies", 200, root.twoCompanies)
+        }
+
+        function test_panelChoicesAndNotices() {
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.open()
+            tryVerify(() => panel.opened, 3000)
+            tryVerify(() => App.scope.hasCompanies && !App.scope.loading, 3000)
+            mouseClick(item(panel.contentItem, "companyRow1"))
+            tryVerify(() => App.scope.companyName === "Northside Bakery" && !App.scope.loading, 3000)
+            tryCompare(host, "text", "Selected Northside Bakery", 3000)
+            verify(panel.visible) // a company choice keeps the panel open
+            const row = item(panel.contentItem, "branchRow1")
+            tryVerify(() => row.visible && row.height > 0, 3000)
+            wait(400) // the sheet grows to its new content
+            mouseClick(row)
+            tryVerify(() => !panel.visible, 3000)
+            tryCompare(host, "text", "Showing data for Market Hall", 3000)
+            verify(host.shown)
+        }
+    }
+}
