@@ -14,6 +14,7 @@ Q_IMPORT_QML_PLUGIN(Tarnvale_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_AuthPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_CompanyPlugin)
+Q_IMPORT_QML_PLUGIN(Tarnvale_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Tarnvale_AppPlugin)
 
 namespace tarnvale::app {

@@ -7,6 +7,7 @@ import Tarnvale.Shell
 import Tarnvale.Auth
 import Tarnvale.App
 import Tarnvale.Company
+import Tarnvale.Settings
 
 // Every screen at the four gallery widths. Saves pictures when
 // scripts/screenshots sets a folder; otherwise checks that each renders.
@@ -20,6 +21,7 @@ Item {
     Component { id: signUp; SignUpScreen {} }
     Component { id: shell; NavigationShell {} }
     Component { id: selection; CompanySelectionScreen {} }
+    Component { id: settingsScreen; SettingsScreen {} }
     Component {
         id: panelHost
         Item {
@@ -47,7 +49,7 @@ Item {
                 const screen = createTemporaryObject(component, frame, { width: w, height: h })
                 if (prepare)
                     prepare(screen)
-                wait(component === splash ? 1700 : 400)
+                wait(screenshotDir.length === 0 ? 50 : component === splash ? 1700 : 400)
                 const image = grabImage(frame)
                 compare(image.width, w)
                 if (screenshotDir.length > 0)
@@ -77,6 +79,10 @@ Item {
             shoot(selection, "company-selection", s => { App.scope.clearCompany() })
             shoot(selection, "branch-selection", s => { wait(300); App.scope.selectCompanyAt(0) })
             shoot(panelHost, "scope-panel")
+            shoot(settingsScreen, "settings")
+            shoot(settingsScreen, "settings-data-range", s => { findChild(s, "dataRange").open() })
+            shoot(settingsScreen, "settings-hour-picker", s => { findChild(s, "hourPicker").open() })
+            shoot(settingsScreen, "settings-profile-editor", s => { findChild(s, "profileEditor").open() })
             App.router.switchBranch(1)
             shoot(shell, "shell-sales", s => { s.companyName = "Harbour Foods"; s.branchId = "__all_branches__" })
         }

@@ -150,6 +150,37 @@ private Q_SLOTS:
         QCOMPARE(describe(b), one);
     }
 
+    void onlyCompanyIsChosenAndRestoredAfterARestart()
+    {
+        ServiceProcess service;
+        QVERIFY(service.ok());
+        test::TempFolder folder;
+        const auto start = [&] {
+            return std::make_unique<app::AppContext>(
+                folder.path(), std::make_unique<store::InMemoryCredentialStore>(), service.baseUrl());
+        };
+        auto context = start();
+        auth::AuthController &auth = context->auth();
+        awaitBlocking(auth.signUp(QStringLiteral("Sole"), QStringLiteral("sole@example.com"),
+                                  QStringLiteral("secret1")));
+        awaitBlocking(auth.signIn(QStringLiteral("sole@example.com"), QStringLiteral("secret1"), false));
+        const company::Company created
+            = awaitBlocking(context->companies().createCompany(QStringLiteral("Corner Cafe")));
+        QCOMPARE(created.code.size(), 8);
+        awaitBlocking(context->scope().loadCompanies());
+        QCOMPARE(context->scope().state().selectedCompany->name, QStringLiteral("Corner Cafe"));
+        QCOMPARE(context->scope().state().selectedBranchId, store::SettingsStore::kAllBranches);
+
+        context.reset(); // the application ends; the box keeps the choice
+        context = start();
+        awaitBlocking(
+            context->auth().signIn(QStringLiteral("sole@example.com"), QStringLiteral("secret1"), false));
+        QCOMPARE(context->settings().loadCompanyId(), created.id);
+        awaitBlocking(context->scope().loadCompanies());
+        QCOMPARE(context->scope().state().selectedCompany->id, created.id);
+        QCOMPARE(context->scope().scopeLabel(), QStringLiteral("Corner Cafe - All branches"));
+    }
+
     void expiredTokensAreRefused()
     {
         test::TempFolder dir;

@@ -6,7 +6,8 @@ AppBridge::AppBridge(AppContext &context, QObject *parent)
     : QObject(parent),
       m_context(context),
       m_account(context.auth(), context.settings()),
-      m_scope(context.scope())
+      m_scope(context.scope()),
+      m_settings(context.preferences(), context.auth(), context.scope())
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/bridge/AccountView.h"
 #include "app/bridge/ScopeView.h"
+#include "app/bridge/SettingsView.h"
 #include "app/core/AppContext.h"
 #include "app/core/Router.h"
 
@@ -19,6 +20,7 @@ class AppBridge : public QObject {
     Q_PROPERTY(tarnvale::app::Router *router READ router CONSTANT)
     Q_PROPERTY(tarnvale::app::AccountView *account READ account CONSTANT)
     Q_PROPERTY(tarnvale::app::ScopeView *scope READ scope CONSTANT)
+    Q_PROPERTY(tarnvale::app::SettingsView *settings READ settings CONSTANT)
     Q_PROPERTY(int splashDelayMs READ splashDelayMs CONSTANT)
 public:
     explicit AppBridge(AppContext &context, QObject *parent = nullptr);
@@ -30,6 +32,7 @@ public:
     Router *router() { return &m_context.router(); }
     AccountView *account() { return &m_account; }
     ScopeView *scope() { return &m_scope; }
+    SettingsView *settings() { return &m_settings; }
     // 2 s; tests shorten it with TARNVALE_SPLASH_MS.
     int splashDelayMs() const;
 
@@ -43,6 +46,7 @@ private:
     AppContext &m_context;
     AccountView m_account;
     ScopeView m_scope;
+    SettingsView m_settings;
 };
 
 } // namespace tarnvale::app

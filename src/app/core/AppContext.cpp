@@ -14,8 +14,12 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
       m_auth(std::make_unique<auth::AuthController>(*m_account, *m_settings)),
       m_companies(std::make_unique<company::CompanyService>(*m_client)),
       m_scope(std::make_unique<company::ScopeController>(*m_companies, *m_settings)),
+      m_preferences(std::make_unique<settings::Preferences>(*m_settings)),
       m_router(std::make_unique<Router>())
 {
+    // A new business day or data range reloads the scoped data, as a new scope does.
+    connect(m_preferences.get(), &settings::Preferences::dataInvalidated, m_scope.get(),
+            &company::ScopeController::invalidateData);
 }
 
 AppContext::~AppContext() = default;

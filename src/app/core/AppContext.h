@@ -6,6 +6,7 @@
 #include "features/auth/AuthController.h"
 #include "features/company/CompanyService.h"
 #include "features/company/ScopeController.h"
+#include "features/settings/Preferences.h"
 #include "store/BoxFile.h"
 #include "store/CredentialStore.h"
 #include "store/SettingsStore.h"
@@ -36,6 +37,7 @@ public:
     auth::AuthController &auth() { return *m_auth; }
     company::CompanyService &companies() { return *m_companies; }
     company::ScopeController &scope() { return *m_scope; }
+    settings::Preferences &preferences() { return *m_preferences; }
     Router &router() { return *m_router; }
     QString settingsFolder() const { return m_settingsFolder; }
 
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<auth::AuthController> m_auth;
     std::unique_ptr<company::CompanyService> m_companies;
     std::unique_ptr<company::ScopeController> m_scope;
+    std::unique_ptr<settings::Preferences> m_preferences;
     std::unique_ptr<Router> m_router;
 };
 

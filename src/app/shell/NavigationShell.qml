@@ -17,6 +17,8 @@ Item {
     property string companyName: App.scope.companyName
     property string branchName: App.scope.branchName
     property string branchId: App.scope.branchId
+    // The screen of each branch (index → Component); a placeholder where none is given.
+    property var screens: ({})
 
     function select(index) { router.switchBranch(index) }
 
@@ -69,9 +71,10 @@ Item {
                     }
 
                     Component {
-                        id: page
+                        id: placeholder
                         PlaceholderScreen { title: stack.title }
                     }
+                    readonly property Component page: shell.screens[branch] !== undefined ? shell.screens[branch] : placeholder
                     Component.onCompleted: sync()
                     Connections {
                         target: shell.router

@@ -1,0 +1,72 @@
+// The reporting preferences and the refresh tick.
+#include "AppFixture.h"
+#include "features/settings/Preferences.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tarnvale;
+using app::awaitBlocking;
+using settings::BusinessDayPeriod;
+using test::AppFixture;
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startFromTheBox()
+    {
+        AppFixture f;
+        awaitBlocking(f.settings().saveBusinessDayPeriod(BusinessDayPeriod::oneYear));
+        awaitBlocking(f.settings().saveBusinessDayStartHour(4));
+        settings::Preferences prefs(f.settings());
+        QCOMPARE(prefs.businessDayPeriod(), BusinessDayPeriod::oneYear);
+        QCOMPARE(prefs.businessDayStartHour(), 4);
+        QVERIFY(!prefs.autoRefreshEnabled());
+    }
+
+    void settersWriteThenChangeThenInvalidate()
+    {
+        AppFixture f;
+        settings::Preferences &prefs = f.context->preferences();
+        QSignalSpy invalidated(&f.context->scope(), &company::ScopeController::dataInvalidated);
+        QStringList order;
+        connect(&prefs, &settings::Preferences::changed, [&] {
+            order << QStringLiteral("changed, stored %1").arg(f.settings().loadBusinessDayStartHour());
+        });
+        connect(&prefs, &settings::Preferences::dataInvalidated,
+                [&] { order << QStringLiteral("invalidated"); });
+        awaitBlocking(prefs.setBusinessDayStartHour(30));
+        QCOMPARE(order, (QStringList{"changed, stored 23", "invalidated"}));
+        QCOMPARE(prefs.businessDayStartHour(), 23);
+        awaitBlocking(prefs.setBusinessDayPeriod(BusinessDayPeriod::sevenDays));
+        QCOMPARE(f.settings().loadBusinessDayPeriod(), BusinessDayPeriod::sevenDays);
+        QCOMPARE(invalidated.count(), 2);
+        awaitBlocking(prefs.setAutoRefresh(true));
+        QCOMPARE(invalidated.count(), 2); // auto refresh reloads nothing by itself
+        QVERIFY(f.settings().loadAutoRefresh());
+    }
+
+    void ticksWhileOnAndRestartOnEachToggle()
+    {
+        AppFixture f;
+        settings::Preferences &prefs = f.context->preferences();
+        prefs.setTickInterval(std::chrono::milliseconds(50));
+        QSignalSpy ticks(&prefs, &settings::Preferences::refreshTick);
+        QTest::qWait(200);
+        QCOMPARE(ticks.count(), 0); // off: nothing
+        awaitBlocking(prefs.setAutoRefresh(true));
+        QTRY_VERIFY(ticks.count() >= 3);
+        QCOMPARE(ticks.at(0).at(0).toInt(), 0);
+        QCOMPARE(ticks.at(2).at(0).toInt(), 2);
+        awaitBlocking(prefs.setAutoRefresh(false));
+        const int seen = int(ticks.count());
+        QTest::qWait(200);
+        QCOMPARE(ticks.count(), seen);
+        awaitBlocking(prefs.setAutoRefresh(true));
+        QTRY_VERIFY(ticks.count() > seen);
+        QCOMPARE(ticks.at(seen).at(0).toInt(), 0); // counts from 0 again
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "tst_preferences.moc"

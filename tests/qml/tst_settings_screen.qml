@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnvale.Core
+import Tarnvale.Shell
+import Tarnvale.Settings
+import Tarnvale.Auth
+
+// The settings screen, its sheets and the profile editor.
+Item {
+    id: root
+    width: 900
+    height: 900
+
+    Component { id: screenComponent; SettingsScreen { anchors.fill: parent } }
+    Component { id: editorComponent; ProfileEditor {} }
+    NoticeHost { id: host }
+
+    TestCase {
+        name: "SettingsScreen"
+        when: windowShown
+
+        function item(parent, name) {
+            tryVerify(() => findChild(parent, name) !== null, 3000, name)
+            return findChild(parent, name)
+        }
+        function subtitle(row) { return findChild(row, "rowSubtitle").text }
+
+        function test_withoutAUser() {
+            const screen = createTemporaryObject(screenComponent, root)
+            compare(item(screen, "settingsInitial").text, "O")
+            compare(item(screen, "settingsName").text, "Owner")
+            compare(item(screen, "settingsEmail").text, "Not signed in")
+            verify(findChild(item(screen, "notificationsRow"), "soonBadge").visible)
+            verify(!findChild(item(screen, "scopeRow"), "soonBadge").visible)
+        }
+
+        function test_autoRefreshSubtitleFollowsTheSwitch() {
+            const screen = createTemporaryObject(screenComponent, root)
+            const row = item(screen, "autoRefreshRow")
+            compare(subtitle(row), "Manual refresh only")
+            mouseClick(item(screen, "autoRefreshSwitch"))
+            tryCompare(findChild(row, "rowSubtitle"), "text", "Refreshes live data every 10 seconds")
+            mouseClick(item(screen, "autoRefreshSwitch"))
+            tryCompare(findChild(row, "rowSubtitle"), "text", "Manual refresh only")
+        }
+
+        function test_dataRangeChoiceIsStoredAndConfirmed() {
+            const screen = createTemporaryObject(screenComponent, root)
+            mouseClick(item(screen, "dataRangeRow"))
+            const sheet = item(screen, "dataRange")
+            tryVerify(() => sheet.opened, 3000)
+            wait(200)
+            mouseClick(item(sheet.contentItem, "periodRow1"))
+            tryVerify(() => !sheet.visible, 3000)
+            compare(host.text, "Showing 7 Days of business data")
+            compare(subtitle(item(screen, "dataRangeRow")), "7 Days")
+            // The current one again: stored and confirmed all the same.
+            mouseClick(item(screen, "dataRangeRow"))
+            tryVerify(() => sheet.opened, 3000)
+            wait(200)
+            host.hide()
+            mouseClick(item(sheet.contentItem, "periodRow1"))
+            tryCompare(host, "text", "Showing 7 Days of business data", 3000)
+            verify(host.shown)
+        }
+
+        function test_businessDayFromTheDial() {
+            const screen = createTemporaryObject(screenComponent, root)
+            mouseClick(item(screen, "businessDayRow"))
+            const picker = item(screen, "hourPicker")
+            tryVerify(() => picker.opened, 3000)
+            mouseClick(item(picker.contentItem, "dialHour6"))
+            mouseClick(item(picker.contentItem, "periodPM"))
+            compare(picker.hour, 18)
+            picker.accept()
+            tryCompare(findChild(item(screen, "businessDayRow"), "rowSubtitle"), "text", "Starts 6:00 PM", 3000)
+            tryCompare(host, "text", "Business day starts 6:00 PM", 3000)
+        }
+
+        function test_profileEditorChecksAndSaves() {
+            backend.reply("PUT", "/auth/profile", 200, '{"user":{"id":"u1","email":"o@x.io","name":"Grace"}}')
+            const editor = createTemporaryObject(editorComponent, root)
+            editor.open()
+            tryVerify(() => editor.opened, 3000)
+            const name = item(editor.contentItem, "profileName")
+            const password = item(editor.contentItem, "profilePassword")
+            compare(name.text, "") // no user
+            mouseClick(item(editor.contentItem, "saveProfile"))
+            compare(name.errorText, "Please enter your name")
+            name.text = "  Grace  "
+            password.text = "12345"
+            mouseClick(item(editor.contentItem, "saveProfile"))
+            compare(password.errorText, "Password must be at least 6 characters")
+            password.text = ""
+            mouseClick(item(editor.contentItem, "saveProfile"))
+            tryVerify(() => backend.lastBody() === '{"name":"Grace"}', 3000)
+            // No token anywhere: the change is accepted but the account ends signed out,
+            // and the editor leaves that to the settings screen.
+            tryVerify(() => App.account.status === "unauthenticated", 3000)
+        }
+
+        function test_signOutReturnsToSignIn() {
+            App.router.navigate("/settings")
+            const screen = createTemporaryObject(screenComponent, root)
+            mouseClick(item(screen, "signOutCard"))
+            tryCompare(App.router, "location", "/login", 3000)
+        }
+    }
+}
