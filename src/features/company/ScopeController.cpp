@@ -24,11 +24,15 @@ template <typename Update> void ScopeController::publish(Update update)
         Q_EMIT scopeKeyChanged();
 }
 
-QString ScopeController::failureText(const std::exception &e)
+void ScopeController::publishFailure(const std::exception &e)
 {
-    if (const auto *api = dynamic_cast<const api::ApiException *>(&e))
-        return api->toString();
-    return QString::fromUtf8(e.what());
+    // A service failure in its text form; anything else in its own words.
+    const auto *api = dynamic_cast<const api::ApiException *>(&e);
+    const QString text = api ? api->toString() : QString::fromUtf8(e.what());
+    publish([&](ScopeState &s) {
+        s.isLoading = false;
+        s.errorMessage = text;
+    });
 }
 
 ScopeKey ScopeController::scopeKey() const
@@ -84,13 +88,8 @@ QCoro::Task<void> ScopeController::loadCompanies()
                 s.selectedBranchId = storedBranch;
         });
     } catch (const std::exception &e) {
-        if (self) {
-            const QString text = failureText(e);
-            publish([&](ScopeState &s) {
-                s.isLoading = false;
-                s.errorMessage = text;
-            });
-        }
+        if (self)
+            publishFailure(e);
         co_return;
     }
     if (candidate && self)
@@ -134,13 +133,8 @@ QCoro::Task<void> ScopeController::selectCompany(Company company)
         if (!stored)
             co_await m_settings.saveBranchId(SettingsStore::kAllBranches);
     } catch (const std::exception &e) {
-        if (self) {
-            const QString text = failureText(e);
-            publish([&](ScopeState &s) {
-                s.isLoading = false;
-                s.errorMessage = text;
-            });
-        }
+        if (self)
+            publishFailure(e);
     }
 }
 
@@ -231,13 +225,8 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
             s.errorMessage.reset();
         });
     } catch (const std::exception &e) {
-        if (self) {
-            const QString text = failureText(e);
-            publish([&](ScopeState &s) {
-                s.isLoading = false;
-                s.errorMessage = text;
-            });
-        }
+        if (self)
+            publishFailure(e);
     }
 }
 

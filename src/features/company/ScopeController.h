@@ -71,7 +71,7 @@ Q_SIGNALS:
 
 private:
     template <typename Update> void publish(Update update);
-    static QString failureText(const std::exception &e);
+    void publishFailure(const std::exception &e);
 
     CompanyService &m_service;
     store::SettingsStore &m_settings;
