@@ -3,7 +3,6 @@
 #include "store/SettingsStore.h"
 
 #include <QDateTime>
-#include <QPointer>
 
 namespace tarnvale::app {
 
@@ -107,50 +106,55 @@ void ScopeView::selectAllBranches()
     m_scope.selectAllBranches();
 }
 
+namespace {
+
+// Waits for a choice to be applied, reloads the scoped data and ends with
+// the notice to show (or, when the choice failed, its reason).
+QCoro::Task<QVariant> applied(QCoro::Task<void> choice, company::ScopeController *scope, QString notice)
+{
+    try {
+        co_await choice;
+    } catch (const std::exception &e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    scope->invalidateData();
+    co_return notice;
+}
+
+QCoro::Task<QVariant> nothingChosen()
+{
+    co_return QString();
+}
+
+QCoro::Task<void> companyWithAllBranches(company::ScopeController *scope, company::Company company)
+{
+    co_await scope->selectCompany(company);
+    co_await scope->selectAllBranches();
+}
+
+} // namespace
+
 QCoro::QmlTask ScopeView::chooseCompanyAt(int index)
 {
     const auto &list = m_scope.state().companies;
     if (index < 0 || size_t(index) >= list.size())
-        return []() -> QCoro::Task<QVariant> { co_return QString(); }();
-    return [](QPointer<ScopeView> self, company::Company c) -> QCoro::Task<QVariant> {
-        try {
-            co_await self->m_scope.selectCompany(c);
-            co_await self->m_scope.selectAllBranches();
-            self->m_scope.invalidateData();
-            co_return QStringLiteral("Selected ") + c.name;
-        } catch (const std::exception &e) {
-            co_return QString::fromUtf8(e.what());
-        }
-    }(this, list[size_t(index)]);
+        return nothingChosen();
+    const company::Company c = list[size_t(index)]; // a copy: the choice changes the state
+    return applied(companyWithAllBranches(&m_scope, c), &m_scope, QStringLiteral("Selected ") + c.name);
 }
 
 QCoro::QmlTask ScopeView::chooseAllBranches()
 {
-    return [](QPointer<ScopeView> self) -> QCoro::Task<QVariant> {
-        try {
-            co_await self->m_scope.selectAllBranches();
-            self->m_scope.invalidateData();
-            co_return QStringLiteral("Showing data for all branches");
-        } catch (const std::exception &e) {
-            co_return QString::fromUtf8(e.what());
-        }
-    }(this);
+    return applied(m_scope.selectAllBranches(), &m_scope, QStringLiteral("Showing data for all branches"));
 }
 
 QCoro::QmlTask ScopeView::chooseBranchAt(int index)
 {
     const auto &list = m_scope.state().branches;
     if (index < 0 || size_t(index) >= list.size())
-        return []() -> QCoro::Task<QVariant> { co_return QString(); }();
-    return [](QPointer<ScopeView> self, company::Branch b) -> QCoro::Task<QVariant> {
-        try {
-            co_await self->m_scope.selectBranch(b);
-            self->m_scope.invalidateData();
-            co_return QStringLiteral("Showing data for ") + b.name;
-        } catch (const std::exception &e) {
-            co_return QString::fromUtf8(e.what());
-        }
-    }(this, list[size_t(index)]);
+        return nothingChosen();
+    const company::Branch b = list[size_t(index)]; // a copy: the choice changes the state
+    return applied(m_scope.selectBranch(b), &m_scope, QStringLiteral("Showing data for ") + b.name);
 }
 
 } // namespace tarnvale::app

@@ -1,0 +1,21 @@
+# tarnvale_qml_module(<target> NAME <Name> [QML_FILES ...] [SOURCES ...] [SINGLETONS ...]
+#                     [DEPENDENCIES ...] [LINK ...])
+# One static QML module "Tarnvale.<Name>" under qrc:/qt/qml. Every module is
+# recorded so that tarnvale_ui links them all, with their plugins.
+function(tarnvale_qml_module target)
+    cmake_parse_arguments(ARG "" "NAME" "QML_FILES;SOURCES;SINGLETONS;DEPENDENCIES;LINK" ${ARGN})
+    if(ARG_SINGLETONS)
+        set_source_files_properties(${ARG_SINGLETONS} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+    endif()
+    qt_add_library(${target} STATIC)
+    qt_add_qml_module(${target}
+        URI Tarnvale.${ARG_NAME}
+        VERSION 1.0
+        RESOURCE_PREFIX /qt/qml
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Tarnvale/${ARG_NAME}
+        QML_FILES ${ARG_QML_FILES}
+        SOURCES ${ARG_SOURCES}
+        DEPENDENCIES QtQuick ${ARG_DEPENDENCIES})
+    target_link_libraries(${target} PUBLIC Qt6::Quick ${ARG_LINK})
+    set_property(GLOBAL APPEND PROPERTY TARNVALE_QML_MODULES ${target} ${target}plugin)
+endfunction()
