@@ -1,5 +1,7 @@
 #include "Api.h"
 
+#include "Http.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,27 +15,11 @@ namespace tarnvale::service {
 
 namespace {
 
-using Status = QHttpServerResponse::StatusCode;
-
 QHttpServerResponse json(const QJsonValue &value, Status status = Status::Ok)
 {
-    const QByteArray body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
-                                            : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    return QHttpServerResponse(QByteArrayLiteral("application/json"), body, status);
-}
-
-QHttpServerResponse message(const QString &text, Status status)
-{
-    return json(QJsonObject{{QStringLiteral("message"), text}}, status);
-}
-
-std::optional<QJsonObject> bodyOf(const QHttpServerRequest &request)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
+    return jsonResponse(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                        : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact),
+                        status);
 }
 
 QString newId(const char *prefix)
@@ -119,7 +105,10 @@ QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
 } // namespace
 
 Api::Api(Store &store, Accounts &accounts)
-    : m_store(store), m_accounts(accounts), m_now([] { return QDateTime::currentMSecsSinceEpoch(); })
+    : m_store(store),
+      m_accounts(accounts),
+      m_now([] { return QDateTime::currentMSecsSinceEpoch(); }),
+      m_reports(store, accounts, [this] { return m_now(); })
 {
 }
 
@@ -147,6 +136,7 @@ void Api::install(QHttpServer &server)
                  [this](const QHttpServerRequest &r) { return createCompany(r); });
     server.route("/api/v1/mobile/branches", Method::Get,
                  [this](const QHttpServerRequest &r) { return branches(r); });
+    m_reports.install(server);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArrayLiteral("{\"message\":\"Not found\"}"),
                         QByteArrayLiteral("application/json"), QHttpServerResponder::StatusCode::NotFound);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accounts.h"
+#include "Reports.h"
 #include "Store.h"
 
 #include <QHttpServer>
@@ -9,9 +10,10 @@
 
 namespace tarnvale::service {
 
-// The routes under /api/v1: accounts, companies and branch tills. Every
-// call but sign-up and sign-in needs a current bearer token; an owner sees
-// only their own companies and branches (another owner's: 403, unknown: 404).
+// The routes under /api/v1: accounts, companies and branch tills here, the
+// branches' figures in Reports. Every call but sign-up and sign-in needs a
+// current bearer token; an owner sees only their own companies and branches
+// (another owner's: 403, unknown: 404).
 class Api {
 public:
     Api(Store &store, Accounts &accounts);
@@ -34,6 +36,7 @@ private:
     Store &m_store;
     Accounts &m_accounts;
     std::function<qint64()> m_now;
+    Reports m_reports;
 };
 
 } // namespace tarnvale::service

@@ -2,9 +2,83 @@
 
 #include "Api.h"
 
-#include <random>
+#include <QDateTime>
 
 namespace tarnvale::service {
+
+namespace {
+
+struct Item {
+    const char *name;
+    qint64 priceCents;
+};
+
+// Most popular first.
+const Item kHarbourMenu[] = {
+    {"Flat White", 450},        {"Cappuccino", 450},
+    {"Fish & Chips", 1650},     {"Caesar Salad", 1200},
+    {"Club Sandwich", 1150},    {"Iced Latte", 520},
+    {"Margherita Pizza", 1400}, {"Beef Burger", 1550},
+    {"Espresso", 320},          {"Fresh Orange Juice", 480},
+    {"Chicken Wrap", 1050},     {"Tomato Soup", 850},
+    {"Seafood Chowder", 1450},  {"Grilled Salmon", 2200},
+    {"Avocado Toast", 1100},    {"Pancake Stack", 1050},
+    {"Sparkling Water", 300},   {"Lemonade", 420},
+    {"Chocolate Brownie", 550}, {"Cheesecake", 650},
+    {"Greek Salad", 1150},      {"Mushroom Risotto", 1600},
+    {"Steak Frites", 2600},     {"Kids Pasta", 800},
+    {"Garlic Bread", 550},      {"Sweet Potato Fries", 600},
+    {"Hot Chocolate", 480},     {"English Breakfast Tea", 350},
+    {"Prawn Cocktail", 1250},   {"Sticky Toffee Pudding", 700},
+};
+
+const Item kBakeryShelf[] = {
+    {"Sourdough Loaf", 550},
+    {"Croissant", 280},
+    {"Pain au Chocolat", 320},
+    {"Flat White", 420},
+    {"Cinnamon Bun", 350},
+    {"Baguette", 300},
+    {"Sausage Roll", 380},
+    {"Almond Croissant", 380},
+    {"Wholemeal Loaf", 480},
+    {"Cheese Scone", 300},
+    {"Carrot Cake Slice", 420},
+    {"Cappuccino", 420},
+    {"Rye Bread", 520},
+    {"Blueberry Muffin", 320},
+    {"Ham & Cheese Toastie", 650},
+    {"Brioche", 450},
+    {"Focaccia", 480},
+    {"Lemon Tart", 400},
+    {"Chocolate Eclair", 380},
+    {"Seeded Rolls (6)", 360},
+    {"Apple Turnover", 340},
+    {"Quiche Slice", 550},
+    {"Tea", 280},
+    {"Bagel", 250},
+    {"Victoria Sponge Slice", 420},
+    {"Hot Chocolate", 400},
+    {"Fruit Loaf", 500},
+    {"Doughnut", 220},
+    {"Pretzel", 260},
+    {"Orange Juice", 350},
+};
+
+template <size_t N>
+void addCatalogue(Store &store, const QString &companyId, const char *prefix, const Item (&items)[N])
+{
+    for (size_t i = 0; i < N; ++i) {
+        const qint64 price = items[i].priceCents;
+        // Cost between 28 % and 42 % of the price, fixed per product.
+        const qint64 cost = price * qint64(28 + (i * 7) % 15) / 100;
+        store.addProduct(
+            {QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1, 2, 10, QLatin1Char('0')), companyId,
+             QString::fromUtf8(items[i].name), price, cost});
+    }
+}
+
+} // namespace
 
 QString DemoData::password()
 {
@@ -16,9 +90,9 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
 {
     if (store.ownerByEmail(kOwnerEmail))
         return;
-    std::mt19937 rng(20261216);
-    const auto uniform
-        = [&rng](quint32 n) { return quint32(std::uniform_int_distribution<quint32>(0, n - 1)(rng)); };
+    Database::Transaction transaction(store.db());
+    Dice dice(20261216);
+    const auto uniform = [&dice](quint32 n) { return quint32(dice.below(n)); };
 
     store.addOwner({QStringLiteral("own_demo"), kOwnerEmail, QStringLiteral("Avery Quinn"),
                     QStringLiteral("owner"), accounts.hashPassword(password())});
@@ -31,8 +105,13 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
                       QStringLiteral("Northside Bakery"), Api::newJoinCode(uniform)});
     store.addCompany({QStringLiteral("cmp_other"), QStringLiteral("own_other"),
                       QStringLiteral("Elsewhere Ltd"), Api::newJoinCode(uniform)});
+    addCatalogue(store, QStringLiteral("cmp_harbour"), "hf_", kHarbourMenu);
+    addCatalogue(store, QStringLiteral("cmp_northside"), "nb_", kBakeryShelf);
+    addCatalogue(store, QStringLiteral("cmp_other"), "el_", kHarbourMenu);
 
-    const qint64 threeDaysAgo = nowMs - qint64(3) * 24 * 3600 * 1000;
+    // The airport till lost its connection three days ago, mid-afternoon.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
+    const qint64 lostAt = QDateTime(now.date().addDays(-3), QTime(14, 37, 12)).toMSecsSinceEpoch();
     store.addBranch({QStringLiteral("br_quay"), QStringLiteral("cmp_harbour"), QStringLiteral("Quay Street"),
                      QStringLiteral("DT-1001"), QStringLiteral("online"), nowMs, Dialect::Current});
     store.addBranch({QStringLiteral("br_market"), QStringLiteral("cmp_harbour"),
@@ -40,7 +119,7 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
                      Dialect::Legacy});
     store.addBranch({QStringLiteral("br_airport"), QStringLiteral("cmp_harbour"),
                      QStringLiteral("Airport Kiosk"), QStringLiteral("DT-1003"), QStringLiteral("offline"),
-                     threeDaysAgo, Dialect::Mixed});
+                     lostAt, Dialect::Mixed});
     store.addBranch({QStringLiteral("br_bakery"), QStringLiteral("cmp_northside"),
                      QStringLiteral("Main Street"), QStringLiteral("DT-2001"), QStringLiteral("online"),
                      nowMs, Dialect::Current});
@@ -48,10 +127,39 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
                      QStringLiteral("DT-9001"), QStringLiteral("online"), nowMs, Dialect::Current});
 }
 
+std::vector<TillProfile> DemoData::tills(Store &store)
+{
+    const auto till = [&store](const char *branch, const char *company, quint64 seed, Trade trade,
+                               Dialect dialect, int opens, int closes, double perDay, QStringList cashiers,
+                               const char *manager, int shifts) {
+        return TillProfile{QString::fromLatin1(branch),
+                           seed,
+                           trade,
+                           dialect,
+                           opens,
+                           closes,
+                           perDay,
+                           std::move(cashiers),
+                           QString::fromLatin1(manager),
+                           shifts,
+                           store.productsOf(QString::fromLatin1(company))};
+    };
+    return {
+        till("br_quay", "cmp_harbour", 11, Trade::Restaurant, Dialect::Current, 7, 22, 130,
+             {"Maya Patel", "Tom Becker", "Lena Ortiz", "Sam Okafor"}, "Avery Quinn", 2),
+        till("br_market", "cmp_harbour", 12, Trade::Restaurant, Dialect::Legacy, 8, 20, 100,
+             {"jordan.k", "priya.s", "li.wei"}, "Dana Holt", 1),
+        till("br_airport", "cmp_harbour", 13, Trade::Kiosk, Dialect::Mixed, 5, 23, 75,
+             {"Noah", "Ava", "Ethan"}, "Ops Desk", 1),
+        till("br_bakery", "cmp_northside", 14, Trade::Bakery, Dialect::Current, 6, 18, 120,
+             {"Grace Kim", "Oliver Hughes", "Ruth Mensah"}, "Avery Quinn", 1),
+    };
+}
+
 void DemoData::heartbeat(Store &store, qint64 nowMs)
 {
-    for (const QString &id : kOnlineBranches)
-        store.touchBranch(id, nowMs);
+    for (const char *id : {"br_quay", "br_market", "br_bakery"})
+        store.touchBranch(QString::fromLatin1(id), nowMs);
 }
 
 } // namespace tarnvale::service

@@ -1,180 +1,460 @@
 #include "Store.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
+#include <charconv>
+#include <map>
 
 namespace tarnvale::service {
 
 namespace {
 
-const char *const kSchema[] = {
-    "PRAGMA journal_mode=WAL",
-    "PRAGMA foreign_keys=ON",
-    "CREATE TABLE IF NOT EXISTS owners (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE, "
-    "name TEXT NOT NULL, role TEXT, password_hash TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS tokens (hash BLOB PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES owners(id), "
-    "expires_ms INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS companies (id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES "
-    "owners(id), "
-    "name TEXT NOT NULL, code TEXT NOT NULL UNIQUE)",
-    "CREATE TABLE IF NOT EXISTS branches (id TEXT PRIMARY KEY, company_id TEXT NOT NULL REFERENCES "
-    "companies(id), "
-    "name TEXT NOT NULL, desktop_id TEXT, status TEXT, last_seen_ms INTEGER NOT NULL DEFAULT 0, "
-    "dialect INTEGER NOT NULL DEFAULT 0)",
-    "CREATE INDEX IF NOT EXISTS companies_by_owner ON companies(owner_id)",
-    "CREATE INDEX IF NOT EXISTS branches_by_company ON branches(company_id)",
-};
+const char *const kSchema = R"sql(
+PRAGMA journal_mode=WAL;
+PRAGMA synchronous=NORMAL;
+PRAGMA foreign_keys=ON;
+CREATE TABLE IF NOT EXISTS owners (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    name TEXT NOT NULL, role TEXT, password_hash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS tokens (hash BLOB PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES owners(id),
+    expires_ms INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS companies (id TEXT PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES owners(id),
+    name TEXT NOT NULL, code TEXT NOT NULL UNIQUE);
+CREATE INDEX IF NOT EXISTS companies_by_owner ON companies(owner_id);
+CREATE TABLE IF NOT EXISTS branches (id TEXT PRIMARY KEY, company_id TEXT NOT NULL REFERENCES companies(id),
+    name TEXT NOT NULL, desktop_id TEXT, status TEXT, last_seen_ms INTEGER NOT NULL DEFAULT 0,
+    dialect INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS branches_by_company ON branches(company_id);
+CREATE TABLE IF NOT EXISTS products (id TEXT PRIMARY KEY, company_id TEXT NOT NULL REFERENCES companies(id),
+    name TEXT NOT NULL, price INTEGER NOT NULL, cost INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sales (id INTEGER PRIMARY KEY, branch_id TEXT NOT NULL REFERENCES branches(id),
+    created_ms INTEGER NOT NULL, serial INTEGER NOT NULL, refund INTEGER NOT NULL,
+    total INTEGER NOT NULL, subtotal INTEGER NOT NULL, discount INTEGER NOT NULL, gst INTEGER NOT NULL,
+    service INTEGER NOT NULL, delivery INTEGER NOT NULL, other INTEGER NOT NULL, refunded INTEGER NOT NULL,
+    cashier TEXT, payment_method TEXT, payment_status TEXT, order_type TEXT, sale_status TEXT,
+    lines TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS sales_by_time ON sales(branch_id, created_ms);
+CREATE TABLE IF NOT EXISTS shifts (id INTEGER PRIMARY KEY, branch_id TEXT NOT NULL REFERENCES branches(id),
+    opened_ms INTEGER NOT NULL, closed_ms INTEGER, cashier TEXT, opening_cash INTEGER NOT NULL,
+    cash_variance INTEGER NOT NULL, customers_opening INTEGER NOT NULL, customers_credit INTEGER NOT NULL,
+    customers_debit INTEGER NOT NULL, customers_payment INTEGER NOT NULL,
+    suppliers_opening INTEGER NOT NULL, suppliers_purchase INTEGER NOT NULL,
+    suppliers_payment INTEGER NOT NULL, suppliers_returns INTEGER NOT NULL,
+    wages_count INTEGER NOT NULL, wages_paid INTEGER NOT NULL, UNIQUE (branch_id, opened_ms));
+CREATE TABLE IF NOT EXISTS expenses (id INTEGER PRIMARY KEY, branch_id TEXT NOT NULL REFERENCES branches(id),
+    created_ms INTEGER NOT NULL, expense_by TEXT, cashier TEXT, amount INTEGER NOT NULL, items TEXT);
+CREATE INDEX IF NOT EXISTS expenses_by_time ON expenses(branch_id, created_ms);
+CREATE TABLE IF NOT EXISTS history (branch_id TEXT PRIMARY KEY REFERENCES branches(id),
+    mark_ms INTEGER NOT NULL);
+)sql";
 
-Owner ownerFrom(const QSqlQuery &q)
+std::optional<QString> orNull(const QString &text)
 {
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-            q.value(4).toString()};
+    return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
-Company companyFrom(const QSqlQuery &q)
+Owner ownerFrom(const Statement &q)
 {
-    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    return {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
 }
 
-Branch branchFrom(const QSqlQuery &q)
+Company companyFrom(const Statement &q)
 {
-    return {q.value(0).toString(), q.value(1).toString(),   q.value(2).toString(),      q.value(3).toString(),
-            q.value(4).toString(), q.value(5).toLongLong(), Dialect(q.value(6).toInt())};
+    return {q.text(0), q.text(1), q.text(2), q.text(3)};
 }
 
-const QString kOwnerColumns = QStringLiteral("id, email, name, role, password_hash");
-const QString kBranchColumns
-    = QStringLiteral("id, company_id, name, desktop_id, status, last_seen_ms, dialect");
+Branch branchFrom(const Statement &q)
+{
+    return {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4), q.integer(5), Dialect(q.integer(6))};
+}
+
+Shift shiftFrom(const Statement &q)
+{
+    Shift s;
+    s.id = q.integer(0);
+    s.branchId = q.text(1);
+    s.openedMs = q.integer(2);
+    s.closedMs = q.optionalInteger(3);
+    s.cashier = q.text(4);
+    s.openingCash = q.integer(5);
+    s.cashVariance = q.integer(6);
+    s.customersOpening = q.integer(7);
+    s.customersCredit = q.integer(8);
+    s.customersDebit = q.integer(9);
+    s.customersPayment = q.integer(10);
+    s.suppliersOpening = q.integer(11);
+    s.suppliersPurchase = q.integer(12);
+    s.suppliersPayment = q.integer(13);
+    s.suppliersReturns = q.integer(14);
+    s.wagesCount = q.integer(15);
+    s.wagesPaid = q.integer(16);
+    return s;
+}
+
+// Lines are kept in one column as "product*quantity*unit*cost", joined by ';'.
+std::string encodeLines(const std::vector<SaleLine> &lines)
+{
+    std::string out;
+    char digits[24];
+    const auto append = [&](qint64 n) {
+        out += '*';
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    };
+    for (const SaleLine &l : lines) {
+        if (!out.empty())
+            out += ';';
+        out += l.productId.toStdString();
+        append(l.quantity);
+        append(l.unitCents);
+        append(l.costCents);
+    }
+    return out;
+}
+
+qint64 number(std::string_view text)
+{
+    qint64 value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 } // namespace
 
-Store::Store(const QString &path) : m_connection(QUuid::createUuid().toString())
+Store::Store(const QString &path) : m_db(path)
 {
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(path);
-    if (!m_db.open())
-        throw StoreError("Cannot open the database " + path.toStdString() + ": "
-                         + m_db.lastError().text().toStdString());
-    for (const char *statement : kSchema)
-        run(QString::fromLatin1(statement));
+    m_db.script(kSchema);
 }
 
-Store::~Store()
+std::optional<Owner> Store::ownerByEmail(const QString &email)
 {
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection);
-}
-
-QSqlQuery Store::run(const QString &sql, const QVariantList &values) const
-{
-    QSqlQuery q(m_db);
-    if (!q.prepare(sql))
-        throw StoreError("Cannot prepare: " + q.lastError().text().toStdString());
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw StoreError("Query failed: " + q.lastError().text().toStdString());
-    return q;
-}
-
-std::optional<Owner> Store::ownerByEmail(const QString &email) const
-{
-    QSqlQuery q = run(QStringLiteral("SELECT %1 FROM owners WHERE email = ?").arg(kOwnerColumns), {email});
+    Statement q = m_db.query("SELECT id, email, name, role, password_hash FROM owners WHERE email = ?");
+    q.bind(email);
     return q.next() ? std::optional(ownerFrom(q)) : std::nullopt;
 }
 
-std::optional<Owner> Store::ownerById(const QString &id) const
+std::optional<Owner> Store::ownerById(const QString &id)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT %1 FROM owners WHERE id = ?").arg(kOwnerColumns), {id});
+    Statement q = m_db.query("SELECT id, email, name, role, password_hash FROM owners WHERE id = ?");
+    q.bind(id);
     return q.next() ? std::optional(ownerFrom(q)) : std::nullopt;
 }
 
 void Store::addOwner(const Owner &o)
 {
-    run(QStringLiteral("INSERT INTO owners (%1) VALUES (?, ?, ?, ?, ?)").arg(kOwnerColumns),
-        {o.id, o.email, o.name, o.role.isEmpty() ? QVariant() : QVariant(o.role), o.passwordHash});
+    m_db.query("INSERT INTO owners (id, email, name, role, password_hash) VALUES (?, ?, ?, ?, ?)")
+        .bind(o.id, o.email, o.name, orNull(o.role), o.passwordHash)
+        .exec();
 }
 
 void Store::updateOwner(const QString &id, const std::optional<QString> &name,
                         const std::optional<QString> &passwordHash)
 {
     if (name)
-        run(QStringLiteral("UPDATE owners SET name = ? WHERE id = ?"), {*name, id});
+        m_db.query("UPDATE owners SET name = ? WHERE id = ?").bind(*name, id).exec();
     if (passwordHash)
-        run(QStringLiteral("UPDATE owners SET password_hash = ? WHERE id = ?"), {*passwordHash, id});
+        m_db.query("UPDATE owners SET password_hash = ? WHERE id = ?").bind(*passwordHash, id).exec();
 }
 
 void Store::addToken(const QByteArray &hash, const QString &ownerId, qint64 expiresMs)
 {
-    run(QStringLiteral("DELETE FROM tokens WHERE expires_ms < ?"),
-        {expiresMs - qint64(31) * 24 * 3600 * 1000});
-    run(QStringLiteral("INSERT INTO tokens (hash, owner_id, expires_ms) VALUES (?, ?, ?)"),
-        {hash, ownerId, expiresMs});
+    // Tokens expired for more than a day are of no further use.
+    m_db.query("DELETE FROM tokens WHERE expires_ms < ?")
+        .bind(expiresMs - qint64(31) * 24 * 3600 * 1000)
+        .exec();
+    m_db.query("INSERT INTO tokens (hash, owner_id, expires_ms) VALUES (?, ?, ?)")
+        .bind(hash, ownerId, expiresMs)
+        .exec();
 }
 
-std::optional<QString> Store::ownerOfToken(const QByteArray &hash, qint64 nowMs) const
+std::optional<QString> Store::ownerOfToken(const QByteArray &hash, qint64 nowMs)
 {
-    QSqlQuery q
-        = run(QStringLiteral("SELECT owner_id FROM tokens WHERE hash = ? AND expires_ms > ?"), {hash, nowMs});
-    return q.next() ? std::optional(q.value(0).toString()) : std::nullopt;
+    Statement q = m_db.query("SELECT owner_id FROM tokens WHERE hash = ? AND expires_ms > ?");
+    q.bind(hash, nowMs);
+    return q.next() ? std::optional(q.text(0)) : std::nullopt;
 }
 
-std::vector<Company> Store::companiesOf(const QString &ownerId) const
+std::vector<Company> Store::companiesOf(const QString &ownerId)
 {
     std::vector<Company> out;
-    QSqlQuery q = run(
-        QStringLiteral("SELECT id, owner_id, name, code FROM companies WHERE owner_id = ? ORDER BY rowid"),
-        {ownerId});
+    Statement q
+        = m_db.query("SELECT id, owner_id, name, code FROM companies WHERE owner_id = ? ORDER BY rowid");
+    q.bind(ownerId);
     while (q.next())
         out.push_back(companyFrom(q));
     return out;
 }
 
-std::optional<Company> Store::company(const QString &id) const
+std::optional<Company> Store::company(const QString &id)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT id, owner_id, name, code FROM companies WHERE id = ?"), {id});
+    Statement q = m_db.query("SELECT id, owner_id, name, code FROM companies WHERE id = ?");
+    q.bind(id);
     return q.next() ? std::optional(companyFrom(q)) : std::nullopt;
 }
 
-bool Store::codeTaken(const QString &code) const
+bool Store::codeTaken(const QString &code)
 {
-    return run(QStringLiteral("SELECT 1 FROM companies WHERE code = ?"), {code}).next();
+    return m_db.query("SELECT 1 FROM companies WHERE code = ?").bind(code).next();
 }
 
 void Store::addCompany(const Company &c)
 {
-    run(QStringLiteral("INSERT INTO companies (id, owner_id, name, code) VALUES (?, ?, ?, ?)"),
-        {c.id, c.ownerId, c.name, c.code});
+    m_db.query("INSERT INTO companies (id, owner_id, name, code) VALUES (?, ?, ?, ?)")
+        .bind(c.id, c.ownerId, c.name, c.code)
+        .exec();
 }
 
-std::vector<Branch> Store::branchesOf(const QString &companyId) const
+std::vector<Branch> Store::branchesOf(const QString &companyId)
 {
     std::vector<Branch> out;
-    QSqlQuery q = run(
-        QStringLiteral("SELECT %1 FROM branches WHERE company_id = ? ORDER BY rowid").arg(kBranchColumns),
-        {companyId});
+    Statement q = m_db.query("SELECT id, company_id, name, desktop_id, status, last_seen_ms, dialect "
+                             "FROM branches WHERE company_id = ? ORDER BY rowid");
+    q.bind(companyId);
     while (q.next())
         out.push_back(branchFrom(q));
     return out;
 }
 
-std::optional<Branch> Store::branch(const QString &id) const
+std::optional<Branch> Store::branch(const QString &id)
 {
-    QSqlQuery q = run(QStringLiteral("SELECT %1 FROM branches WHERE id = ?").arg(kBranchColumns), {id});
+    Statement q = m_db.query("SELECT id, company_id, name, desktop_id, status, last_seen_ms, dialect "
+                             "FROM branches WHERE id = ?");
+    q.bind(id);
     return q.next() ? std::optional(branchFrom(q)) : std::nullopt;
 }
 
 void Store::addBranch(const Branch &b)
 {
-    run(QStringLiteral("INSERT INTO branches (%1) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(kBranchColumns),
-        {b.id, b.companyId, b.name, b.desktopId, b.status, b.lastSeenMs, int(b.dialect)});
+    m_db.query("INSERT INTO branches (id, company_id, name, desktop_id, status, last_seen_ms, dialect) "
+               "VALUES (?, ?, ?, ?, ?, ?, ?)")
+        .bind(b.id, b.companyId, b.name, b.desktopId, b.status, b.lastSeenMs, int(b.dialect))
+        .exec();
 }
 
 void Store::touchBranch(const QString &id, qint64 lastSeenMs)
 {
-    run(QStringLiteral("UPDATE branches SET last_seen_ms = ? WHERE id = ?"), {lastSeenMs, id});
+    m_db.query("UPDATE branches SET last_seen_ms = ? WHERE id = ?").bind(lastSeenMs, id).exec();
+}
+
+void Store::addProduct(const Product &p)
+{
+    m_db.query("INSERT INTO products (id, company_id, name, price, cost) VALUES (?, ?, ?, ?, ?)")
+        .bind(p.id, p.companyId, p.name, p.priceCents, p.costCents)
+        .exec();
+}
+
+std::vector<Product> Store::productsOf(const QString &companyId)
+{
+    std::vector<Product> out;
+    Statement q = m_db.query("SELECT id, company_id, name, price, cost FROM products WHERE company_id = ? "
+                             "ORDER BY rowid");
+    q.bind(companyId);
+    while (q.next())
+        out.push_back({q.text(0), q.text(1), q.text(2), q.integer(3), q.integer(4)});
+    return out;
+}
+
+qint64 Store::addSale(const Sale &s)
+{
+    auto serial = m_serials.find(s.branchId);
+    if (serial == m_serials.end()) {
+        Statement last = m_db.query("SELECT COALESCE(MAX(serial), 0) FROM sales WHERE branch_id = ?");
+        last.bind(s.branchId);
+        last.next();
+        serial = m_serials.emplace(s.branchId, last.integer(0)).first;
+    }
+    m_db.query("INSERT INTO sales (branch_id, created_ms, serial, refund, total, subtotal, discount, gst, "
+               "service, delivery, other, refunded, cashier, payment_method, payment_status, order_type, "
+               "sale_status, lines) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind(s.branchId, s.createdMs, ++serial->second, int(s.refund), s.total, s.subtotal, s.discount,
+              s.gst, s.service, s.delivery, s.other, s.refunded, orNull(s.cashier), orNull(s.paymentMethod),
+              orNull(s.paymentStatus), orNull(s.orderType), orNull(s.saleStatus),
+              std::string_view(encodeLines(s.lines)))
+        .exec();
+    return m_db.lastInsertId();
+}
+
+void Store::forEachSale(const QString &branchId, Window window, bool newestFirst,
+                        const std::function<void(const SaleRow &)> &visit)
+{
+    static const char *const oldest
+        = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
+          "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
+          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? ORDER BY created_ms, id";
+    static const char *const newest
+        = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
+          "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
+          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? ORDER BY created_ms DESC, id DESC";
+    Statement q = m_db.query(newestFirst ? newest : oldest);
+    q.bind(branchId, window.from, window.to);
+    SaleRow row;
+    while (q.next()) {
+        row.id = q.integer(0);
+        row.serial = q.integer(1);
+        row.createdMs = q.integer(2);
+        row.refund = q.integer(3) != 0;
+        row.total = q.integer(4);
+        row.subtotal = q.integer(5);
+        row.discount = q.integer(6);
+        row.gst = q.integer(7);
+        row.service = q.integer(8);
+        row.delivery = q.integer(9);
+        row.other = q.integer(10);
+        row.refunded = q.integer(11);
+        row.cashier = q.view(12);
+        row.paymentMethod = q.view(13);
+        row.paymentStatus = q.view(14);
+        row.orderType = q.view(15);
+        row.saleStatus = q.view(16);
+        row.lines = q.view(17);
+        visit(row);
+    }
+}
+
+void Store::forEachLine(std::string_view encoded, const std::function<void(const LineView &)> &visit)
+{
+    while (!encoded.empty()) {
+        const size_t end = std::min(encoded.find(';'), encoded.size());
+        std::string_view line = encoded.substr(0, end);
+        encoded.remove_prefix(std::min(end + 1, encoded.size()));
+        std::string_view parts[4];
+        for (std::string_view &part : parts) {
+            const size_t star = std::min(line.find('*'), line.size());
+            part = line.substr(0, star);
+            line.remove_prefix(std::min(star + 1, line.size()));
+        }
+        visit({parts[0], number(parts[1]), number(parts[2]), number(parts[3])});
+    }
+}
+
+SalesTotals Store::salesTotals(const QString &branchId, Window window)
+{
+    Statement q = m_db.query(
+        "SELECT TOTAL(subtotal * (1 - refund)), TOTAL(gst * (1 - refund)), TOTAL(service * (1 - refund)), "
+        "TOTAL(discount * (1 - refund)), TOTAL(delivery * (1 - refund)), TOTAL(other * (1 - refund)), "
+        "TOTAL(total * (1 - refund)), TOTAL(refunded * refund), TOTAL(1 - refund), TOTAL(refund) "
+        "FROM sales WHERE branch_id = ? AND created_ms >= ? AND created_ms < ?");
+    q.bind(branchId, window.from, window.to);
+    q.next();
+    return {q.integer(0), q.integer(1), q.integer(2), q.integer(3), q.integer(4),
+            q.integer(5), q.integer(6), q.integer(7), q.integer(8), q.integer(9)};
+}
+
+std::vector<MethodTotal> Store::takingsByMethod(const QString &branchId, Window window)
+{
+    std::vector<MethodTotal> out;
+    Statement q = m_db.query("SELECT payment_method, TOTAL(1 - refund), "
+                             "TOTAL(CASE WHEN refund THEN -refunded ELSE total END) AS takings "
+                             "FROM sales WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? "
+                             "GROUP BY payment_method ORDER BY takings DESC");
+    q.bind(branchId, window.from, window.to);
+    while (q.next())
+        out.push_back({q.text(0), q.integer(1), q.integer(2)});
+    return out;
+}
+
+std::vector<ProductTotal> Store::productTotals(const QString &branchId, Window window)
+{
+    std::map<std::string, ProductTotal, std::less<>> totals;
+    Statement q = m_db.query(
+        "SELECT lines FROM sales WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? AND refund = 0");
+    q.bind(branchId, window.from, window.to);
+    while (q.next()) {
+        forEachLine(q.view(0), [&totals](const LineView &line) {
+            auto found = totals.find(line.productId);
+            if (found == totals.end())
+                found = totals.emplace(std::string(line.productId), ProductTotal{}).first;
+            found->second.quantity += line.quantity;
+            found->second.revenue += line.quantity * line.unitCents;
+            found->second.cost += line.quantity * line.costCents;
+        });
+    }
+    std::vector<ProductTotal> out;
+    out.reserve(totals.size());
+    for (auto &[id, total] : totals) {
+        total.productId = QString::fromStdString(id);
+        out.push_back(total);
+    }
+    return out;
+}
+
+void Store::putShift(const Shift &s)
+{
+    m_db.query(
+            "INSERT INTO shifts (branch_id, opened_ms, closed_ms, cashier, opening_cash, cash_variance, "
+            "customers_opening, customers_credit, customers_debit, customers_payment, suppliers_opening, "
+            "suppliers_purchase, suppliers_payment, suppliers_returns, wages_count, wages_paid) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (branch_id, opened_ms) DO UPDATE SET closed_ms = excluded.closed_ms, "
+            "cashier = excluded.cashier, opening_cash = excluded.opening_cash, "
+            "cash_variance = excluded.cash_variance, customers_opening = excluded.customers_opening, "
+            "customers_credit = excluded.customers_credit, customers_debit = excluded.customers_debit, "
+            "customers_payment = excluded.customers_payment, suppliers_opening = excluded.suppliers_opening, "
+            "suppliers_purchase = excluded.suppliers_purchase, suppliers_payment = "
+            "excluded.suppliers_payment, "
+            "suppliers_returns = excluded.suppliers_returns, wages_count = excluded.wages_count, "
+            "wages_paid = excluded.wages_paid")
+        .bind(s.branchId, s.openedMs, s.closedMs, s.cashier, s.openingCash, s.cashVariance,
+              s.customersOpening, s.customersCredit, s.customersDebit, s.customersPayment, s.suppliersOpening,
+              s.suppliersPurchase, s.suppliersPayment, s.suppliersReturns, s.wagesCount, s.wagesPaid)
+        .exec();
+}
+
+#define SHIFT_COLUMNS                                                                                        \
+    "id, branch_id, opened_ms, closed_ms, cashier, opening_cash, cash_variance, customers_opening, "         \
+    "customers_credit, customers_debit, customers_payment, suppliers_opening, suppliers_purchase, "          \
+    "suppliers_payment, suppliers_returns, wages_count, wages_paid"
+
+std::vector<Shift> Store::shiftsOf(const QString &branchId, Window opened)
+{
+    std::vector<Shift> out;
+    Statement q = m_db.query("SELECT " SHIFT_COLUMNS " FROM shifts WHERE branch_id = ? AND opened_ms >= ? "
+                             "AND opened_ms < ? ORDER BY opened_ms DESC");
+    q.bind(branchId, opened.from, opened.to);
+    while (q.next())
+        out.push_back(shiftFrom(q));
+    return out;
+}
+
+std::optional<Shift> Store::shift(qint64 id)
+{
+    Statement q = m_db.query("SELECT " SHIFT_COLUMNS " FROM shifts WHERE id = ?");
+    q.bind(id);
+    return q.next() ? std::optional(shiftFrom(q)) : std::nullopt;
+}
+
+void Store::addExpense(const Expense &e)
+{
+    m_db.query("INSERT INTO expenses (branch_id, created_ms, expense_by, cashier, amount, items) "
+               "VALUES (?, ?, ?, ?, ?, ?)")
+        .bind(e.branchId, e.createdMs, orNull(e.expenseBy), orNull(e.cashier), e.amountCents,
+              e.itemsJson ? std::optional(QString::fromUtf8(*e.itemsJson)) : std::nullopt)
+        .exec();
+}
+
+std::vector<Expense> Store::expensesOf(const QString &branchId, Window window)
+{
+    std::vector<Expense> out;
+    Statement q
+        = m_db.query("SELECT id, branch_id, created_ms, expense_by, cashier, amount, items FROM expenses "
+                     "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? ORDER BY created_ms DESC");
+    q.bind(branchId, window.from, window.to);
+    while (q.next()) {
+        out.push_back({q.integer(0), q.text(1), q.integer(2), q.text(3), q.text(4), q.integer(5),
+                       q.isNull(6) ? std::nullopt : std::optional(q.text(6).toUtf8())});
+    }
+    return out;
+}
+
+std::optional<qint64> Store::historyMark(const QString &branchId)
+{
+    Statement q = m_db.query("SELECT mark_ms FROM history WHERE branch_id = ?");
+    q.bind(branchId);
+    return q.next() ? std::optional(q.integer(0)) : std::nullopt;
+}
+
+void Store::setHistoryMark(const QString &branchId, qint64 ms)
+{
+    m_db.query("INSERT INTO history (branch_id, mark_ms) VALUES (?, ?) "
+               "ON CONFLICT (branch_id) DO UPDATE SET mark_ms = excluded.mark_ms")
+        .bind(branchId, ms)
+        .exec();
 }
 
 } // namespace tarnvale::service

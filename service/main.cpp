@@ -1,13 +1,15 @@
 // tarnvale-service: the reference central service.
 //   --listen HOST:PORT   where to listen (default 127.0.0.1:0, a free port)
 //   --db PATH            the SQLite database (default: a fresh temporary file)
-//   --demo               seed the demo data
-//   --live               simulate tills: heartbeats every few seconds
+//   --demo               seed the demo data and the tills' history up to now
+//   --history-days N     how far back the demo history reaches (default 730)
+//   --live               simulate tills: a sale and heartbeats every few seconds
 //   --tls-cert FILE --tls-key FILE   serve HTTPS
 // The first line on stdout is the base URL.
 #include "Accounts.h"
 #include "Api.h"
 #include "DemoData.h"
+#include "History.h"
 #include "Store.h"
 
 #include <QCommandLineParser>
@@ -47,12 +49,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),
                                       QStringLiteral("path"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Seed the demo data."));
+    const QCommandLineOption historyOption(QStringLiteral("history-days"),
+                                           QStringLiteral("Days of demo history (default 730)."),
+                                           QStringLiteral("days"), QString::number(DemoData::kHistoryDays));
     const QCommandLineOption liveOption(QStringLiteral("live"), QStringLiteral("Simulate tills."));
     const QCommandLineOption certOption(QStringLiteral("tls-cert"),
                                         QStringLiteral("PEM certificate for HTTPS."), QStringLiteral("file"));
     const QCommandLineOption keyOption(QStringLiteral("tls-key"),
                                        QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file"));
-    parser.addOptions({listenOption, dbOption, demoOption, liveOption, certOption, keyOption});
+    parser.addOptions({listenOption, dbOption, demoOption, historyOption, liveOption, certOption, keyOption});
     parser.process(app);
 
     const QString listen = parser.value(listenOption);
@@ -66,6 +71,10 @@ int main(int argc, char *argv[])
     if (colon <= 0 || !portOk || port > 65535 || address.isNull())
         return fail(
             QStringLiteral("--listen takes HOST:PORT with a numeric address, for example 127.0.0.1:8080"));
+    bool daysOk = false;
+    const int historyDays = parser.value(historyOption).toInt(&daysOk);
+    if (!daysOk || historyDays < 1 || historyDays > 3660)
+        return fail(QStringLiteral("--history-days takes a number of days from 1 to 3660"));
     if (parser.isSet(certOption) != parser.isSet(keyOption))
         return fail(QStringLiteral("--tls-cert and --tls-key go together"));
 
@@ -76,8 +85,12 @@ int main(int argc, char *argv[])
     try {
         Store store(dbPath);
         Accounts accounts(store, qEnvironmentVariableIsSet("TARNVALE_SERVICE_FAST_HASH"));
-        if (parser.isSet(demoOption))
+        const bool demo = parser.isSet(demoOption);
+        const QDate firstDay = QDate::currentDate().addDays(-historyDays);
+        if (demo)
             DemoData::seed(store, accounts, QDateTime::currentMSecsSinceEpoch());
+        History history(store, demo ? DemoData::tills(store) : std::vector<TillProfile>{});
+        history.catchUp(QDateTime::currentMSecsSinceEpoch(), firstDay);
 
         QHttpServer server;
         Api api(store, accounts);
@@ -106,10 +119,20 @@ int main(int argc, char *argv[])
         std::printf("%s://%s:%u/api/v1\n", qPrintable(scheme), qPrintable(shownHost), unsigned(bound));
         std::fflush(stdout);
 
+        // The live tills: heartbeats, the history written up to now, and one
+        // more sale every few seconds.
         QTimer live;
         if (parser.isSet(liveOption)) {
-            QObject::connect(&live, &QTimer::timeout, &live,
-                             [&store] { DemoData::heartbeat(store, QDateTime::currentMSecsSinceEpoch()); });
+            QObject::connect(&live, &QTimer::timeout, &live, [&] {
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
+                try {
+                    DemoData::heartbeat(store, now);
+                    history.catchUp(now, firstDay);
+                    history.liveSale(now, quint64(now));
+                } catch (const StoreError &e) {
+                    std::fprintf(stderr, "tarnvale-service: %s\n", e.what());
+                }
+            });
             live.start(4000);
         }
         return app.exec();

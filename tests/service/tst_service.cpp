@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(!accounts.ownerOfHeader("Bearer " + old.toLatin1(), now).has_value());
         QVERIFY(!accounts.ownerOfHeader(fresh.toLatin1(), now).has_value()); // no "Bearer "
         // Only hashes are stored: the token itself is nowhere in the database.
-        QVERIFY(!store.run(QStringLiteral("SELECT 1 FROM tokens WHERE hash = ?"), {fresh.toLatin1()}).next());
+        QVERIFY(!store.db().query("SELECT 1 FROM tokens WHERE hash = ?").bind(fresh.toLatin1()).next());
         QVERIFY(accounts.verifyPassword(store.ownerById(QStringLiteral("o1"))->passwordHash,
                                         QStringLiteral("secret1")));
         QVERIFY(!store.ownerById(QStringLiteral("o1"))->passwordHash.contains(QStringLiteral("secret1")));
