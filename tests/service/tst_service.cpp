@@ -2,6 +2,8 @@
 // application's own client and account controller.
 #include "Accounts.h"
 #include "AppFixture.h"
+#include "DemoData.h"
+#include "History.h"
 #include "ServiceProcess.h"
 #include "Store.h"
 #include "api/ApiException.h"
@@ -202,12 +204,59 @@ private Q_SLOTS:
         QVERIFY(!store.ownerById(QStringLiteral("o1"))->passwordHash.contains(QStringLiteral("secret1")));
     }
 
+    // A history written in several catch-ups equals one written at once, and
+    // a till that went offline reports nothing after it did.
+    void historyComesOutTheSameWrittenInPieces()
+    {
+        test::TempFolder dir;
+        const QDate firstDay(2026, 3, 1);
+        const qint64 now = QDateTime(QDate(2026, 3, 10), QTime(16, 30)).toMSecsSinceEpoch();
+        const qint64 hour = 3600 * 1000;
+        const QStringList tills{"br_quay", "br_market", "br_airport", "br_bakery"};
+        const auto write = [&](const QString &file, const std::vector<qint64> &steps) {
+            service::Store store(dir.file(file));
+            service::Accounts accounts(store, true);
+            service::DemoData::seed(store, accounts, now);
+            service::History history(store, service::DemoData::tills(store));
+            for (qint64 step : steps)
+                history.catchUp(step, firstDay);
+            QByteArray out;
+            for (const QString &till : tills) {
+                store.forEachSale(till, {}, false, [&out](const service::SaleRow &r) {
+                    out += QByteArray::number(r.createdMs) + ' ' + QByteArray::number(r.serial) + ' '
+                        + QByteArray::number(r.total) + ' ' + QByteArray(r.lines.data(), qsizetype(r.lines.size()))
+                        + '\n';
+                });
+                for (const service::Shift &s : store.shiftsOf(till, {}))
+                    out += QByteArray::number(s.openedMs) + ' ' + QByteArray::number(s.closedMs.value_or(-1))
+                        + s.cashier.toUtf8() + '\n';
+                for (const service::Expense &e : store.expensesOf(till, {}))
+                    out += QByteArray::number(e.createdMs) + ' ' + e.itemsJson.value_or("-") + '\n';
+            }
+            return out;
+        };
+        const QByteArray whole = write(QStringLiteral("whole.db"), {now});
+        QCOMPARE(write(QStringLiteral("pieces.db"), {now - 200 * hour, now - 50 * hour - 17, now - hour, now}), whole);
+        QVERIFY(whole.count('\n') > 3000);
+
+        service::Store store(dir.file(QStringLiteral("whole.db")));
+        const qint64 lost = store.branch(QStringLiteral("br_airport"))->lastSeenMs;
+        qint64 lastSale = 0;
+        store.forEachSale(QStringLiteral("br_airport"), {}, false,
+                          [&lastSale](const service::SaleRow &r) { lastSale = r.createdMs; });
+        QVERIFY(lastSale > 0 && lastSale <= lost);
+        const auto shifts = store.shiftsOf(QStringLiteral("br_airport"), {});
+        QVERIFY(!shifts.front().closedMs.has_value()); // it never closed
+        QVERIFY(shifts[1].closedMs.has_value());
+    }
+
     void badOptionsAreRefused_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("port not a number") << QStringList{"--listen", "127.0.0.1:http"};
         QTest::newRow("no port") << QStringList{"--listen", "127.0.0.1"};
         QTest::newRow("certificate without key") << QStringList{"--tls-cert", "/nonexistent.pem"};
+        QTest::newRow("history of no days") << QStringList{"--history-days", "0"};
     }
 
     void badOptionsAreRefused()
