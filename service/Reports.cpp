@@ -32,7 +32,8 @@ void Reports::install(QHttpServer &server)
 {
     using Method = QHttpServerRequest::Method;
     server.route("/api/v1/sales/branch/<arg>", Method::Get,
-                 [this](const QString &branch, const QHttpServerRequest &r) { return sales(branch, r); });
+                 [this](const QString &branch, const QHttpServerRequest &r,
+                        QHttpServerResponder &&responder) { sales(branch, r, responder); });
     server.route("/api/v1/shifts/branch/<arg>", Method::Get,
                  [this](const QString &branch, const QHttpServerRequest &r) { return shifts(branch, r); });
     server.route("/api/v1/shifts/branch/<arg>/<arg>/summary", Method::Get,
@@ -80,23 +81,42 @@ Branch Reports::ownedBranch(const QHttpServerRequest &request, const QString &br
     return *branch;
 }
 
-QHttpServerResponse Reports::sales(const QString &branchId, const QHttpServerRequest &request)
+void Reports::sales(const QString &branchId, const QHttpServerRequest &request,
+                    QHttpServerResponder &responder)
 {
-    return answer([&] {
-        const Branch branch = ownedBranch(request, branchId);
-        const Window window = windowOf(request);
-        ProductNames names;
-        for (const Product &p : m_store.productsOf(branch.companyId))
-            names.emplace(utf8(p.id), utf8(p.name));
-        const Spelling spelling(branch);
-        JsonOut out;
-        spelling.beginList(out, ListKind::Sales);
-        // Rows go straight from the database into the answer: nothing else holds them.
-        m_store.forEachSale(branch.id, window, branch.dialect != Dialect::Legacy,
-                            [&](const SaleRow &row) { spelling.sale(out, row, names); });
-        spelling.endList(out, ListKind::Sales);
-        return jsonResponse(out.take());
+    // Refusals are answered before anything is sent.
+    std::optional<std::pair<Branch, Window>> asked;
+    QHttpServerResponse refused = answer([&] {
+        Branch branch = ownedBranch(request, branchId); // who asks comes first
+        asked.emplace(std::move(branch), windowOf(request));
+        return QHttpServerResponse(Status::Ok);
     });
+    if (!asked)
+        return refused.write(std::move(responder));
+    const auto &[branch, window] = *asked;
+
+    ProductNames names;
+    for (const Product &p : m_store.productsOf(branch.companyId))
+        names.emplace(utf8(p.id), utf8(p.name));
+    const Spelling spelling(branch);
+    ChunkedAnswer answer(responder);
+    JsonOut out;
+    spelling.beginList(out, ListKind::Sales);
+    try {
+        // Rows go from the database into the answer a piece at a time.
+        m_store.forEachSale(branch.id, window, branch.dialect != Dialect::Legacy, [&](const SaleRow &row) {
+            spelling.sale(out, row, names);
+            answer.sendSome(out);
+        });
+    } catch (const StoreError &e) {
+        // Too late for an error status: cut the answer short so that the
+        // caller sees a failed transfer, never a shorter list.
+        qWarning("tarnvale-service: %s", e.what());
+        responder.socket()->abort();
+        return;
+    }
+    spelling.endList(out, ListKind::Sales);
+    answer.finish(out);
 }
 
 ShiftFigures Reports::figuresOf(const Shift &shift)

@@ -30,7 +30,7 @@ private:
     Branch ownedBranch(const QHttpServerRequest &request, const QString &branchId);
     ShiftFigures figuresOf(const Shift &shift);
 
-    QHttpServerResponse sales(const QString &branchId, const QHttpServerRequest &request);
+    void sales(const QString &branchId, const QHttpServerRequest &request, QHttpServerResponder &responder);
     QHttpServerResponse shifts(const QString &branchId, const QHttpServerRequest &request);
     QHttpServerResponse shiftSummary(const QString &branchId, const QString &shiftId,
                                      const QHttpServerRequest &request);

@@ -7,6 +7,8 @@ namespace tarnvale::service {
 
 namespace {
 
+constexpr qint64 kSchemaVersion = 2;
+
 const char *const kSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
@@ -119,7 +121,21 @@ qint64 number(std::string_view text)
 
 Store::Store(const QString &path) : m_db(path)
 {
+    qint64 found = 0;
+    bool used = false;
+    {
+        Statement version = m_db.query("PRAGMA user_version");
+        version.next();
+        found = version.integer(0);
+        used = m_db.query("SELECT 1 FROM sqlite_master WHERE type = 'table'").next();
+    }
+    if (found > kSchemaVersion || (used && found < kSchemaVersion))
+        throw StoreError("The database " + path.toStdString()
+                         + " was made by another version of the service (schema " + std::to_string(found)
+                         + ", this one uses " + std::to_string(kSchemaVersion)
+                         + "); start with another --db");
     m_db.script(kSchema);
+    m_db.script(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
 
 std::optional<Owner> Store::ownerByEmail(const QString &email)

@@ -101,8 +101,8 @@ class TestReports : public QObject {
             const QDateTime created = QDateTime::fromString(s["created_at"].toString(), Qt::ISODateWithMs);
             out.push_back({created.toMSecsSinceEpoch(), s["sale_status"].toString().contains(u"refund"),
                            cents(s["subtotal"]), cents(s["gst_amount"]), cents(s["service_charge"]),
-                           cents(s["discount_amount"]), cents(s["delivery_charges"]), cents(s["other_charges"]),
-                           cents(s["total_refund"])});
+                           cents(s["discount_amount"]), cents(s["delivery_charges"]),
+                           cents(s["other_charges"]), cents(s["total_refund"])});
         }
         return out;
     }
@@ -124,34 +124,39 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("textAmount"); // a key whose amount is sent as text, if any
 
-        QTest::newRow("sales, current") << "/sales/branch/br_quay" << "sales"
-                                        << QStringList{"_id", "serial_number", "created_at", "items_count",
-                                                       "service_charge", "payment_status", "items"}
-                                        << "";
-        QTest::newRow("sales, legacy") << "/sales/branch/br_market" << "data"
-                                       << QStringList{"externalId", "serialNumber", "saleCreatedAt",
-                                                      "itemsCount", "serviceCharges", "paymentStatus"}
-                                       << "total";
-        QTest::newRow("sales, mixed") << "/sales/branch/br_airport" << "data.sales"
-                                      << QStringList{"id", "sn", "created_at", "service_fee", "paymentStatus"}
-                                      << "";
-        QTest::newRow("shifts, current") << "/shifts/branch/br_quay" << "shifts"
-                                         << QStringList{"id", "openedAt", "closedAt", "openingCash", "status"}
-                                         << "";
-        QTest::newRow("shifts, legacy") << "/shifts/branch/br_market" << ""
-                                        << QStringList{"_id", "branch", "opened_at", "total_sales", "state"}
-                                        << "opening_cash";
-        QTest::newRow("shifts, mixed") << "/shifts/branch/br_airport" << "data.sessions"
-                                       << QStringList{"sessionId", "startTime", "userName", "summary"} << "";
-        QTest::newRow("expenses, current") << "/expenses/branch/br_quay" << "expenses"
-                                           << QStringList{"expense_by", "cashier_username", "created_at",
-                                                          "total_amount"}
-                                           << "";
-        QTest::newRow("expenses, legacy") << "/expenses/branch/br_market" << "data"
-                                          << QStringList{"expenseBy", "cashierUsername", "expenseCreatedAt"}
-                                          << "totalAmount";
-        QTest::newRow("expenses, mixed") << "/expenses/branch/br_airport" << "data.items"
-                                         << QStringList{"expense_by", "cashierUsername", "createdAt"} << "";
+        QTest::newRow("sales, current")
+            << "/sales/branch/br_quay"
+            << "sales" << QStringList{"_id",         "serial_number",  "created_at",
+                                      "items_count", "service_charge", "payment_status",
+                                      "items"}
+            << "";
+        QTest::newRow("sales, legacy")
+            << "/sales/branch/br_market"
+            << "data" << QStringList{"externalId", "serialNumber",   "saleCreatedAt",
+                                     "itemsCount", "serviceCharges", "paymentStatus"}
+            << "total";
+        QTest::newRow("sales, mixed")
+            << "/sales/branch/br_airport"
+            << "data.sales" << QStringList{"id", "sn", "created_at", "service_fee", "paymentStatus"} << "";
+        QTest::newRow("shifts, current")
+            << "/shifts/branch/br_quay"
+            << "shifts" << QStringList{"id", "openedAt", "closedAt", "openingCash", "status"} << "";
+        QTest::newRow("shifts, legacy")
+            << "/shifts/branch/br_market"
+            << "" << QStringList{"_id", "branch", "opened_at", "total_sales", "state"} << "opening_cash";
+        QTest::newRow("shifts, mixed")
+            << "/shifts/branch/br_airport"
+            << "data.sessions" << QStringList{"sessionId", "startTime", "userName", "summary"} << "";
+        QTest::newRow("expenses, current")
+            << "/expenses/branch/br_quay"
+            << "expenses" << QStringList{"expense_by", "cashier_username", "created_at", "total_amount"}
+            << "";
+        QTest::newRow("expenses, legacy")
+            << "/expenses/branch/br_market"
+            << "data" << QStringList{"expenseBy", "cashierUsername", "expenseCreatedAt"} << "totalAmount";
+        QTest::newRow("expenses, mixed")
+            << "/expenses/branch/br_airport"
+            << "data.items" << QStringList{"expense_by", "cashierUsername", "createdAt"} << "";
     }
 
     void spellings()
@@ -161,9 +166,9 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(QString, textAmount);
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
-        const api::JsonValue items
-            = at(get(path, window(today.addDays(-14).toMSecsSinceEpoch(), today.addDays(1).toMSecsSinceEpoch())),
-                 list);
+        const api::JsonValue items = at(
+            get(path, window(today.addDays(-14).toMSecsSinceEpoch(), today.addDays(1).toMSecsSinceEpoch())),
+            list);
         QVERIFY(items.isArray());
         QVERIFY(!items.items().empty());
         const api::JsonValue first = items.items().front();
@@ -176,7 +181,8 @@ private Q_SLOTS:
     void legacySalesEmbedTheirBranchAndTellRefundsByTheirId()
     {
         bool refundSeen = false;
-        for (const api::JsonValue &s : get(QStringLiteral("/sales/branch/br_market"), lastTwoWeeks())["data"].items()) {
+        for (const api::JsonValue &s :
+             get(QStringLiteral("/sales/branch/br_market"), lastTwoWeeks())["data"].items()) {
             QCOMPARE(s["branchId"]["_id"].toString(), QStringLiteral("br_market"));
             const QString id = s["externalId"].toString();
             if (id.startsWith(u"REFUND-")) {
@@ -185,7 +191,8 @@ private Q_SLOTS:
                 continue;
             }
             // A clock reading in milliseconds, then letters.
-            QVERIFY2(QRegularExpression(QStringLiteral("^\\d{13}[A-Z]{3}$")).match(id).hasMatch(), qPrintable(id));
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d{13}[A-Z]{3}$")).match(id).hasMatch(),
+                     qPrintable(id));
             QCOMPARE(QDateTime::fromString(s["saleCreatedAt"].toString(), Qt::ISODate).toMSecsSinceEpoch(),
                      id.left(13).toLongLong() / 1000 * 1000);
         }
@@ -212,8 +219,9 @@ private Q_SLOTS:
 
     void windowsMustBeInstants()
     {
-        const auto e = thrownBy<api::ApiException>(api::guarded(m_app->client().get(
-            QStringLiteral("/sales/branch/br_quay"), {{QStringLiteral("start"), QStringLiteral("yesterday")}})));
+        const auto e = thrownBy<api::ApiException>(
+            api::guarded(m_app->client().get(QStringLiteral("/sales/branch/br_quay"),
+                                             {{QStringLiteral("start"), QStringLiteral("yesterday")}})));
         QVERIFY(e && e->statusCode() == 400);
         QVERIFY(e->message().contains(u"start"));
     }
@@ -260,7 +268,8 @@ private Q_SLOTS:
         api::ApiClient::Query query = lastWeek();
         query.append({QStringLiteral("limit"), QStringLiteral("5")});
         const std::vector<api::JsonValue> products
-            = get(QStringLiteral("/analytics/top-products/branch/br_quay"), query)["data"]["products"].items();
+            = get(QStringLiteral("/analytics/top-products/branch/br_quay"), query)["data"]["products"]
+                  .items();
         QCOMPARE(products.size(), size_t(5));
         for (size_t i = 1; i < products.size(); ++i)
             QVERIFY(cents(products[i - 1]["revenue"]) >= cents(products[i]["revenue"]));
@@ -268,7 +277,8 @@ private Q_SLOTS:
         // The best seller's revenue is what its lines in the window's sales add up to.
         const QString best = products.front()["name"].toString();
         qint64 revenue = 0;
-        for (const api::JsonValue &s : get(QStringLiteral("/sales/branch/br_quay"), lastWeek())["sales"].items()) {
+        for (const api::JsonValue &s :
+             get(QStringLiteral("/sales/branch/br_quay"), lastWeek())["sales"].items()) {
             if (s["sale_status"].toString().contains(u"refund"))
                 continue;
             for (const api::JsonValue &line : s["items"].items())
@@ -281,12 +291,14 @@ private Q_SLOTS:
 
         // Without a window: all time. The legacy branch names the key "_id".
         const auto allTime = get(QStringLiteral("/analytics/top-products/branch/br_market"),
-                                 {{QStringLiteral("limit"), QStringLiteral("3")}})["data"]["products"].items();
+                                 {{QStringLiteral("limit"), QStringLiteral("3")}})["data"]["products"]
+                                 .items();
         QCOMPARE(allTime.size(), size_t(3));
         QVERIFY(allTime.front()["_id"].isString());
 
-        const auto e = thrownBy<api::ApiException>(api::guarded(m_app->client().get(
-            QStringLiteral("/analytics/top-products/branch/br_quay"), {{QStringLiteral("limit"), QStringLiteral("0")}})));
+        const auto e = thrownBy<api::ApiException>(
+            api::guarded(m_app->client().get(QStringLiteral("/analytics/top-products/branch/br_quay"),
+                                             {{QStringLiteral("limit"), QStringLiteral("0")}})));
         QVERIFY(e && e->statusCode() == 400);
     }
 
@@ -296,9 +308,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("branch");
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("idKey");
-        QTest::newRow("current") << "br_quay" << "shifts" << "id";
-        QTest::newRow("legacy") << "br_market" << "" << "_id";
-        QTest::newRow("mixed") << "br_airport" << "data.sessions" << "sessionId";
+        QTest::newRow("current") << "br_quay"
+                                 << "shifts"
+                                 << "id";
+        QTest::newRow("legacy") << "br_market"
+                                << ""
+                                << "_id";
+        QTest::newRow("mixed") << "br_airport"
+                               << "data.sessions"
+                               << "sessionId";
     }
 
     void shiftSummariesAddUp()
@@ -312,15 +330,14 @@ private Q_SLOTS:
         for (const api::JsonValue &shift : shifts) {
             const api::JsonValue id = shift[idKey.toStdString()];
             const QString text = id.isString() ? id.toString() : QString::number(id.toInteger());
-            const api::JsonValue body
-                = get(QStringLiteral("/shifts/branch/%1/%2/summary").arg(branch, text));
+            const api::JsonValue body = get(QStringLiteral("/shifts/branch/%1/%2/summary").arg(branch, text));
             // Whatever the spelling: gross + charges - discounts - refunds = net, where net is sent.
             const api::JsonValue root = body["data"].isObject() ? body["data"]
-                                      : body["summary"].isObject() ? body["summary"]
-                                                                   : body;
-            const api::JsonValue fin = root["sales"].isObject()        ? root["sales"]
-                                     : root["financials"].isObject() ? root["financials"]
-                                                                     : root;
+                : body["summary"].isObject()                    ? body["summary"]
+                                                                : body;
+            const api::JsonValue fin = root["sales"].isObject() ? root["sales"]
+                : root["financials"].isObject()                 ? root["financials"]
+                                                                : root;
             const auto first = [&fin](std::initializer_list<const char *> keys) {
                 for (const char *k : keys)
                     if (!fin[k].isMissing())
@@ -328,7 +345,8 @@ private Q_SLOTS:
                 return qint64(0);
             };
             const qint64 net = first({"net_sales", "netSales"});
-            const qint64 derived = first({"gross_sales", "grossSales"}) + first({"gst_amount", "gstAmount", "tax"})
+            const qint64 derived = first({"gross_sales", "grossSales"})
+                + first({"gst_amount", "gstAmount", "tax"})
                 + first({"service_charges", "serviceCharge", "serviceCharges"})
                 + first({"delivery_charges", "deliveryCharges"}) + first({"other_charges", "otherCharges"})
                 - first({"discount_amount", "discountAmount", "discounts"})
@@ -345,7 +363,8 @@ private Q_SLOTS:
         // that shift never closed and nothing was sold there since.
         const QDateTime now = QDateTime::currentDateTime();
         const auto recent = window(now.addDays(-10).toMSecsSinceEpoch(), now.addDays(1).toMSecsSinceEpoch());
-        const auto sessions = get(QStringLiteral("/shifts/branch/br_airport"), recent)["data"]["sessions"].items();
+        const auto sessions
+            = get(QStringLiteral("/shifts/branch/br_airport"), recent)["data"]["sessions"].items();
         QVERIFY(!sessions.empty());
         const api::JsonValue last = sessions.front();
         QVERIFY(last["endTime"].isMissing());
@@ -364,15 +383,16 @@ private Q_SLOTS:
         for (const auto &[branch, list] : {std::pair{"br_quay", "expenses"}, std::pair{"br_market", "data"},
                                            std::pair{"br_airport", "data.items"}}) {
             for (const api::JsonValue &e :
-                 at(get(QStringLiteral("/expenses/branch/") + QLatin1String(branch), all), QLatin1String(list))
+                 at(get(QStringLiteral("/expenses/branch/") + QLatin1String(branch), all),
+                    QLatin1String(list))
                      .items()) {
                 const api::JsonValue items = e["items"];
                 if (items.isMissing())
                     shapes << QStringLiteral("missing");
                 else if (items.isString())
                     shapes << (items.toString().trimmed().startsWith(u'[') ? QStringLiteral("json text")
-                               : items.toString().trimmed().isEmpty()   ? QStringLiteral("empty text")
-                                                                        : QStringLiteral("plain text"));
+                                   : items.toString().trimmed().isEmpty()  ? QStringLiteral("empty text")
+                                                                           : QStringLiteral("plain text"));
                 else if (items.isObject())
                     shapes << QStringLiteral("object");
                 else if (items.isArray())
@@ -411,9 +431,10 @@ private Q_SLOTS:
     void everyDataCallNeedsAToken()
     {
         AppFixture stranger(m_service->baseUrl());
-        for (const char *path : {"/sales/branch/br_quay", "/shifts/branch/br_quay", "/shifts/branch/br_quay/shf_1/summary",
-                                 "/expenses/branch/br_quay", "/analytics/summary/branch/br_quay",
-                                 "/analytics/top-products/branch/br_quay"}) {
+        for (const char *path :
+             {"/sales/branch/br_quay", "/shifts/branch/br_quay", "/shifts/branch/br_quay/shf_1/summary",
+              "/expenses/branch/br_quay", "/analytics/summary/branch/br_quay",
+              "/analytics/top-products/branch/br_quay"}) {
             const auto e = thrownBy<api::ApiUnauthorizedException>(
                 api::guarded(stranger.client().get(QLatin1String(path))));
             QVERIFY2(e && e->statusCode() == 401, path);
@@ -426,9 +447,10 @@ private Q_SLOTS:
         QVERIFY(twin.ok());
         AppFixture other(twin.baseUrl());
         signIn(other);
-        for (const char *path : {"/sales/branch/br_quay", "/sales/branch/br_market", "/sales/branch/br_airport",
-                                 "/sales/branch/br_bakery", "/shifts/branch/br_market", "/expenses/branch/br_airport",
-                                 "/analytics/top-products/branch/br_bakery"}) {
+        for (const char *path :
+             {"/sales/branch/br_quay", "/sales/branch/br_market", "/sales/branch/br_airport",
+              "/sales/branch/br_bakery", "/shifts/branch/br_market", "/expenses/branch/br_airport",
+              "/analytics/top-products/branch/br_bakery"}) {
             const auto mine = awaitBlocking(m_app->client().get(QLatin1String(path), lastWeek()));
             const auto theirs = awaitBlocking(other.client().get(QLatin1String(path), lastWeek()));
             QCOMPARE(mine.status, 200);
@@ -438,8 +460,8 @@ private Q_SLOTS:
 
     void liveTillsSellAndReport()
     {
-        ServiceProcess live({QStringLiteral("--demo"), QStringLiteral("--live"), QStringLiteral("--history-days"),
-                             QStringLiteral("1")});
+        ServiceProcess live({QStringLiteral("--demo"), QStringLiteral("--live"),
+                             QStringLiteral("--history-days"), QStringLiteral("1")});
         QVERIFY(live.ok());
         AppFixture f(live.baseUrl());
         signIn(f);
@@ -448,8 +470,9 @@ private Q_SLOTS:
             size_t n = 0;
             for (const auto &[branch, list] : {std::pair{"br_quay", "sales"}, std::pair{"br_market", "data"},
                                                std::pair{"br_bakery", "sales"}}) {
-                const auto body = awaitBlocking(f.client().get(QStringLiteral("/sales/branch/") + QLatin1String(branch),
-                                                               window(now - 3600000, now + 60000)));
+                const auto body
+                    = awaitBlocking(f.client().get(QStringLiteral("/sales/branch/") + QLatin1String(branch),
+                                                   window(now - 3600000, now + 60000)));
                 n += at(body.json, QLatin1String(list)).items().size();
             }
             return n;
@@ -464,9 +487,9 @@ private Q_SLOTS:
         test::TempFolder certs;
         QProcess openssl;
         openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", certs.file("key.pem"), "-out",
-                       certs.file("cert.pem")});
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                       certs.file("key.pem"), "-out", certs.file("cert.pem")});
         QVERIFY(openssl.waitForFinished(30000));
         QCOMPARE(openssl.exitCode(), 0);
         ServiceProcess tls({QStringLiteral("--demo"), QStringLiteral("--history-days"), QStringLiteral("1"),

@@ -224,8 +224,8 @@ private Q_SLOTS:
             for (const QString &till : tills) {
                 store.forEachSale(till, {}, false, [&out](const service::SaleRow &r) {
                     out += QByteArray::number(r.createdMs) + ' ' + QByteArray::number(r.serial) + ' '
-                        + QByteArray::number(r.total) + ' ' + QByteArray(r.lines.data(), qsizetype(r.lines.size()))
-                        + '\n';
+                        + QByteArray::number(r.total) + ' '
+                        + QByteArray(r.lines.data(), qsizetype(r.lines.size())) + '\n';
                 });
                 for (const service::Shift &s : store.shiftsOf(till, {}))
                     out += QByteArray::number(s.openedMs) + ' ' + QByteArray::number(s.closedMs.value_or(-1))
@@ -236,7 +236,9 @@ private Q_SLOTS:
             return out;
         };
         const QByteArray whole = write(QStringLiteral("whole.db"), {now});
-        QCOMPARE(write(QStringLiteral("pieces.db"), {now - 200 * hour, now - 50 * hour - 17, now - hour, now}), whole);
+        QCOMPARE(
+            write(QStringLiteral("pieces.db"), {now - 200 * hour, now - 50 * hour - 17, now - hour, now}),
+            whole);
         QVERIFY(whole.count('\n') > 3000);
 
         service::Store store(dir.file(QStringLiteral("whole.db")));
@@ -248,6 +250,26 @@ private Q_SLOTS:
         const auto shifts = store.shiftsOf(QStringLiteral("br_airport"), {});
         QVERIFY(!shifts.front().closedMs.has_value()); // it never closed
         QVERIFY(shifts[1].closedMs.has_value());
+    }
+
+    void aDatabaseOfAnotherVersionIsRefused()
+    {
+        test::TempFolder dir;
+        const QString path = dir.file(QStringLiteral("old.db"));
+        {
+            service::Database old(path);
+            old.script("CREATE TABLE owners (id TEXT PRIMARY KEY)");
+        }
+        try {
+            service::Store store(path);
+            QFAIL("an older database was opened");
+        } catch (const service::StoreError &e) {
+            QVERIFY(QString::fromUtf8(e.what()).contains(u"another version"));
+        }
+        {
+            service::Store fresh(dir.file(QStringLiteral("new.db")));
+        }
+        service::Store again(dir.file(QStringLiteral("new.db"))); // its own version opens again
     }
 
     void badOptionsAreRefused_data()

@@ -11,9 +11,9 @@ namespace tarnvale::test {
 // weeks of the tills' history.
 class ServiceProcess {
 public:
-    explicit ServiceProcess(const QStringList &arguments = {QStringLiteral("--demo"),
-                                                            QStringLiteral("--history-days"),
-                                                            QStringLiteral("14")})
+    explicit ServiceProcess(const QStringList &arguments
+                            = {QStringLiteral("--demo"), QStringLiteral("--history-days"),
+                               QStringLiteral("14")})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TARNVALE_SERVICE_FAST_HASH"), QStringLiteral("1"));
@@ -30,6 +30,7 @@ public:
     }
 
     QUrl baseUrl() const { return m_url; }
+    qint64 pid() const { return m_process.processId(); }
     bool ok() const { return m_url.isValid() && !m_url.isEmpty(); }
 
 private:
