@@ -205,8 +205,9 @@ const ExpenseKind kExpenseKinds[] = {
     {"Printer paper", "Office", 550, 2},
 };
 
-// What a till of the branch's generation writes under "items", and the amount.
-Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QString &cashier)
+// What a till of the branch's generation writes under "items", and the
+// amount. `shape`, in [0, 1), picks how the items are written.
+Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QString &cashier, double shape)
 {
     struct Bought {
         const ExpenseKind *kind;
@@ -227,7 +228,6 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
         e.amountCents += b.quantity * b.kind->unitCents;
 
     JsonOut items;
-    const double shape = dice.unit();
     switch (till.dialect) {
     case Dialect::Current:
         if (shape < 0.7) {
@@ -247,7 +247,7 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
                 .moneyField("total", e.amountCents)
                 .endObject();
         } else {
-            return e; // no items reported
+            items.null(); // nothing itemised
         }
         break;
     case Dialect::Legacy:
@@ -287,7 +287,7 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
                 .field("qty", b.quantity)
                 .moneyField("price", b.kind->unitCents)
                 .endObject();
-        } else if (shape < 0.9) {
+        } else if (shape < 0.88) {
             items.beginArray();
             for (const Bought &b : bought)
                 items.beginObject()
@@ -296,8 +296,10 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
                     .moneyText(b.quantity * b.kind->unitCents)
                     .endObject();
             items.endArray();
+        } else if (shape < 0.94) {
+            items.value(qint64(bought.size())); // only how many receipts
         } else {
-            return e;
+            return e; // no items key at all
         }
         break;
     }
@@ -410,10 +412,13 @@ DayPlan History::planDay(const TillProfile &till, QDate day)
     std::stable_sort(plan.sales.begin(), plan.sales.end(),
                      [](const Sale &a, const Sale &b) { return a.createdMs < b.createdMs; });
 
-    const int expenseCount = dice.weighted({0.4, 0.35, 0.18, 0.07});
+    // At least one pay-out a day; the first one's items are written in each
+    // of the till's ways in turn over twenty days, the others at random.
+    const int expenseCount = 1 + dice.weighted({0.5, 0.35, 0.15});
     for (int i = 0; i < expenseCount; ++i) {
         const qint64 at = hourStart.front() + dice.below(hourStart.back() - hourStart.front());
-        plan.expenses.push_back(makeExpense(till, dice, at, cashierAt(at)));
+        const double shape = i == 0 ? (double(day.toJulianDay() % 20) + 0.5) / 20.0 : dice.unit();
+        plan.expenses.push_back(makeExpense(till, dice, at, cashierAt(at), shape));
     }
     std::sort(plan.expenses.begin(), plan.expenses.end(),
               [](const Expense &a, const Expense &b) { return a.createdMs < b.createdMs; });

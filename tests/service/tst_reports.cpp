@@ -378,7 +378,7 @@ private Q_SLOTS:
 
     void expensesComeInEveryItemsShape()
     {
-        const auto all = lastTwoWeeks();
+        const auto all = daysBeforeToday(44);
         QSet<QString> shapes;
         for (const auto &[branch, list] : {std::pair{"br_quay", "expenses"}, std::pair{"br_market", "data"},
                                            std::pair{"br_airport", "data.items"}}) {
@@ -389,6 +389,10 @@ private Q_SLOTS:
                 const api::JsonValue items = e["items"];
                 if (items.isMissing())
                     shapes << QStringLiteral("missing");
+                else if (items.isNull())
+                    shapes << QStringLiteral("null");
+                else if (items.isNumber())
+                    shapes << QStringLiteral("number");
                 else if (items.isString())
                     shapes << (items.toString().trimmed().startsWith(u'[') ? QStringLiteral("json text")
                                    : items.toString().trimmed().isEmpty()  ? QStringLiteral("empty text")
@@ -399,7 +403,8 @@ private Q_SLOTS:
                     shapes << QStringLiteral("array");
             }
         }
-        for (const char *shape : {"missing", "json text", "plain text", "object", "array"})
+        for (const char *shape :
+             {"missing", "null", "number", "json text", "empty text", "plain text", "object", "array"})
             QVERIFY2(shapes.contains(QLatin1String(shape)), shape);
     }
 

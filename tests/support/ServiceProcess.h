@@ -7,13 +7,13 @@
 namespace tarnvale::test {
 
 // The reference service (TARNVALE_SERVICE_BIN) started on a free loopback
-// port for one test, stopped with it. By default with the demo data and two
+// port for one test, stopped with it. By default with the demo data and six
 // weeks of the tills' history.
 class ServiceProcess {
 public:
     explicit ServiceProcess(const QStringList &arguments
                             = {QStringLiteral("--demo"), QStringLiteral("--history-days"),
-                               QStringLiteral("14")})
+                               QStringLiteral("45")})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TARNVALE_SERVICE_FAST_HASH"), QStringLiteral("1"));
