@@ -99,6 +99,51 @@ std::string legacySaleId(const SaleRow &row)
     return id;
 }
 
+// How a generation names the accounts sections of a shift summary.
+struct AccountKeys {
+    const char *openingBalance;
+    const char *supplierReturns;
+    const char *paymentCount;
+    const char *totalPaid;
+    const char *expenseCount;
+    bool textAmounts;
+};
+
+const AccountKeys kSnakeAccounts{"opening_balance", "returns",       "payment_count",
+                                 "total_paid",      "expense_count", false};
+const AccountKeys kLegacyAccounts{"openingBalance", "supplierReturns", "paymentCount",
+                                  "totalPaid",      "expenseCount",    true};
+const AccountKeys kMixedAccounts{"opening_balance", "returns",       "paymentCount",
+                                 "totalPaid",       "expense_count", false};
+
+// Customers, suppliers, wages and pay-outs of a shift.
+void accountSections(JsonOut &out, const ShiftFigures &f, const AccountKeys &keys)
+{
+    const Shift &s = f.shift;
+    const auto amount = [&](const char *key, qint64 cents) {
+        out.key(key);
+        keys.textAmounts ? out.moneyText(cents) : out.money(cents);
+    };
+    out.key("customers").beginObject();
+    amount("total", s.customersOpening + s.customersCredit - s.customersPayment - s.customersDebit);
+    amount("credit", s.customersCredit);
+    amount("debit", s.customersDebit);
+    amount("payment", s.customersPayment);
+    amount(keys.openingBalance, s.customersOpening);
+    out.endObject().key("suppliers").beginObject();
+    amount("total", s.suppliersOpening + s.suppliersPurchase - s.suppliersPayment - s.suppliersReturns);
+    amount("purchase", s.suppliersPurchase);
+    amount("payment", s.suppliersPayment);
+    amount(keys.supplierReturns, s.suppliersReturns);
+    amount(keys.openingBalance, s.suppliersOpening);
+    out.endObject().key("wages").beginObject().key(keys.paymentCount);
+    keys.textAmounts ? out.value(std::to_string(s.wagesCount)) : out.value(s.wagesCount);
+    amount(keys.totalPaid, s.wagesPaid);
+    out.endObject().key("expenses").beginObject().field(keys.expenseCount, f.expenseCount);
+    amount("total", f.expensesTotal);
+    out.endObject();
+}
+
 } // namespace
 
 std::string isoMillisZ(qint64 ms)
@@ -360,10 +405,6 @@ void Spelling::summary(JsonOut &out, const ShiftFigures &f) const
         else
             walletOrBank += m.total;
     }
-    const qint64 customersTotal
-        = s.customersOpening + s.customersCredit - s.customersPayment - s.customersDebit;
-    const qint64 suppliersTotal
-        = s.suppliersOpening + s.suppliersPurchase - s.suppliersPayment - s.suppliersReturns;
 
     switch (m_dialect) {
     case Dialect::Current: {
@@ -403,32 +444,7 @@ void Spelling::summary(JsonOut &out, const ShiftFigures &f) const
         out.key("cash").beginObject().moneyField("opening_cash", s.openingCash).key("closing_cash");
         f.closingCash ? out.money(*f.closingCash) : out.null();
         out.moneyField("expected_cash", f.expectedCash).endObject();
-        out.key("customers")
-            .beginObject()
-            .moneyField("total", customersTotal)
-            .moneyField("credit", s.customersCredit)
-            .moneyField("debit", s.customersDebit)
-            .moneyField("payment", s.customersPayment)
-            .moneyField("opening_balance", s.customersOpening)
-            .endObject();
-        out.key("suppliers")
-            .beginObject()
-            .moneyField("total", suppliersTotal)
-            .moneyField("purchase", s.suppliersPurchase)
-            .moneyField("payment", s.suppliersPayment)
-            .moneyField("returns", s.suppliersReturns)
-            .moneyField("opening_balance", s.suppliersOpening)
-            .endObject();
-        out.key("wages")
-            .beginObject()
-            .field("payment_count", s.wagesCount)
-            .moneyField("total_paid", s.wagesPaid)
-            .endObject();
-        out.key("expenses")
-            .beginObject()
-            .field("expense_count", f.expenseCount)
-            .moneyField("total", f.expensesTotal)
-            .endObject();
+        accountSections(out, f, kSnakeAccounts);
         out.endObject().endObject();
         return;
     }
@@ -461,26 +477,7 @@ void Spelling::summary(JsonOut &out, const ShiftFigures &f) const
         text("closingCash", f.closingCash.value_or(0));
         text("expectedCash", f.expectedCash);
         out.endObject();
-        out.key("customers").beginObject();
-        text("total", customersTotal);
-        text("credit", s.customersCredit);
-        text("debit", s.customersDebit);
-        text("payment", s.customersPayment);
-        text("openingBalance", s.customersOpening);
-        out.endObject();
-        out.key("suppliers").beginObject();
-        text("total", suppliersTotal);
-        text("purchase", s.suppliersPurchase);
-        text("payment", s.suppliersPayment);
-        text("supplierReturns", s.suppliersReturns);
-        text("openingBalance", s.suppliersOpening);
-        out.endObject();
-        out.key("wages").beginObject().field("paymentCount", std::to_string(s.wagesCount));
-        text("totalPaid", s.wagesPaid);
-        out.endObject();
-        out.key("expenses").beginObject().field("expenseCount", f.expenseCount);
-        text("total", f.expensesTotal);
-        out.endObject();
+        accountSections(out, f, kLegacyAccounts);
         out.endObject().endObject();
         return;
     }
@@ -509,32 +506,7 @@ void Spelling::summary(JsonOut &out, const ShiftFigures &f) const
         if (f.closingCash)
             out.moneyField("closingCash", *f.closingCash);
         out.moneyField("expectedCash", f.expectedCash).endObject();
-        out.key("customers")
-            .beginObject()
-            .moneyField("total", customersTotal)
-            .moneyField("credit", s.customersCredit)
-            .moneyField("debit", s.customersDebit)
-            .moneyField("payment", s.customersPayment)
-            .moneyField("opening_balance", s.customersOpening)
-            .endObject();
-        out.key("suppliers")
-            .beginObject()
-            .moneyField("total", suppliersTotal)
-            .moneyField("purchase", s.suppliersPurchase)
-            .moneyField("payment", s.suppliersPayment)
-            .moneyField("returns", s.suppliersReturns)
-            .moneyField("opening_balance", s.suppliersOpening)
-            .endObject();
-        out.key("wages")
-            .beginObject()
-            .field("paymentCount", s.wagesCount)
-            .moneyField("totalPaid", s.wagesPaid)
-            .endObject();
-        out.key("expenses")
-            .beginObject()
-            .field("expense_count", f.expenseCount)
-            .moneyField("total", f.expensesTotal)
-            .endObject();
+        accountSections(out, f, kMixedAccounts);
         out.endObject();
         return;
     }

@@ -1,6 +1,7 @@
 // The service client over real HTTP on loopback: headers, URLs, the error
 // mapping, time-outs, cancelling, TLS and the base URL rules.
 #include "AppFixture.h"
+#include "TestCertificate.h"
 #include "api/ApiException.h"
 #include "api/Json.h"
 
@@ -294,17 +295,10 @@ private Q_SLOTS:
 
     void selfSignedCertificateIsRejectedUnlessTrusted()
     {
-        test::TempFolder certs;
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                       certs.file("key.pem"), "-out", certs.file("cert.pem")});
-        QVERIFY(openssl.waitForFinished(30000));
-        QCOMPARE(openssl.exitCode(), 0);
-        const QSslCertificate cert(certs.read(QStringLiteral("cert.pem")));
-        const QSslKey key(certs.read(QStringLiteral("key.pem")), QSsl::Rsa);
-        test::ScriptedServer tls(cert, key);
+        const test::TestCertificate certs;
+        QVERIFY(certs.ok());
+        const QSslCertificate &cert = certs.certificate;
+        test::ScriptedServer tls(cert, certs.key);
         tls.on("GET", QStringLiteral("/x"), ScriptedReply::json(200, R"({"ok":true})"));
 
         AppFixture f(tls.baseUrl());

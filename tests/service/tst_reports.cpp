@@ -3,6 +3,7 @@
 // agree with the sales, shift summaries, access rules and determinism.
 #include "AppFixture.h"
 #include "ServiceProcess.h"
+#include "TestCertificate.h"
 #include "api/ApiException.h"
 #include "features/settings/BusinessDay.h"
 
@@ -489,22 +490,16 @@ private Q_SLOTS:
 
     void servesHttps()
     {
-        test::TempFolder certs;
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                       certs.file("key.pem"), "-out", certs.file("cert.pem")});
-        QVERIFY(openssl.waitForFinished(30000));
-        QCOMPARE(openssl.exitCode(), 0);
+        const test::TestCertificate certs;
+        QVERIFY(certs.ok());
         ServiceProcess tls({QStringLiteral("--demo"), QStringLiteral("--history-days"), QStringLiteral("1"),
-                            QStringLiteral("--tls-cert"), certs.file("cert.pem"), QStringLiteral("--tls-key"),
-                            certs.file("key.pem")});
+                            QStringLiteral("--tls-cert"), certs.certFile, QStringLiteral("--tls-key"),
+                            certs.keyFile});
         QVERIFY(tls.ok());
         QCOMPARE(tls.baseUrl().scheme(), QStringLiteral("https"));
         AppFixture f(tls.baseUrl());
         QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
-        trusted.addCaCertificate(QSslCertificate(certs.read(QStringLiteral("cert.pem"))));
+        trusted.addCaCertificate(certs.certificate);
         f.client().setSslConfiguration(trusted);
         signIn(f);
         QVERIFY(!awaitBlocking(f.client().get(QStringLiteral("/mobile/companies"))).json.items().empty());
