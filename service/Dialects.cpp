@@ -48,11 +48,6 @@ std::string format(const char *pattern, qint64 ms)
     return text;
 }
 
-std::string view(const QString &text)
-{
-    return text.toStdString();
-}
-
 // "dine_in" as the legacy tills write it: DINE_IN.
 std::string upper(std::string_view text)
 {
@@ -202,7 +197,7 @@ void Spelling::sale(JsonOut &out, const SaleRow &row, const ProductNames &names)
     out.beginObject()
         .field("_id", id)
         .field("serial_number", row.serial)
-        .field("branchId", view(m_branch.id))
+        .field("branchId", m_branch.id)
         .moneyField("total", row.total)
         .moneyField("subtotal", row.subtotal)
         .moneyField("discount_amount", row.discount)
@@ -240,8 +235,8 @@ void Spelling::legacySale(JsonOut &out, const SaleRow &row, const ProductNames &
         .field("serialNumber", serial)
         .key("branchId")
         .beginObject()
-        .field("_id", view(m_branch.id))
-        .field("name", view(m_branch.name))
+        .field("_id", m_branch.id)
+        .field("name", m_branch.name)
         .endObject()
         .key("total")
         .moneyText(row.refund ? -row.total : row.total)
@@ -286,7 +281,7 @@ void Spelling::mixedSale(JsonOut &out, const SaleRow &row, const ProductNames &n
     out.beginObject()
         .field("id", std::to_string(row.createdMs / 1000) + "-" + std::to_string(row.serial))
         .field("sn", row.serial)
-        .field("branchId", view(m_branch.id))
+        .field("branchId", m_branch.id)
         .moneyField("total", row.total)
         .moneyField("subtotal", row.subtotal)
         .moneyField("discountAmount", row.discount)
@@ -341,8 +336,8 @@ void Spelling::shift(JsonOut &out, const ShiftFigures &f) const
     case Dialect::Current:
         out.beginObject()
             .field("id", shiftId(s.id))
-            .field("branchId", view(m_branch.id))
-            .field("branchName", view(m_branch.name))
+            .field("branchId", m_branch.id)
+            .field("branchName", m_branch.name)
             .field("cashierName", s.cashier)
             .field("openedAt", isoMillisZ(s.openedMs));
         out.key("closedAt");
@@ -356,8 +351,8 @@ void Spelling::shift(JsonOut &out, const ShiftFigures &f) const
             .field("_id", shiftId(s.id))
             .key("branch")
             .beginObject()
-            .field("_id", view(m_branch.id))
-            .field("name", view(m_branch.name))
+            .field("_id", m_branch.id)
+            .field("name", m_branch.name)
             .endObject()
             .field("cashier_name", s.cashier)
             .field("opened_at", s.openedMs / 1000); // seconds
@@ -372,7 +367,7 @@ void Spelling::shift(JsonOut &out, const ShiftFigures &f) const
     case Dialect::Mixed:
         out.beginObject()
             .field("sessionId", s.id)
-            .field("branchId", view(m_branch.id))
+            .field("branchId", m_branch.id)
             .field("userName", s.cashier)
             .field("startTime", s.openedMs); // milliseconds
         if (!open)
@@ -498,7 +493,7 @@ void Spelling::summary(JsonOut &out, const ShiftFigures &f) const
         for (const MethodTotal &m : f.methods) {
             out.beginObject();
             if (!m.method.isEmpty())
-                out.field("paymentMethod", words(view(m.method)));
+                out.field("paymentMethod", words(m.method.toStdString()));
             out.field("count", m.count).moneyField("total", m.total).endObject();
         }
         out.endArray();
@@ -523,7 +518,7 @@ void Spelling::expense(JsonOut &out, const Expense &e) const
     case Dialect::Current:
         out.beginObject()
             .field("id", "exp_" + std::to_string(e.id))
-            .field("branchId", view(m_branch.id))
+            .field("branchId", m_branch.id)
             .field("expense_by", e.expenseBy)
             .field("cashier_username", e.cashier)
             .field("created_at", isoMillisZ(e.createdMs))

@@ -21,9 +21,12 @@ std::optional<qint64> instantOf(const QString &text)
     return at.toMSecsSinceEpoch();
 }
 
-std::string utf8(const QString &text)
+ProductNames namesOf(Store &store, const QString &companyId)
 {
-    return text.toStdString();
+    ProductNames names;
+    for (const Product &p : store.productsOf(companyId))
+        names.emplace(p.id.toStdString(), p.name.toStdString());
+    return names;
 }
 
 } // namespace
@@ -95,9 +98,7 @@ void Reports::sales(const QString &branchId, const QHttpServerRequest &request,
         return refused.write(std::move(responder));
     const auto &[branch, window] = *asked;
 
-    ProductNames names;
-    for (const Product &p : m_store.productsOf(branch.companyId))
-        names.emplace(utf8(p.id), utf8(p.name));
+    const ProductNames names = namesOf(m_store, branch.companyId);
     const Spelling spelling(branch);
     ChunkedAnswer answer(responder);
     JsonOut out;
@@ -237,14 +238,12 @@ QHttpServerResponse Reports::topProducts(const QString &branchId, const QHttpSer
         });
         if (totals.size() > size_t(limit))
             totals.resize(size_t(limit));
-        std::map<QString, QString> names;
-        for (const Product &p : m_store.productsOf(branch.companyId))
-            names.emplace(p.id, p.name);
+        const ProductNames names = namesOf(m_store, branch.companyId);
         const char *idKey = branch.dialect == Dialect::Legacy ? "_id" : "id";
         JsonOut out;
         out.beginObject().key("data").beginObject().key("products").beginArray();
         for (const ProductTotal &p : totals) {
-            const auto name = names.find(p.productId);
+            const auto name = names.find(p.productId.toStdString());
             out.beginObject().field(idKey, p.productId);
             if (name != names.end())
                 out.field("name", name->second);
