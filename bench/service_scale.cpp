@@ -51,8 +51,8 @@ int main(int argc, char *argv[])
     std::printf("service peak memory after seeding: %.1f MB\n", peakMb(service.pid()));
 
     test::AppFixture f(service.baseUrl());
-    app::awaitBlocking(f.context->auth().signIn(QStringLiteral("demo@tarnvale.example"),
-                                                QStringLiteral("tarnvale-demo"), false));
+    tarnvale::awaitBlocking(f.context->auth().signIn(QStringLiteral("demo@tarnvale.example"),
+                                                     QStringLiteral("tarnvale-demo"), false));
     const settings::ReportWindow window
         = settings::reportWindow(QDateTime::currentDateTime(), 6, settings::BusinessDayPeriod::fiveYears);
     const api::ApiClient::Query query{{QStringLiteral("start"), settings::toWireTime(window.start)},
@@ -67,7 +67,7 @@ int main(int argc, char *argv[])
             const QString path
                 = QStringLiteral("/%1/branch/%2").arg(QLatin1String(call), QLatin1String(branch));
             clock.restart();
-            const api::ApiResponse r = app::awaitBlocking(api::guarded(f.client().get(path, query)));
+            const api::ApiResponse r = tarnvale::awaitBlocking(api::guarded(f.client().get(path, query)));
             const double ms = double(clock.nsecsElapsed()) / 1e6;
             const api::JsonValue body = r.json;
             size_t records = 0;

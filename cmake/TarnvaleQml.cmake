@@ -1,7 +1,8 @@
 # tarnvale_qml_module(<target> NAME <Name> [QML_FILES ...] [SOURCES ...] [SINGLETONS ...]
 #                     [DEPENDENCIES ...] [LINK ...])
 # One static QML module "Tarnvale.<Name>" under qrc:/qt/qml. Every module is
-# recorded so that tarnvale_ui links them all, with their plugins.
+# recorded once here: tarnvale_ui links them all with their plugins, the
+# plugin imports are generated from the record, and qmllint checks each.
 function(tarnvale_qml_module target)
     cmake_parse_arguments(ARG "" "NAME" "QML_FILES;SOURCES;SINGLETONS;DEPENDENCIES;LINK" ${ARGN})
     if(ARG_SINGLETONS)
@@ -16,6 +17,9 @@ function(tarnvale_qml_module target)
         QML_FILES ${ARG_QML_FILES}
         SOURCES ${ARG_SOURCES}
         DEPENDENCIES QtQuick ${ARG_DEPENDENCIES})
-    target_link_libraries(${target} PUBLIC Qt6::Quick ${ARG_LINK})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC Qt6::Quick Qt6::QuickControls2 tarnvale_core ${ARG_LINK})
     set_property(GLOBAL APPEND PROPERTY TARNVALE_QML_MODULES ${target} ${target}plugin)
+    set_property(GLOBAL APPEND PROPERTY TARNVALE_QML_NAMES ${ARG_NAME})
+    set_property(GLOBAL APPEND PROPERTY TARNVALE_QML_LINT ${target}_qmllint)
 endfunction()

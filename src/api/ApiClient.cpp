@@ -82,8 +82,8 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
 
 } // namespace
 
-ApiClient::ApiClient(QUrl baseUrl, store::SettingsStore &settings, QObject *parent)
-    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_interceptor(settings)
+ApiClient::ApiClient(QUrl baseUrl, AuthInterceptor interceptor, QObject *parent)
+    : QObject(parent), m_baseUrl(std::move(baseUrl)), m_interceptor(std::move(interceptor))
 {
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }

@@ -30,7 +30,7 @@ public:
         std::chrono::milliseconds receive{30000};
     };
 
-    ApiClient(QUrl baseUrl, store::SettingsStore &settings, QObject *parent = nullptr);
+    ApiClient(QUrl baseUrl, AuthInterceptor interceptor, QObject *parent = nullptr);
 
     // Each throws TransportError on failure, after the interceptor has seen it.
     QCoro::Task<ApiResponse> get(QString path, Query query = {});

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Tarnvale.Theme
-import Tarnvale.Core
 
 // A location that matches no route.
 Rectangle {

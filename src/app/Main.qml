@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tarnvale.Theme
-import Tarnvale.Core
-import Tarnvale.Shell
 import Tarnvale.Auth
+import Tarnvale.Shell
 
 // The application window: the router's top-level stack and the notices.
 // main() applies the window options and shows it.

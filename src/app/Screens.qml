@@ -1,10 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import Tarnvale.Core
-import Tarnvale.Shell
+import Tarnvale.Theme
 import Tarnvale.Auth
 import Tarnvale.Company
-import Tarnvale.Settings
+import Tarnvale.Shell
 
 // Renders the router's top-level stack: pushes and pops follow it, any
 // other change replaces what is shown.
@@ -50,8 +49,7 @@ StackView {
     Component { id: splash; Splash { property string location } }
     Component { id: signIn; SignInScreen { property string location } }
     Component { id: signUp; SignUpScreen { property string location } }
-    Component { id: shell; NavigationShell { property string location; screens: ({ 5: settingsScreen }) } }
-    Component { id: settingsScreen; SettingsScreen {} }
+    Component { id: shell; NavigationShell { property string location } }
     Component { id: companySelection; CompanySelectionScreen { property string location } }
     Component { id: unknown; ErrorScreen {} }
 }

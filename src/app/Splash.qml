@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnvale.Theme
-import Tarnvale.Core
+import Tarnvale.Auth
 
 // The first screen: the logo and the name fade in and grow (1500 ms,
 // ease-in); after 2 seconds the stored session decides where to go. When
@@ -17,14 +17,14 @@ Rectangle {
 
     function check() {
         failure = ""
-        App.account.checkSession().then(reason => {
+        Account.checkSession().then(result => {
             if (!splash.visible)
                 return
-            if (reason.length > 0) {
-                splash.failure = reason
+            if (!result.ok) {
+                splash.failure = result.text
                 return
             }
-            App.router.navigate(App.account.status === "authenticated" ? "/dashboard" : "/login")
+            App.router.navigate(Account.status === Account.Authenticated ? "/dashboard" : "/login")
         })
     }
 

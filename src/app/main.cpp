@@ -1,9 +1,9 @@
 #include "app/QmlModules.h"
 #include "app/SelfTest.h"
 #include "app/core/AppContext.h"
-#include "app/core/Await.h"
-#include "app/core/Fonts.h"
 #include "app/core/Startup.h"
+#include "app/theme/Fonts.h"
+#include "store/Await.h"
 #include "store/KeychainCredentialStore.h"
 
 #include <QApplication>
@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
             folder, std::make_unique<store::KeychainCredentialStore>(app::kAppTitle), baseUrl);
         // The session lives in the credential storage: without one the
         // application cannot keep anyone signed in.
-        app::awaitBlocking(context->credentials().read(store::SettingsStore::Keys::token));
+        tarnvale::awaitBlocking(context->credentials().read(store::SettingsStore::Keys::token));
     } catch (const store::BoxLockedError &) {
         return reportStartupFailure(QStringLiteral("Tarnvale Owner is already running."));
     } catch (const store::BoxError &e) {

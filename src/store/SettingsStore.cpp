@@ -1,13 +1,8 @@
 #include "store/SettingsStore.h"
 
-#include "api/Json.h"
-
 #include <algorithm>
 
 namespace tarnvale::store {
-
-using auth::OwnerUser;
-using settings::BusinessDayPeriod;
 
 std::optional<QString> SettingsStore::text(const QString &key) const
 {
@@ -69,18 +64,14 @@ QCoro::Task<void> SettingsStore::saveToken(QString token)
     return saveSecret(Keys::token, std::move(token));
 }
 
-std::optional<OwnerUser> SettingsStore::loadUser() const
+std::optional<QString> SettingsStore::loadUserRecord() const
 {
-    const auto stored = text(Keys::user);
-    if (!stored)
-        return std::nullopt;
-    const auto json = api::JsonValue::parse(stored->toUtf8());
-    return json ? OwnerUser::fromJson(*json) : std::nullopt;
+    return text(Keys::user);
 }
 
-QCoro::Task<void> SettingsStore::saveUser(OwnerUser user)
+QCoro::Task<void> SettingsStore::saveUserRecord(QString json)
 {
-    m_box.put(Keys::user, QString::fromUtf8(user.toJson()));
+    m_box.put(Keys::user, json);
     co_return;
 }
 
@@ -141,16 +132,14 @@ QCoro::Task<void> SettingsStore::saveBranchId(QString id)
     co_return;
 }
 
-BusinessDayPeriod SettingsStore::loadBusinessDayPeriod() const
+std::optional<QString> SettingsStore::loadBusinessDayPeriodKey() const
 {
-    const auto stored = text(Keys::businessDayPeriod);
-    return stored ? settings::periodFromKey(*stored).value_or(BusinessDayPeriod::oneDay)
-                  : BusinessDayPeriod::oneDay;
+    return text(Keys::businessDayPeriod);
 }
 
-QCoro::Task<void> SettingsStore::saveBusinessDayPeriod(BusinessDayPeriod period)
+QCoro::Task<void> SettingsStore::saveBusinessDayPeriodKey(QString key)
 {
-    m_box.put(Keys::businessDayPeriod, settings::periodKey(period));
+    m_box.put(Keys::businessDayPeriod, key);
     co_return;
 }
 

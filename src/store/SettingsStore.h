@@ -1,7 +1,5 @@
 #pragma once
 
-#include "features/auth/OwnerUser.h"
-#include "features/settings/BusinessDayPeriod.h"
 #include "store/BoxFile.h"
 #include "store/CredentialStore.h"
 
@@ -51,8 +49,10 @@ public:
     std::optional<QString> peekToken() const;
     QCoro::Task<void> saveToken(QString token);
 
-    std::optional<auth::OwnerUser> loadUser() const;
-    QCoro::Task<void> saveUser(auth::OwnerUser user);
+    // The signed-in owner as the JSON text the box holds; the account
+    // feature reads and writes the record itself.
+    std::optional<QString> loadUserRecord() const;
+    QCoro::Task<void> saveUserRecord(QString json);
 
     // Removes the token, the user, the company and the branch, in this order.
     QCoro::Task<void> clearSession();
@@ -66,8 +66,9 @@ public:
     std::optional<QString> loadBranchId() const;
     QCoro::Task<void> saveBranchId(QString id);
 
-    settings::BusinessDayPeriod loadBusinessDayPeriod() const;
-    QCoro::Task<void> saveBusinessDayPeriod(settings::BusinessDayPeriod period);
+    // The data range's stored key ("one_day", …), as written.
+    std::optional<QString> loadBusinessDayPeriodKey() const;
+    QCoro::Task<void> saveBusinessDayPeriodKey(QString key);
     int loadBusinessDayStartHour() const;
     QCoro::Task<void> saveBusinessDayStartHour(int hour);
     bool loadAutoRefresh() const;

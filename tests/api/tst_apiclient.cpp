@@ -16,7 +16,7 @@
 
 using namespace tarnvale;
 using namespace tarnvale::api;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 using test::ScriptedReply;
 using test::thrownBy;
@@ -30,7 +30,7 @@ const auth::OwnerUser kOwner{QStringLiteral("u1"), QStringLiteral("o@x.io"), QSt
 void storeSession(AppFixture &f)
 {
     awaitBlocking(f.settings().saveToken(QStringLiteral("tok")));
-    awaitBlocking(f.settings().saveUser(kOwner));
+    awaitBlocking(auth::saveUser(f.settings(), kOwner));
     awaitBlocking(f.settings().saveCompanyId(QStringLiteral("c1")));
     awaitBlocking(f.settings().saveBranchId(QStringLiteral("b1")));
 }
@@ -190,7 +190,7 @@ private Q_SLOTS:
                 seen = e;
                 unauthorizedKind = dynamic_cast<const ApiUnauthorizedException *>(&e) != nullptr;
                 cleared[0] = !f.settings().peekToken().has_value();
-                cleared[1] = !f.settings().loadUser().has_value();
+                cleared[1] = !auth::loadUser(f.settings()).has_value();
                 cleared[2] = !f.settings().loadCompanyId().has_value();
                 cleared[3] = !f.settings().loadBranchId().has_value();
             }

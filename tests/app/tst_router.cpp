@@ -121,11 +121,11 @@ private Q_SLOTS:
     {
         const auto &d = Router::destinations();
         QCOMPARE(d[0].label, QStringLiteral("Home"));
-        QCOMPARE(d[0].idleIcon, 0xEFA0);
-        QCOMPARE(d[0].selectedIcon, 0xF68D);
+        QCOMPARE(d[0].idleIcon, QStringLiteral("dashboard_customize_outlined"));
+        QCOMPARE(d[0].selectedIcon, QStringLiteral("dashboard_customize_rounded"));
         QCOMPARE(d[5].label, QStringLiteral("Settings"));
         QCOMPARE(d[5].route, QStringLiteral("/settings"));
-        QCOMPARE(d[5].selectedIcon, 0xF0164);
+        QCOMPARE(d[5].selectedIcon, QStringLiteral("settings_rounded"));
     }
 };
 

@@ -1,9 +1,9 @@
 // Start-up: the settings folder, the bundled fonts, the icons, and the real
 // executable refusing a second instance or a missing credential storage.
 #include "TempFolder.h"
-#include "app/core/Fonts.h"
-#include "app/core/IconImageProvider.h"
 #include "app/core/Startup.h"
+#include "app/theme/Fonts.h"
+#include "app/theme/IconImageProvider.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -92,8 +92,8 @@ private Q_SLOTS:
 
     void iconsAreTintedInTheAskedColour()
     {
-        const QImage image
-            = app::IconImageProvider::render(QStringLiteral("E16A"), QColor(0xEF, 0x44, 0x44), QSize(48, 48));
+        const QImage image = app::IconImageProvider::render(QStringLiteral("close"), QColor(0xEF, 0x44, 0x44),
+                                                            QSize(48, 48));
         QCOMPARE(image.size(), QSize(48, 48));
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
         // The close cross passes through the middle.
@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(middle.rgb(), QColor(0xEF, 0x44, 0x44).rgb());
 
         const QImage unknown
-            = app::IconImageProvider::render(QStringLiteral("ffff"), Qt::black, QSize(24, 24));
+            = app::IconImageProvider::render(QStringLiteral("no_such_icon"), Qt::black, QSize(24, 24));
         QCOMPARE(unknown.size(), QSize(24, 24));
         QCOMPARE(unknown.pixelColor(12, 12).alpha(), 0);
     }

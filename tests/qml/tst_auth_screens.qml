@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Tarnvale.Core
+import Tarnvale.Theme
 import Tarnvale.Auth
 
 // The sign-in and sign-up screens against a scripted service.
@@ -46,7 +46,7 @@ Item {
             tryVerify(() => backend.requestCount() === expected, 2000)
             wait(50)
             compare(backend.requestCount(), expected)
-            tryVerify(() => App.account.status !== "loading", 2000)
+            tryVerify(() => Account.status !== Account.Loading, 2000)
         }
 
         function test_passwordOfSpacesIsSentEmpty() {
@@ -55,7 +55,7 @@ Item {
             fill(screen, { emailField: "  owner@example.com ", passwordField: "      " })
             mouseClick(findChild(screen, "loginButton"))
             tryVerify(() => backend.lastBody() === '{"email":"owner@example.com","password":""}', 2000)
-            tryVerify(() => App.account.status !== "loading", 2000)
+            tryVerify(() => Account.status !== Account.Loading, 2000)
         }
 
         function test_rememberedCredentialsArePrefilled() {
@@ -79,7 +79,7 @@ Item {
             compare(backend.requestCount(), before)
             tryCompare(button, "enabled", true, 3000)
             // The failure was shown, then the error state left.
-            compare(App.account.status, "unauthenticated")
+            compare(Account.status, Account.Unauthenticated)
         }
 
         function test_signUpFieldChecks_data() {
@@ -99,7 +99,7 @@ Item {
             compare(errorOf(screen, "confirmField"), data.confirmError)
             if (data.nameError === "" && data.confirmError === "") {
                 tryVerify(() => backend.lastBody() === '{"name":"Ada","email":"a@b.c","password":"secret1"}', 2000)
-                tryVerify(() => App.account.status === "unauthenticated", 2000)
+                tryVerify(() => Account.status === Account.Unauthenticated, 2000)
             }
         }
 

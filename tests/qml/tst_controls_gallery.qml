@@ -25,7 +25,7 @@ Item {
                 title: "Controls"
                 Layout.fillWidth: true
                 ToolButton {
-                    contentItem: Icon { codePoint: 0xE514; size: 24 }
+                    contentItem: Icon { name: "refresh"; size: 24 }
                 }
             }
 
@@ -42,8 +42,8 @@ Item {
                         spacing: 20
                         AppText { text: "Welcome Back"; textStyle: Theme.headlineSmall; weight: 700; color: Theme.strongText }
                         AppText { text: "Sign in to your owner account"; textStyle: Theme.bodyMedium; color: Theme.mutedText }
-                        AppTextField { label: "Email"; leadingIcon: 0xF018; Layout.fillWidth: true }
-                        AppTextField { label: "Password"; leadingIcon: 0xE3B1; text: "secret"; echoMode: TextInput.Password; Layout.fillWidth: true }
+                        AppTextField { label: "Email"; leadingIcon: "email_outlined"; Layout.fillWidth: true }
+                        AppTextField { label: "Password"; leadingIcon: "lock_outline"; text: "secret"; echoMode: TextInput.Password; Layout.fillWidth: true }
                         AppTextField { label: "Name"; errorText: "Please enter your name"; Layout.fillWidth: true }
                         Item { height: 4 }
                         RaisedButton { text: "Sign In" }
@@ -55,8 +55,8 @@ Item {
                     Layout.fillWidth: true
                     spacing: 12
                     Repeater {
-                        model: [0xE092, 0xE15A, 0xE15F, 0xE16A, 0xE314, 0xE3B3, 0xE497, 0xE514, 0xEF0B, 0xEE33, 0xEFA0, 0xF00A0, 0xF0164]
-                        Icon { codePoint: modelData; size: 28; color: index % 2 ? Theme.accent : Theme.positive }
+                        model: ["arrow_back", "check_circle_outline", "chevron_right", "close", "history", "logout", "person_outline", "refresh", "business_outlined", "account_balance_wallet_outlined", "dashboard_customize_outlined", "play_arrow_rounded", "settings_rounded"]
+                        Icon { name: modelData; size: 28; color: index % 2 ? Theme.accent : Theme.positive }
                     }
                 }
             }

@@ -2,8 +2,8 @@
 #include "TempFolder.h"
 #include "app/QmlModules.h"
 #include "app/core/AppContext.h"
-#include "app/core/Await.h"
-#include "app/core/Fonts.h"
+#include "app/theme/Fonts.h"
+#include "store/Await.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -35,11 +35,11 @@ public:
     }
     Q_INVOKABLE void remember(const QString &email, const QString &password)
     {
-        app::awaitBlocking(context->settings().saveRememberedCredentials(email, password));
+        tarnvale::awaitBlocking(context->settings().saveRememberedCredentials(email, password));
     }
     Q_INVOKABLE bool remembered()
     {
-        return app::awaitBlocking(context->settings().loadRememberedCredentials()).has_value();
+        return tarnvale::awaitBlocking(context->settings().loadRememberedCredentials()).has_value();
     }
 
     test::ScriptedServer server;

@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
-import Tarnvale.Core
-import Tarnvale.Shell
+import Tarnvale.Theme
 import Tarnvale.Company
+import Tarnvale.Shell
 
 // The company selection screen and the "Company & Branch" panel against a
 // scripted service.
@@ -28,7 +28,7 @@ Item {
         }
 
         function init() {
-            App.scope.clearCompany()
+            Scope.clearCompany()
             backend.reply("GET", "/mobile/companies", 200, root.twoCompanies)
             backend.reply("GET", "/mobile/branches", 200, root.c1Branches)
         }
@@ -36,21 +36,21 @@ Item {
         function test_companyThenBranchThenContinue() {
             const screen = createTemporaryObject(selectionComponent, root)
             mouseClick(item(screen, "company0"))
-            tryVerify(() => App.scope.hasCompany && !App.scope.loading, 3000)
-            tryVerify(() => App.scope.hasCompany && !App.scope.loading, 3000)
+            tryVerify(() => Scope.hasCompany && !Scope.loading, 3000)
+            tryVerify(() => Scope.hasCompany && !Scope.loading, 3000)
             // A first choice stores all branches: the scope is complete at once.
-            verify(App.scope.allBranches)
+            verify(Scope.allBranches)
             verify(item(screen, "continueButton").visible)
             mouseClick(item(screen, "branch0"))
-            tryVerify(() => App.scope.branchName === "Quay Street", 3000)
-            compare(App.scope.label, "Harbour Foods - Quay Street")
+            tryVerify(() => Scope.branchName === "Quay Street", 3000)
+            compare(Scope.label, "Harbour Foods - Quay Street")
             compare(findChild(item(screen, "branch0"), "badgeText").text, "Online")
             compare(findChild(item(screen, "branch1"), "badgeText").text, "Offline")
             mouseClick(item(screen, "backToCompanies"))
-            verify(!App.scope.hasCompany)
+            verify(!Scope.hasCompany)
             verify(item(screen, "companyList").visible)
             mouseClick(item(screen, "company0"))
-            tryVerify(() => App.scope.hasCompany && !App.scope.loading, 3000)
+            tryVerify(() => Scope.hasCompany && !Scope.loading, 3000)
             mouseClick(item(screen, "continueButton"))
             compare(App.router.location, "/dashboard")
         }
@@ -59,7 +59,7 @@ Item {
             backend.reply("GET", "/mobile/companies", 500, '{"message":"Service asleep"}')
             const screen = createTemporaryObject(selectionComponent, root)
             tryVerify(() => item(screen, "errorView").visible, 3000)
-            compare(App.scope.errorMessage, "ApiException: Service asleep (Status: 500)")
+            compare(Scope.errorMessage, "ApiException: Service asleep (Status: 500)")
             backend.reply("GET", "/mobile/companies", 200, root.twoCompanies)
         }
 
@@ -67,9 +67,9 @@ Item {
             const panel = createTemporaryObject(panelComponent, root)
             panel.open()
             tryVerify(() => panel.opened, 3000)
-            tryVerify(() => App.scope.hasCompanies && !App.scope.loading, 3000)
+            tryVerify(() => Scope.hasCompanies && !Scope.loading, 3000)
             mouseClick(item(panel.contentItem, "companyRow1"))
-            tryVerify(() => App.scope.companyName === "Northside Bakery" && !App.scope.loading, 3000)
+            tryVerify(() => Scope.companyName === "Northside Bakery" && !Scope.loading, 3000)
             tryCompare(host, "text", "Selected Northside Bakery", 3000)
             verify(panel.visible) // a company choice keeps the panel open
             const row = item(panel.contentItem, "branchRow1")

@@ -2,12 +2,11 @@ import QtQuick
 import QtTest
 import QtQuick.Controls
 import Tarnvale.Theme
-import Tarnvale.Core
-import Tarnvale.Shell
 import Tarnvale.Auth
-import Tarnvale.App
 import Tarnvale.Company
 import Tarnvale.Settings
+import Tarnvale.Shell
+import Tarnvale.App
 
 // Every screen at the four gallery widths. Saves pictures when
 // scripts/screenshots sets a folder; otherwise checks that each renders.
@@ -76,8 +75,8 @@ Item {
             App.router.navigate("/dashboard")
             shoot(shell, "shell")
             shoot(shell, "shell-collapsed", s => { s.collapsed = true })
-            shoot(selection, "company-selection", s => { App.scope.clearCompany() })
-            shoot(selection, "branch-selection", s => { wait(300); App.scope.selectCompanyAt(0) })
+            shoot(selection, "company-selection", s => { Scope.clearCompany() })
+            shoot(selection, "branch-selection", s => { wait(300); Scope.selectCompanyAt(0) })
             shoot(panelHost, "scope-panel")
             shoot(settingsScreen, "settings")
             shoot(settingsScreen, "settings-data-range", s => { findChild(s, "dataRange").open() })

@@ -1,10 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import Tarnvale.Core
-import Tarnvale.Shell
-import Tarnvale.Settings
+import Tarnvale.Theme
 import Tarnvale.Auth
+import Tarnvale.Settings
+import Tarnvale.Shell
 
 // The settings screen, its sheets and the profile editor.
 Item {
@@ -97,7 +97,7 @@ Item {
             tryVerify(() => backend.lastBody() === '{"name":"Grace"}', 3000)
             // No token anywhere: the change is accepted but the account ends signed out,
             // and the editor leaves that to the settings screen.
-            tryVerify(() => App.account.status === "unauthenticated", 3000)
+            tryVerify(() => Account.status === Account.Unauthenticated, 3000)
         }
 
         function test_signOutReturnsToSignIn() {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Tarnvale.Core
+import Tarnvale.Theme
 import Tarnvale.Shell
 
 // The navigation shell's layouts and selection, and the notices.

@@ -71,9 +71,9 @@ Item {
             verify(findChild(field, "fieldError").visible)
         }
 
-        function test_iconSourceCarriesCodePointAndColour() {
-            const icon = Qt.createQmlObject('import Tarnvale.Theme; Icon { codePoint: 0xE16A; color: "#10B981"; size: 20 }', root)
-            compare(icon.source.toString(), "image://icons/e16a/10b981")
+        function test_iconSourceCarriesNameAndColour() {
+            const icon = Qt.createQmlObject('import Tarnvale.Theme; Icon { name: "close"; color: "#10B981"; size: 20 }', root)
+            compare(icon.source.toString(), "image://icons/close/10b981")
             compare(icon.width, 20)
             tryCompare(icon, "status", Image.Ready)
             icon.destroy()

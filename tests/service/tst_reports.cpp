@@ -10,7 +10,7 @@
 #include <QtTest>
 
 using namespace tarnvale;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 using test::ServiceProcess;
 using test::thrownBy;

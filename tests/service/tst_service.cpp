@@ -11,7 +11,7 @@
 #include <QtTest>
 
 using namespace tarnvale;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 using test::ServiceProcess;
 using test::thrownBy;

@@ -1,7 +1,7 @@
 // The credential storage against the desktop's real keyring (Secret Service
 // in a private D-Bus session, see scripts/with-keyring).
 #include "TempFolder.h"
-#include "app/core/Await.h"
+#include "store/Await.h"
 #include "store/KeychainCredentialStore.h"
 #include "store/SettingsStore.h"
 
@@ -9,7 +9,7 @@
 
 using namespace tarnvale;
 using namespace tarnvale::store;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 
 class TestKeychain : public QObject {
     Q_OBJECT

@@ -1,14 +1,16 @@
 // SettingsStore: keys, defaults, reading rules, secrets and their migration.
 #include "TempFolder.h"
-#include "app/core/Await.h"
+#include "features/auth/OwnerUser.h"
+#include "features/settings/BusinessDayPeriod.h"
+#include "store/Await.h"
 #include "store/SettingsStore.h"
 
 #include <QtTest>
 
 using namespace tarnvale;
 using namespace tarnvale::store;
-using app::awaitBlocking;
 using settings::BusinessDayPeriod;
+using tarnvale::awaitBlocking;
 using test::TempFolder;
 using Keys = SettingsStore::Keys;
 
@@ -42,11 +44,11 @@ private Q_SLOTS:
     {
         Fixture f;
         QCOMPARE(awaitBlocking(f.store->loadToken()), std::nullopt);
-        QCOMPARE(f.store->loadUser(), std::nullopt);
+        QCOMPARE(auth::loadUser(*f.store), std::nullopt);
         QCOMPARE(f.store->loadCompanyId(), std::nullopt);
         QCOMPARE(f.store->loadBranchId(), std::nullopt);
         QCOMPARE(awaitBlocking(f.store->loadRememberedCredentials()), std::nullopt);
-        QCOMPARE(f.store->loadBusinessDayPeriod(), BusinessDayPeriod::oneDay);
+        QCOMPARE(settings::loadBusinessDayPeriod(*f.store), BusinessDayPeriod::oneDay);
         QCOMPARE(f.store->loadBusinessDayStartHour(), 6);
         QCOMPARE(f.store->loadAutoRefresh(), false);
     }
@@ -115,18 +117,18 @@ private Q_SLOTS:
         QFETCH(BusinessDayPeriod, read);
         Fixture f;
         f.box->put(Keys::businessDayPeriod, stored);
-        QCOMPARE(f.store->loadBusinessDayPeriod(), read);
+        QCOMPARE(settings::loadBusinessDayPeriod(*f.store), read);
     }
 
     void periodRoundTrip()
     {
         Fixture f;
         for (BusinessDayPeriod p : settings::kBusinessDayPeriods) {
-            awaitBlocking(f.store->saveBusinessDayPeriod(p));
-            QCOMPARE(f.store->loadBusinessDayPeriod(), p);
+            awaitBlocking(settings::saveBusinessDayPeriod(*f.store, p));
+            QCOMPARE(settings::loadBusinessDayPeriod(*f.store), p);
         }
         f.box->put(Keys::businessDayPeriod, true);
-        QCOMPARE(f.store->loadBusinessDayPeriod(), BusinessDayPeriod::oneDay);
+        QCOMPARE(settings::loadBusinessDayPeriod(*f.store), BusinessDayPeriod::oneDay);
     }
 
     void flagsAreOnOnlyForBooleanTrue()
@@ -143,17 +145,17 @@ private Q_SLOTS:
     void userIsStoredInKeyOrder()
     {
         Fixture f;
-        awaitBlocking(f.store->saveUser(kOwner));
+        awaitBlocking(auth::saveUser(*f.store, kOwner));
         QCOMPARE(std::get<QString>(*f.box->get(Keys::user)),
                  QStringLiteral("{\"id\":\"u1\",\"email\":\"owner@example.com\",\"name\":\"Ada \\\"A\\\" "
                                 "Lovelace\",\"role\":null}"));
-        QCOMPARE(f.store->loadUser(), kOwner);
+        QCOMPARE(auth::loadUser(*f.store), kOwner);
 
         auto withRole = kOwner;
         withRole.role = QStringLiteral("owner");
-        awaitBlocking(f.store->saveUser(withRole));
+        awaitBlocking(auth::saveUser(*f.store, withRole));
         f.reopen();
-        QCOMPARE(f.store->loadUser(), withRole);
+        QCOMPARE(auth::loadUser(*f.store), withRole);
     }
 
     void unreadableUserIsNoUser_data()
@@ -171,7 +173,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         Fixture f;
         f.box->put(Keys::user, stored);
-        QCOMPARE(f.store->loadUser(), std::nullopt);
+        QCOMPARE(auth::loadUser(*f.store), std::nullopt);
     }
 
     void rememberedCredentials_data()
@@ -268,11 +270,11 @@ private Q_SLOTS:
     {
         Fixture f;
         awaitBlocking(f.store->saveToken(QStringLiteral("tok")));
-        awaitBlocking(f.store->saveUser(kOwner));
+        awaitBlocking(auth::saveUser(*f.store, kOwner));
         awaitBlocking(f.store->saveCompanyId(QStringLiteral("c1")));
         awaitBlocking(f.store->saveBranchId(SettingsStore::kAllBranches));
         awaitBlocking(f.store->saveRememberedCredentials(QStringLiteral("a@b.c"), QStringLiteral("pw")));
-        awaitBlocking(f.store->saveBusinessDayPeriod(BusinessDayPeriod::oneYear));
+        awaitBlocking(settings::saveBusinessDayPeriod(*f.store, BusinessDayPeriod::oneYear));
         awaitBlocking(f.store->saveBusinessDayStartHour(4));
         awaitBlocking(f.store->saveAutoRefresh(true));
         QCOMPARE(f.store->loadBranchId(), QStringLiteral("__all_branches__"));
@@ -280,12 +282,12 @@ private Q_SLOTS:
         awaitBlocking(f.store->clearSession());
         f.reopen();
         QCOMPARE(awaitBlocking(f.store->loadToken()), std::nullopt);
-        QCOMPARE(f.store->loadUser(), std::nullopt);
+        QCOMPARE(auth::loadUser(*f.store), std::nullopt);
         QCOMPARE(f.store->loadCompanyId(), std::nullopt);
         QCOMPARE(f.store->loadBranchId(), std::nullopt);
         QCOMPARE(awaitBlocking(f.store->loadRememberedCredentials()),
                  (RememberedCredentials{QStringLiteral("a@b.c"), QStringLiteral("pw")}));
-        QCOMPARE(f.store->loadBusinessDayPeriod(), BusinessDayPeriod::oneYear);
+        QCOMPARE(settings::loadBusinessDayPeriod(*f.store), BusinessDayPeriod::oneYear);
         QCOMPARE(f.store->loadBusinessDayStartHour(), 4);
         QVERIFY(f.store->loadAutoRefresh());
     }

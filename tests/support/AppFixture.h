@@ -3,7 +3,7 @@
 #include "ScriptedServer.h"
 #include "TempFolder.h"
 #include "app/core/AppContext.h"
-#include "app/core/Await.h"
+#include "store/Await.h"
 
 #include <QTest>
 
@@ -37,7 +37,7 @@ struct AppFixture {
 template <typename E, typename T> std::optional<E> thrownBy(QCoro::Task<T> task)
 {
     try {
-        app::awaitBlocking(std::move(task));
+        tarnvale::awaitBlocking(std::move(task));
     } catch (const E &e) {
         return e;
     } catch (const std::exception &e) {

@@ -1,5 +1,7 @@
 #include "app/core/AppContext.h"
 
+#include <QQmlEngine>
+
 namespace tarnvale::app {
 
 AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::CredentialStore> credentials,
@@ -9,7 +11,10 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
       m_box(store::BoxFile::open(settingsFolder, QStringLiteral("settings"))),
       m_credentials(std::move(credentials)),
       m_settings(std::make_unique<store::SettingsStore>(*m_box, *m_credentials)),
-      m_client(std::make_unique<api::ApiClient>(baseUrl, *m_settings)),
+      m_client(std::make_unique<api::ApiClient>(
+          baseUrl,
+          api::AuthInterceptor([s = m_settings.get()] { return s->loadToken(); },
+                               [s = m_settings.get()] { return s->clearSession(); }))),
       m_account(std::make_unique<auth::AccountService>(*m_client)),
       m_auth(std::make_unique<auth::AuthController>(*m_account, *m_settings)),
       m_companies(std::make_unique<company::CompanyService>(*m_client)),
@@ -23,5 +28,21 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
 }
 
 AppContext::~AppContext() = default;
+
+namespace {
+constexpr const char *kEngineProperty = "tarnvaleContext";
+}
+
+void AppContext::attachTo(QQmlEngine &engine)
+{
+    engine.setProperty(kEngineProperty, QVariant::fromValue<QObject *>(this));
+}
+
+AppContext &AppContext::of(QJSEngine *engine)
+{
+    auto *context = qobject_cast<AppContext *>(engine->property(kEngineProperty).value<QObject *>());
+    Q_ASSERT_X(context, "AppContext::of", "the engine was not given a container");
+    return *context;
+}
 
 } // namespace tarnvale::app

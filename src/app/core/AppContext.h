@@ -13,6 +13,9 @@
 
 #include <QObject>
 
+class QJSEngine;
+class QQmlEngine;
+
 #include <memory>
 
 namespace tarnvale::app {
@@ -40,6 +43,11 @@ public:
     settings::Preferences &preferences() { return *m_preferences; }
     Router &router() { return *m_router; }
     QString settingsFolder() const { return m_settingsFolder; }
+
+    // Hands this container to the singletons that `engine` creates; of()
+    // finds it again from their create() functions.
+    void attachTo(QQmlEngine &engine);
+    static AppContext &of(QJSEngine *engine);
 
 private:
     QString m_settingsFolder;

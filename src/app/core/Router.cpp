@@ -4,6 +4,12 @@ namespace tarnvale::app {
 
 namespace {
 
+// A screen of one of the feature modules, by its path under the modules' root.
+QString screenFile(const QString &path)
+{
+    return QStringLiteral("qrc:/qt/qml/Tarnvale/") + path;
+}
+
 const QStringList kTopLevel{QStringLiteral("/splash"), QStringLiteral("/login"), QStringLiteral("/signup"),
                             QStringLiteral("/company-selection")};
 
@@ -18,12 +24,33 @@ Router::Router(QObject *parent) : QObject(parent)
 const std::array<NavDestination, Router::kBranchCount> &Router::destinations()
 {
     static const std::array<NavDestination, kBranchCount> list{{
-        {QStringLiteral("Home"), QStringLiteral("/dashboard"), 0xEFA0, 0xF68D},
-        {QStringLiteral("Sales"), QStringLiteral("/sales"), 0xF2BB, 0xF00AD},
-        {QStringLiteral("Expenses"), QStringLiteral("/expenses"), 0xEE33, 0xF520},
-        {QStringLiteral("Sessions"), QStringLiteral("/sessions"), 0xF103, 0xF7F0},
-        {QStringLiteral("Company"), QStringLiteral("/company"), 0xEF0B, 0xF5F8},
-        {QStringLiteral("Settings"), QStringLiteral("/settings"), 0xF36E, 0xF0164},
+        {QStringLiteral("Home"),
+         QStringLiteral("/dashboard"),
+         QStringLiteral("dashboard_customize_outlined"),
+         QStringLiteral("dashboard_customize_rounded"),
+         {}},
+        {QStringLiteral("Sales"),
+         QStringLiteral("/sales"),
+         QStringLiteral("point_of_sale_outlined"),
+         QStringLiteral("point_of_sale_rounded"),
+         {}},
+        {QStringLiteral("Expenses"),
+         QStringLiteral("/expenses"),
+         QStringLiteral("account_balance_wallet_outlined"),
+         QStringLiteral("account_balance_wallet_rounded"),
+         {}},
+        {QStringLiteral("Sessions"),
+         QStringLiteral("/sessions"),
+         QStringLiteral("history_toggle_off_outlined"),
+         QStringLiteral("history_toggle_off_rounded"),
+         {}},
+        {QStringLiteral("Company"),
+         QStringLiteral("/company"),
+         QStringLiteral("business_outlined"),
+         QStringLiteral("business_rounded"),
+         {}},
+        {QStringLiteral("Settings"), QStringLiteral("/settings"), QStringLiteral("settings_outlined"),
+         QStringLiteral("settings_rounded"), screenFile(QStringLiteral("Settings/SettingsScreen.qml"))},
     }};
     return list;
 }
@@ -131,7 +158,8 @@ QVariantList Router::destinationsForQml() const
         out.append(QVariantMap{{QStringLiteral("label"), d.label},
                                {QStringLiteral("route"), d.route},
                                {QStringLiteral("idleIcon"), d.idleIcon},
-                               {QStringLiteral("selectedIcon"), d.selectedIcon}});
+                               {QStringLiteral("selectedIcon"), d.selectedIcon},
+                               {QStringLiteral("screen"), d.screen}});
     return out;
 }
 

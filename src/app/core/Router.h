@@ -12,8 +12,9 @@ namespace tarnvale::app {
 struct NavDestination {
     QString label;
     QString route;
-    int idleIcon;
-    int selectedIcon;
+    QString idleIcon; // icon names
+    QString selectedIcon;
+    QString screen; // the QML file shown at its root; a placeholder when empty
 };
 
 // The application's locations: a top-level stack (splash, sign-in,

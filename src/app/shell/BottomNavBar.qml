@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnvale.Theme
-import Tarnvale.Core
 
 // The compact layout's navigation: a floating bar of six equal items.
 Item {
@@ -80,7 +79,7 @@ Item {
                             Behavior on opacity { NumberAnimation { duration: 180; easing.type: item.isSelected ? Easing.OutCubic : Easing.InCubic } }
                             Icon {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                codePoint: item.modelData.selectedIcon
+                                name: item.modelData.selectedIcon
                                 size: 20
                                 color: "white"
                             }
@@ -104,7 +103,7 @@ Item {
                             Behavior on opacity { NumberAnimation { duration: 180; easing.type: item.isSelected ? Easing.InCubic : Easing.OutCubic } }
                             Icon {
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                codePoint: item.modelData.idleIcon
+                                name: item.modelData.idleIcon
                                 size: 21
                                 color: Theme.mutedText
                             }

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tarnvale.Theme
-import Tarnvale.Core
+import Tarnvale.Company
 
 // The frame of the six main screens: a collapsible side rail at 900 px and
 // wider, a floating bottom bar below. Each visited branch keeps its screen
@@ -14,16 +14,14 @@ Item {
     readonly property bool wide: width >= Theme.wideBreakpoint
     readonly property var router: App.router
     // The scope shown in the rail header.
-    property string companyName: App.scope.companyName
-    property string branchName: App.scope.branchName
-    property string branchId: App.scope.branchId
-    // The screen of each branch (index → Component); a placeholder where none is given.
-    property var screens: ({})
+    property string companyName: Scope.companyName
+    property string branchName: Scope.branchName
+    property string branchId: Scope.branchId
 
     function select(index) { router.switchBranch(index) }
 
     // The owner's companies load when the shell is first shown.
-    Component.onCompleted: Qt.callLater(App.scope.loadIfEmpty)
+    Component.onCompleted: Qt.callLater(Scope.loadIfEmpty)
 
     SideRail {
         id: rail
@@ -67,14 +65,16 @@ Item {
                         while (depth > wanted)
                             pop(StackView.Immediate)
                         while (depth < wanted)
-                            push(page, {}, depth === 0 ? StackView.Immediate : StackView.PushTransition)
+                            push(stack.screen !== "" ? stack.screen : placeholder, {},
+                                 depth === 0 ? StackView.Immediate : StackView.PushTransition)
                     }
 
                     Component {
                         id: placeholder
                         PlaceholderScreen { title: stack.title }
                     }
-                    readonly property Component page: shell.screens[branch] !== undefined ? shell.screens[branch] : placeholder
+                    // The destination's screen (a file of its feature's module); a placeholder until it has one.
+                    readonly property string screen: shell.router.destinations[branch].screen
                     Component.onCompleted: sync()
                     Connections {
                         target: shell.router

@@ -36,7 +36,7 @@ ItemDelegate {
             spacing: 12
             visible: !item.collapsed
             Icon {
-                codePoint: item.selected ? item.destination.selectedIcon : item.destination.idleIcon
+                name: item.selected ? item.destination.selectedIcon : item.destination.idleIcon
                 size: 22
                 color: item.selected ? Theme.accent : Theme.mutedText
             }
@@ -60,7 +60,7 @@ ItemDelegate {
         Icon {
             visible: item.collapsed
             anchors.centerIn: parent
-            codePoint: item.selected ? item.destination.selectedIcon : item.destination.idleIcon
+            name: item.selected ? item.destination.selectedIcon : item.destination.idleIcon
             size: 22
             color: item.selected ? Theme.accent : Theme.mutedText
         }

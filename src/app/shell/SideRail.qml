@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnvale.Theme
-import Tarnvale.Core
+import Tarnvale.Auth
+import Tarnvale.Company
 
 // The wide layout's navigation: header with company and branch, profile
 // card, and the six destinations. 278 px wide, 84 px collapsed.
@@ -58,7 +59,7 @@ Rectangle {
                     AppText {
                         objectName: "railTitle"
                         Layout.fillWidth: true
-                        text: App.railTitle(rail.companyName)
+                        text: Scope.railTitle(rail.companyName)
                         font: Theme.font({ size: 15, weight: 900, spacing: 0 })
                         lineHeight: 20
                         color: Theme.strongText
@@ -67,7 +68,7 @@ Rectangle {
                     AppText {
                         objectName: "railSubtitle"
                         Layout.fillWidth: true
-                        text: App.railSubtitle(rail.branchName, rail.branchId)
+                        text: Scope.railSubtitle(rail.branchName, rail.branchId)
                         font: Theme.font({ size: 12, weight: 700, spacing: 0 })
                         lineHeight: 16
                         color: Theme.mutedText
@@ -77,7 +78,7 @@ Rectangle {
                 ToolButton {
                     objectName: "collapseButton"
                     icon.width: 24
-                    contentItem: Icon { codePoint: 0xF8B6; size: 24; color: Theme.strongText }
+                    contentItem: Icon { name: "menu_rounded"; size: 24; color: Theme.strongText }
                     ToolTip.visible: hovered
                     ToolTip.text: "Collapse navigation"
                     onClicked: rail.toggle()
@@ -99,7 +100,7 @@ Rectangle {
                     implicitHeight: 40
                     padding: 0
                     contentItem: Item {
-                        Icon { anchors.centerIn: parent; codePoint: 0xF8B5; size: 21; color: Theme.strongText }
+                        Icon { anchors.centerIn: parent; name: "menu_open_rounded"; size: 21; color: Theme.strongText }
                     }
                     ToolTip.visible: hovered
                     ToolTip.text: "Expand navigation"
@@ -135,7 +136,7 @@ Rectangle {
                     AppText {
                         objectName: "avatarInitial"
                         anchors.centerIn: parent
-                        text: App.account.initial
+                        text: Account.initial
                         font: Theme.font({ size: 14, weight: 900, spacing: 0 })
                         color: "white"
                     }
@@ -147,7 +148,7 @@ Rectangle {
                     AppText {
                         objectName: "profileName"
                         Layout.fillWidth: true
-                        text: App.account.displayName
+                        text: Account.displayName
                         font: Theme.font({ size: 13, weight: 900, spacing: 0 })
                         lineHeight: 18
                         color: Theme.strongText
@@ -156,7 +157,7 @@ Rectangle {
                     AppText {
                         objectName: "profileEmail"
                         Layout.fillWidth: true
-                        text: App.account.hasUser ? App.account.userEmail : "Signed in"
+                        text: Account.hasUser ? Account.userEmail : "Signed in"
                         font: Theme.font({ size: 11, weight: 600, spacing: 0 })
                         lineHeight: 14
                         color: Theme.mutedText

@@ -11,7 +11,7 @@ TextField {
 
     property string label
     property string errorText
-    property int leadingIcon: 0
+    property string leadingIcon: ""
     property alias trailing: trailingSlot.data
 
     readonly property bool floating: activeFocus || text.length > 0 || preeditText.length > 0
@@ -20,7 +20,7 @@ TextField {
     implicitHeight: 56
     topPadding: 16
     bottomPadding: 16
-    leftPadding: leadingIcon !== 0 ? 48 : 16
+    leftPadding: leadingIcon !== "" ? 48 : 16
     rightPadding: trailingSlot.children.length > 0 ? 48 : 16
     bottomInset: 0
     topInset: 0
@@ -45,7 +45,7 @@ TextField {
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            codePoint: field.leadingIcon
+            name: field.leadingIcon
             color: field.activeFocus ? field.accentColor : Theme.colorOnSurfaceVariant
         }
 

@@ -9,7 +9,7 @@ Button {
     id: button
 
     property bool loading: false
-    property int iconCodePoint: 0
+    property string iconName: ""
 
     Layout.fillWidth: true
     implicitHeight: Theme.buttonHeight
@@ -32,7 +32,7 @@ Button {
             visible: !button.loading
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
-                codePoint: button.iconCodePoint
+                name: button.iconName
                 color: Theme.colorOnPrimary
                 size: 20
             }

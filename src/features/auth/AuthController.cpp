@@ -32,7 +32,7 @@ void AuthController::publish(AuthState next)
 AuthState AuthController::fromToken(const std::optional<QString> &token) const
 {
     if (token && !token->isEmpty())
-        return AuthState::authenticated(*token, m_settings.loadUser());
+        return AuthState::authenticated(*token, auth::loadUser(m_settings));
     return AuthState::unauthenticated();
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<void> AuthController::signIn(QString email, QString password, bool r
     try {
         const LoginResult result = co_await m_account.login(email, password);
         co_await m_settings.saveToken(result.token);
-        co_await m_settings.saveUser(result.user);
+        co_await auth::saveUser(m_settings, result.user);
         if (rememberMe)
             co_await m_settings.saveRememberedCredentials(email, password);
         else
@@ -93,7 +93,7 @@ QCoro::Task<void> AuthController::updateProfile(QString name, std::optional<QStr
             co_return;
         publish(AuthState::loading());
         const OwnerUser user = co_await m_account.updateProfile(name, password);
-        co_await m_settings.saveUser(user);
+        co_await auth::saveUser(m_settings, user);
         outcome = token ? AuthState::authenticated(*token, user) : AuthState::unauthenticated();
     } catch (const std::exception &e) {
         outcome = failureOf(e);

@@ -28,4 +28,18 @@ QByteArray OwnerUser::toJson() const
                             {QStringLiteral("role"), role}});
 }
 
+std::optional<OwnerUser> loadUser(const store::SettingsStore &settings)
+{
+    const auto stored = settings.loadUserRecord();
+    if (!stored)
+        return std::nullopt;
+    const auto json = api::JsonValue::parse(stored->toUtf8());
+    return json ? OwnerUser::fromJson(*json) : std::nullopt;
+}
+
+QCoro::Task<void> saveUser(store::SettingsStore &settings, OwnerUser user)
+{
+    co_await settings.saveUserRecord(QString::fromUtf8(user.toJson()));
+}
+
 } // namespace tarnvale::auth

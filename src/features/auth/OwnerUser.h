@@ -1,8 +1,11 @@
 #pragma once
 
 #include "api/Json.h"
+#include "store/SettingsStore.h"
 
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <optional>
 
@@ -24,5 +27,9 @@ struct OwnerUser {
     // {"id", "email", "name", "role"} in this order.
     QByteArray toJson() const;
 };
+
+// The owner kept in the settings box; nothing when absent or unreadable.
+std::optional<OwnerUser> loadUser(const store::SettingsStore &settings);
+QCoro::Task<void> saveUser(store::SettingsStore &settings, OwnerUser user);
 
 } // namespace tarnvale::auth

@@ -1,6 +1,6 @@
 #include "features/company/ScopeController.h"
 
-#include "api/ApiException.h"
+#include "api/Failure.h"
 
 #include <QPointer>
 
@@ -26,9 +26,7 @@ template <typename Update> void ScopeController::publish(Update update)
 
 void ScopeController::publishFailure(const std::exception &e)
 {
-    // A service failure in its text form; anything else in its own words.
-    const auto *api = dynamic_cast<const api::ApiException *>(&e);
-    const QString text = api ? api->toString() : QString::fromUtf8(e.what());
+    const QString text = api::Failure::of(e).text;
     publish([&](ScopeState &s) {
         s.isLoading = false;
         s.errorMessage = text;
@@ -57,6 +55,7 @@ QString ScopeController::scopeLabel() const
 QCoro::Task<void> ScopeController::loadCompanies()
 {
     QPointer<ScopeController> self(this);
+    const quint64 op = ++m_operation;
     publish([](ScopeState &s) {
         s.isLoading = true;
         s.errorMessage.reset();
@@ -64,7 +63,7 @@ QCoro::Task<void> ScopeController::loadCompanies()
     std::optional<Company> candidate;
     try {
         std::vector<Company> companies = co_await m_service.companies();
-        if (!self)
+        if (!self || op != m_operation)
             co_return;
         const std::optional<QString> storedCompany = m_settings.loadCompanyId();
         if (storedCompany) {
@@ -88,17 +87,18 @@ QCoro::Task<void> ScopeController::loadCompanies()
                 s.selectedBranchId = storedBranch;
         });
     } catch (const std::exception &e) {
-        if (self)
+        if (self && op == m_operation)
             publishFailure(e);
         co_return;
     }
-    if (candidate && self)
+    if (candidate && self && op == m_operation)
         co_await selectCompany(*candidate);
 }
 
 QCoro::Task<void> ScopeController::selectCompany(Company company)
 {
     QPointer<ScopeController> self(this);
+    const quint64 op = ++m_operation;
     publish([&](ScopeState &s) {
         s.selectedCompany = company;
         s.branches.clear();
@@ -110,7 +110,7 @@ QCoro::Task<void> ScopeController::selectCompany(Company company)
     try {
         co_await m_settings.saveCompanyId(company.id);
         std::vector<Branch> branches = co_await m_service.branches(company.id);
-        if (!self)
+        if (!self || op != m_operation)
             co_return;
         const std::optional<QString> stored = m_settings.loadBranchId();
         const QString b = stored.value_or(SettingsStore::kAllBranches);
@@ -133,13 +133,14 @@ QCoro::Task<void> ScopeController::selectCompany(Company company)
         if (!stored)
             co_await m_settings.saveBranchId(SettingsStore::kAllBranches);
     } catch (const std::exception &e) {
-        if (self)
+        if (self && op == m_operation)
             publishFailure(e);
     }
 }
 
 QCoro::Task<void> ScopeController::selectBranch(Branch branch)
 {
+    ++m_operation;
     publish([&](ScopeState &s) {
         s.selectedBranch = branch;
         s.selectedBranchId = branch.id;
@@ -149,6 +150,7 @@ QCoro::Task<void> ScopeController::selectBranch(Branch branch)
 
 QCoro::Task<void> ScopeController::selectAllBranches()
 {
+    ++m_operation;
     publish([](ScopeState &s) {
         s.selectedBranch.reset();
         s.selectedBranchId = SettingsStore::kAllBranches;
@@ -158,6 +160,7 @@ QCoro::Task<void> ScopeController::selectAllBranches()
 
 void ScopeController::clearCompany()
 {
+    ++m_operation;
     publish([](ScopeState &s) {
         ScopeState next;
         next.companies = s.companies;
@@ -170,6 +173,7 @@ void ScopeController::clearCompany()
 QCoro::Task<void> ScopeController::refresh(bool showLoading)
 {
     QPointer<ScopeController> self(this);
+    const quint64 op = ++m_operation;
     if (showLoading) {
         publish([](ScopeState &s) {
             s.isLoading = true;
@@ -198,7 +202,7 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
             if (failure)
                 std::rethrow_exception(failure);
         }
-        if (!self)
+        if (!self || op != m_operation)
             co_return;
         const std::optional<QString> storedBranch = m_settings.loadBranchId();
         publish([&](ScopeState &s) {
@@ -225,13 +229,14 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
             s.errorMessage.reset();
         });
     } catch (const std::exception &e) {
-        if (self)
+        if (self && op == m_operation)
             publishFailure(e);
     }
 }
 
 void ScopeController::reset()
 {
+    ++m_operation;
     publish([](ScopeState &s) { s = ScopeState{}; });
 }
 

@@ -35,8 +35,10 @@ struct ScopeKey {
     bool operator==(const ScopeKey &) const = default;
 };
 
-// The application-wide holder of the scope. Operations overlap freely; each
-// publish applies to the state current at that moment (last publish wins).
+// The application-wide holder of the scope. Operations overlap freely and
+// the latest one wins: an operation that a newer one overtook while it
+// waited for the service publishes nothing, so choosing company A and then
+// B never shows A's branches under B.
 // The choice is kept in the settings box so that it survives a restart.
 class ScopeController : public QObject {
     Q_OBJECT
@@ -76,6 +78,7 @@ private:
     CompanyService &m_service;
     store::SettingsStore &m_settings;
     ScopeState m_state;
+    quint64 m_operation = 0; // the latest operation; only it may publish
 };
 
 } // namespace tarnvale::company

@@ -45,4 +45,15 @@ std::optional<BusinessDayPeriod> periodFromKey(const QString &key)
     return std::nullopt;
 }
 
+BusinessDayPeriod loadBusinessDayPeriod(const store::SettingsStore &settings)
+{
+    const auto stored = settings.loadBusinessDayPeriodKey();
+    return stored ? periodFromKey(*stored).value_or(BusinessDayPeriod::oneDay) : BusinessDayPeriod::oneDay;
+}
+
+QCoro::Task<void> saveBusinessDayPeriod(store::SettingsStore &settings, BusinessDayPeriod period)
+{
+    co_await settings.saveBusinessDayPeriodKey(periodKey(period));
+}
+
 } // namespace tarnvale::settings

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "store/SettingsStore.h"
+
 #include <QString>
+
+#include <qcoro/qcorotask.h>
 
 #include <array>
 #include <optional>
@@ -21,5 +25,9 @@ QString periodKey(BusinessDayPeriod period);
 std::optional<BusinessDayPeriod> periodFromKey(const QString &key);
 // The label shown for the period ("1 Day", …).
 QString periodLabel(BusinessDayPeriod period);
+
+// The stored data range; one day when none or an unknown one is stored.
+BusinessDayPeriod loadBusinessDayPeriod(const store::SettingsStore &settings);
+QCoro::Task<void> saveBusinessDayPeriod(store::SettingsStore &settings, BusinessDayPeriod period);
 
 } // namespace tarnvale::settings

@@ -9,7 +9,7 @@ namespace tarnvale::settings {
 Preferences::Preferences(store::SettingsStore &settings, QObject *parent)
     : QObject(parent),
       m_settings(settings),
-      m_period(settings.loadBusinessDayPeriod()),
+      m_period(settings::loadBusinessDayPeriod(settings)),
       m_startHour(settings.loadBusinessDayStartHour()),
       m_autoRefresh(settings.loadAutoRefresh())
 {
@@ -35,7 +35,7 @@ void Preferences::restartTicks()
 QCoro::Task<void> Preferences::setBusinessDayPeriod(BusinessDayPeriod period)
 {
     QPointer<Preferences> self(this);
-    co_await m_settings.saveBusinessDayPeriod(period);
+    co_await settings::saveBusinessDayPeriod(m_settings, period);
     if (!self)
         co_return;
     m_period = period;

@@ -6,7 +6,7 @@
 
 using namespace tarnvale;
 using namespace tarnvale::auth;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 using test::ScriptedReply;
 using Keys = store::SettingsStore::Keys;
@@ -55,7 +55,7 @@ private Q_SLOTS:
         if (!token.isNull())
             awaitBlocking(f.settings().saveToken(token));
         if (withUser)
-            awaitBlocking(f.settings().saveUser(kAda));
+            awaitBlocking(auth::saveUser(f.settings(), kAda));
         AuthController &auth = f.context->auth();
         QCOMPARE(auth.state().status, AuthStatus::initial);
         awaitBlocking(auth.checkSession());
@@ -86,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(f.server.requests().last().body, sent);
         QCOMPARE(auth.state(), AuthState::authenticated(QStringLiteral("tok-9"), kAda));
         QCOMPARE(awaitBlocking(f.settings().loadToken()), QStringLiteral("tok-9"));
-        QCOMPARE(f.settings().loadUser(), kAda);
+        QCOMPARE(auth::loadUser(f.settings()), kAda);
         QCOMPARE(awaitBlocking(f.settings().loadRememberedCredentials()),
                  (store::RememberedCredentials{QStringLiteral("owner@example.com"),
                                                QStringLiteral("pa ss\"word")}));
@@ -214,7 +214,7 @@ private Q_SLOTS:
         const OwnerUser grace{QStringLiteral("u1"), QStringLiteral("owner@example.com"),
                               QStringLiteral("Grace"), std::nullopt};
         QCOMPARE(auth.state(), AuthState::authenticated(QStringLiteral("tok"), grace));
-        QCOMPARE(f.settings().loadUser(), grace);
+        QCOMPARE(auth::loadUser(f.settings()), grace);
     }
 
     void updateProfileWithNoTokenAnywhereEndsSignedOut()
@@ -225,20 +225,20 @@ private Q_SLOTS:
         AuthController &auth = f.context->auth();
         awaitBlocking(auth.updateProfile(QStringLiteral("Grace"), std::nullopt));
         QCOMPARE(auth.state(), AuthState::unauthenticated());
-        QVERIFY(f.settings().loadUser().has_value());
+        QVERIFY(auth::loadUser(f.settings()).has_value());
     }
 
     void failedUpdateProfileKeepsTheStoredUser()
     {
         AppFixture f;
         awaitBlocking(f.settings().saveToken(QStringLiteral("tok")));
-        awaitBlocking(f.settings().saveUser(kAda));
+        awaitBlocking(auth::saveUser(f.settings(), kAda));
         f.server.on("PUT", QStringLiteral("/auth/profile"),
                     ScriptedReply::json(400, R"({"message":"Password too short"})"));
         AuthController &auth = f.context->auth();
         awaitBlocking(auth.updateProfile(QStringLiteral("Grace"), QStringLiteral("x")));
         QCOMPARE(auth.state(), AuthState::failed(QStringLiteral("Password too short")));
-        QCOMPARE(f.settings().loadUser(), kAda);
+        QCOMPARE(auth::loadUser(f.settings()), kAda);
     }
 
     void signOutClearsTheSessionOnly()
@@ -253,7 +253,7 @@ private Q_SLOTS:
         awaitBlocking(auth.signOut());
         QCOMPARE(auth.state(), AuthState::unauthenticated());
         QCOMPARE(f.settings().peekToken(), std::nullopt);
-        QCOMPARE(f.settings().loadUser(), std::nullopt);
+        QCOMPARE(auth::loadUser(f.settings()), std::nullopt);
         QCOMPARE(f.settings().loadCompanyId(), std::nullopt);
         QCOMPARE(f.settings().loadBranchId(), std::nullopt);
         QVERIFY(awaitBlocking(f.settings().loadRememberedCredentials()).has_value());

@@ -8,7 +8,7 @@
 
 using namespace tarnvale;
 using namespace tarnvale::company;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 using test::ScriptedReply;
 
@@ -56,6 +56,31 @@ const QByteArray kC2Branches = R"([{"id":"b3","name":"Main Street","companyId":"
 class TestScopeController : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Choosing A, then B while A's branches are still on their way: A's
+    // answer arrives last and must not land under B.
+    void aSlowerChoiceOvertakenByANewerOneIsDropped()
+    {
+        AppFixture f;
+        serveCompanies(f, kTwoCompanies);
+        f.server.otherwise([](const test::RecordedRequest &r) {
+            const QString id = r.query.value(0).second;
+            return id == QLatin1String("c1") ? ScriptedReply::json(200, kC1Branches).after(300)
+                                             : ScriptedReply::json(200, kC2Branches);
+        });
+        ScopeController &scope = f.context->scope();
+        awaitBlocking(scope.loadCompanies());
+        const Company a = scope.state().companies.at(0);
+        const Company b = scope.state().companies.at(1);
+        auto first = scope.selectCompany(a);
+        awaitBlocking(scope.selectCompany(b));
+        awaitBlocking(std::move(first));
+        QCOMPARE(scope.state().selectedCompany->id, QStringLiteral("c2"));
+        QCOMPARE(scope.state().branches.size(), size_t(1));
+        QCOMPARE(scope.state().branches.front().id, QStringLiteral("b3"));
+        QVERIFY(!scope.state().isLoading);
+        QCOMPARE(f.settings().loadCompanyId(), QStringLiteral("c2"));
+    }
+
     void oneCompanyIsSelectedWithoutAChoice()
     {
         AppFixture f;

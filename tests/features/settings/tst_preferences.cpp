@@ -6,8 +6,8 @@
 #include <QtTest>
 
 using namespace tarnvale;
-using app::awaitBlocking;
 using settings::BusinessDayPeriod;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 
 class TestPreferences : public QObject {
@@ -16,7 +16,7 @@ private Q_SLOTS:
     void startFromTheBox()
     {
         AppFixture f;
-        awaitBlocking(f.settings().saveBusinessDayPeriod(BusinessDayPeriod::oneYear));
+        awaitBlocking(settings::saveBusinessDayPeriod(f.settings(), BusinessDayPeriod::oneYear));
         awaitBlocking(f.settings().saveBusinessDayStartHour(4));
         settings::Preferences prefs(f.settings());
         QCOMPARE(prefs.businessDayPeriod(), BusinessDayPeriod::oneYear);
@@ -39,7 +39,7 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"changed, stored 23", "invalidated"}));
         QCOMPARE(prefs.businessDayStartHour(), 23);
         awaitBlocking(prefs.setBusinessDayPeriod(BusinessDayPeriod::sevenDays));
-        QCOMPARE(f.settings().loadBusinessDayPeriod(), BusinessDayPeriod::sevenDays);
+        QCOMPARE(settings::loadBusinessDayPeriod(f.settings()), BusinessDayPeriod::sevenDays);
         QCOMPARE(invalidated.count(), 2);
         awaitBlocking(prefs.setAutoRefresh(true));
         QCOMPARE(invalidated.count(), 2); // auto refresh reloads nothing by itself

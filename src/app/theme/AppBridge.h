@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/core/Router.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+namespace tarnvale::app {
+
+// What every screen sees of the application: `App.router`, and the splash
+// screen's delay. Each engine's singleton serves the container that
+// prepareEngine gave it.
+class AppBridge : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(tarnvale::app::Router *router READ router CONSTANT)
+    Q_PROPERTY(int splashDelayMs READ splashDelayMs CONSTANT)
+public:
+    explicit AppBridge(Router &router, QObject *parent = nullptr) : QObject(parent), m_router(router) { }
+    static AppBridge *create(QQmlEngine *engine, QJSEngine *);
+
+    Router *router() { return &m_router; }
+    // 2 s; tests shorten it with TARNVALE_SPLASH_MS.
+    int splashDelayMs() const;
+
+private:
+    Router &m_router;
+};
+
+} // namespace tarnvale::app

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+
+// A modal bottom sheet: surfaceContainerLow, 28 px top radius, drag handle,
+// as tall as its content up to `maxFraction` of the window. Esc closes it.
+Drawer {
+    id: sheet
+
+    default property alias content: body.data
+    property real maxFraction: 1.0
+    property real bodyHeight: body.childrenRect.height
+
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.width : 600
+    height: Math.min((parent ? parent.height : 800) * maxFraction, bodyHeight + 18 + 20)
+    topPadding: 18
+    bottomPadding: 20
+    leftPadding: 20
+    rightPadding: 20
+
+    background: Rectangle {
+        color: Theme.surfaceContainerLow
+        radius: Theme.sheetRadius
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
+        Rectangle {
+            width: 32
+            height: 4
+            radius: 2
+            color: Theme.outlineVariant
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 8
+        }
+    }
+
+    contentItem: Item {
+        Item {
+            id: body
+            width: parent.width
+            height: parent.height
+        }
+    }
+}

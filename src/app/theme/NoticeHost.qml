@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+
+// The window's notices: a floating snack bar at the bottom.
+Item {
+    id: host
+
+    property Item owner: null
+    property bool ownerBound: false
+    readonly property alias text: label.text
+    readonly property bool showing: bar.opacity > 0 && shown
+
+    property bool shown: false
+
+    function show(text, owner) {
+        label.text = text
+        host.owner = owner
+        host.ownerBound = owner !== null
+        shown = true
+        timer.restart()
+    }
+
+    function hide() {
+        shown = false
+        timer.stop()
+    }
+
+    anchors.fill: parent
+    z: 1000
+
+    Connections {
+        target: Notices
+        function onRequested(text, owner) { host.show(text, owner) }
+    }
+
+    // The asking view went away (hidden or destroyed): so does its notice.
+    Connections {
+        target: host.owner
+        enabled: host.shown && host.owner !== null
+        function onVisibleChanged() { if (!host.owner.visible) host.hide() }
+    }
+    onOwnerChanged: if (ownerBound && owner === null) hide()
+
+    Timer {
+        id: timer
+        interval: 4000
+        onTriggered: host.hide()
+    }
+
+    Rectangle {
+        id: bar
+        objectName: "notice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 24, Math.max(344, label.implicitWidth + 32))
+        height: Math.max(48, label.implicitHeight + 28)
+        radius: Theme.noticeRadius
+        color: Theme.inverseSurface
+        opacity: host.shown ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+
+        AppText {
+            id: label
+            objectName: "noticeText"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            textStyle: Theme.bodyMedium
+            color: Theme.inverseOnSurface
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,10 @@
+import QtQuick
+import Tarnvale.Theme
+
+// The radio mark of a choice: filled in the accent when selected.
+Icon {
+    property bool selected: false
+    name: selected ? "radio_button_checked, radio_button_on" : "radio_button_off, radio_button_unchecked"
+    color: selected ? Theme.accent : Theme.mutedText
+    size: 24
+}

@@ -1,0 +1,140 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+import Tarnvale.Company
+
+// "Company & Branch": a modal bottom sheet that applies each choice at once.
+Drawer {
+    id: panel
+    objectName: "scopePanel"
+    edge: Qt.BottomEdge
+    modal: true
+    width: parent ? parent.width : 600
+    height: Math.min(parent ? parent.height : 800, content.implicitHeight + 38 + 40)
+
+    readonly property var scope: Scope
+
+    onOpened: panel.scope.loadForPanel()
+
+    function finish(task, close) {
+        task.then(result => {
+            if (!panel.visible)
+                return
+            if (close)
+                panel.close()
+            Notices.show(result.text, close ? null : panel.contentItem)
+        })
+    }
+
+    background: Rectangle {
+        color: Theme.surfaceContainerLow
+        radius: Theme.sheetRadius
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
+        Rectangle {
+            width: 32
+            height: 4
+            radius: 2
+            color: Theme.outlineVariant
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: 8
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.topMargin: 18
+        anchors.bottomMargin: 20
+        contentHeight: content.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: content
+            width: parent.width
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                AppText { Layout.fillWidth: true; text: "Company & Branch"; textStyle: Theme.titleLarge; weight: 900; color: Theme.strongText }
+                ToolButton {
+                    objectName: "closePanel"
+                    contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
+                    onClicked: panel.close()
+                }
+            }
+            Item { implicitHeight: 4 }
+            AppText {
+                Layout.fillWidth: true
+                text: "Choose the company and branch that power Dashboard, Sales, Expenses, and reports."
+                color: Theme.mutedText
+                wrapMode: Text.Wrap
+            }
+            Item { implicitHeight: 18 }
+
+            Item {
+                visible: panel.scope.loading
+                Layout.fillWidth: true
+                implicitHeight: 120
+                BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+            }
+
+            ColumnLayout {
+                visible: !panel.scope.loading
+                Layout.fillWidth: true
+                spacing: 10
+
+                AppText { text: "Company"; weight: 800; color: Theme.mutedText }
+                Repeater {
+                    model: panel.scope.companies
+                    ChoiceRow {
+                        required property int index
+                        required property var modelData
+                        objectName: "companyRow" + index
+                        Layout.fillWidth: true
+                        title: modelData.name
+                        subtitle: modelData.subtitle
+                        iconName: "business_outlined"
+                        selected: modelData.selected
+                        onChosen: panel.finish(panel.scope.chooseCompanyAt(index), false)
+                    }
+                }
+                AppText {
+                    visible: !panel.scope.hasCompany
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Select a company first"
+                    color: Theme.mutedText
+                }
+
+                AppText { visible: panel.scope.hasCompany; text: "Branch"; weight: 800; color: Theme.mutedText }
+                ChoiceRow {
+                    objectName: "allBranchesRow"
+                    visible: panel.scope.hasCompany
+                    Layout.fillWidth: true
+                    title: "All branches"
+                    subtitle: panel.scope.companyName
+                    iconName: "all_inclusive_rounded"
+                    selected: panel.scope.allBranches
+                    onChosen: panel.finish(panel.scope.chooseAllBranches(), true)
+                }
+                Repeater {
+                    model: panel.scope.hasCompany ? panel.scope.branches : []
+                    ChoiceRow {
+                        required property int index
+                        required property var modelData
+                        objectName: "branchRow" + index
+                        Layout.fillWidth: true
+                        title: modelData.name
+                        subtitle: modelData.subtitle
+                        iconName: "storefront_outlined"
+                        selected: modelData.selectedInPanel
+                        onChosen: panel.finish(panel.scope.chooseBranchAt(index), true)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+#include "features/data/ScopedData.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+namespace tarnvale::data {
+
+ScopedDataBase::ScopedDataBase(company::ScopeController &scope, settings::Preferences &preferences,
+                               QObject *parent)
+    : QObject(parent),
+      m_scope(scope),
+      m_preferences(preferences),
+      m_startHour(preferences.businessDayStartHour()),
+      m_period(preferences.businessDayPeriod())
+{
+    connect(&m_scope, &company::ScopeController::scopeKeyChanged, this, [this] { schedule(Kind::restart); });
+    connect(&m_scope, &company::ScopeController::dataInvalidated, this, [this] { schedule(Kind::refresh); });
+    connect(&m_preferences, &settings::Preferences::changed, this, &ScopedDataBase::onPreferencesChanged);
+    connect(&m_preferences, &settings::Preferences::refreshTick, this, &ScopedDataBase::onTick);
+}
+
+void ScopedDataBase::watch()
+{
+    if (m_watched)
+        return;
+    m_watched = true;
+    start(Kind::restart);
+}
+
+void ScopedDataBase::reload()
+{
+    m_watched = true;
+    start(Kind::refresh);
+}
+
+QCoro::Task<void> ScopedDataBase::refreshAndWait()
+{
+    m_watched = true;
+    QPointer<ScopedDataBase> self(this);
+    co_await start(Kind::refresh);
+    // Overtaken: wait for the newer load's outcome.
+    while (self && m_busy)
+        co_await qCoro(this, &ScopedDataBase::changed);
+}
+
+void ScopedDataBase::onPreferencesChanged()
+{
+    const int hour = m_preferences.businessDayStartHour();
+    const settings::BusinessDayPeriod period = m_preferences.businessDayPeriod();
+    if (hour == m_startHour && period == m_period)
+        return;
+    m_startHour = hour;
+    m_period = period;
+    schedule(Kind::restart);
+}
+
+void ScopedDataBase::schedule(Kind kind)
+{
+    if (!m_watched)
+        return;
+    if (kind == Kind::restart) {
+        // Shown at once; the load itself starts once the burst is over.
+        clearValue();
+        m_failure.reset();
+        m_status = LoadStatus::loading;
+        m_pendingRestart = true;
+        Q_EMIT changed();
+    }
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        const Kind next = m_pendingRestart ? Kind::restart : Kind::refresh;
+        m_pendingRestart = false;
+        start(next);
+    });
+}
+
+void ScopedDataBase::onTick()
+{
+    // A load slower than the tick would otherwise be overtaken by the next
+    // tick's load, and again by the one after: nothing would ever show.
+    if (m_watched && !m_busy)
+        start(Kind::refresh);
+}
+
+QCoro::Task<void> ScopedDataBase::start(Kind kind)
+{
+    const quint64 generation = ++m_generation;
+    m_busy = true;
+    if (kind == Kind::restart) {
+        clearValue();
+        m_failure.reset();
+        m_status = LoadStatus::loading;
+    }
+    Q_EMIT changed();
+    co_await runLoad(generation); // publishes only while still the latest
+}
+
+void ScopedDataBase::publishValue(quint64 generation)
+{
+    if (!isLatest(generation))
+        return;
+    m_busy = false;
+    m_failure.reset();
+    m_status = LoadStatus::ready;
+    Q_EMIT changed();
+}
+
+void ScopedDataBase::publishFailure(quint64 generation, api::Failure failure)
+{
+    if (!isLatest(generation))
+        return;
+    m_busy = false;
+    m_failure = std::move(failure);
+    m_status = LoadStatus::failed;
+    Q_EMIT changed();
+}
+
+} // namespace tarnvale::data

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "api/Failure.h"
+#include "features/company/ScopeController.h"
+#include "features/settings/Preferences.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+namespace tarnvale::data {
+
+// The loading state every data screen shows.
+enum class LoadStatus { loading, ready, failed };
+
+// The watched inputs and the load bookkeeping that every scoped data holder
+// shares; ScopedData<T> adds the value.
+//
+// Changes that arrive together (a new start hour also invalidates the data)
+// start one load, on the next turn of the event loop.
+//
+// A holder does nothing until something watches it (its screen is shown).
+// Then it loads, and loads again when a watched input changes: a new scope,
+// start hour or data range restarts it with the loading state and nothing
+// shown; the refresh tick, the data invalidation and reload() load again
+// while what was shown stays until the new outcome arrives. Loads overlap
+// without being cancelled; only the latest may publish (a generation
+// counter). A tick that finds the holder's latest load still running is
+// skipped, so a load slower than the tick still reaches the screen.
+class ScopedDataBase : public QObject {
+    Q_OBJECT
+public:
+    ScopedDataBase(company::ScopeController &scope, settings::Preferences &preferences, QObject *parent = nullptr);
+
+    LoadStatus status() const { return m_status; }
+    bool isLoading() const { return m_status == LoadStatus::loading; }
+    // A load is running (also while a previous value or failure is shown).
+    bool isBusy() const { return m_busy; }
+    const std::optional<api::Failure> &failure() const { return m_failure; }
+    bool isWatched() const { return m_watched; }
+
+    // The first call starts the first load; later calls do nothing.
+    void watch();
+    // Loads again, keeping what is shown until the outcome arrives.
+    void reload();
+    // reload(), finishing when the outcome (of this load, or of a newer one
+    // that overtook it) has been published.
+    QCoro::Task<void> refreshAndWait();
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    enum class Kind { restart, refresh };
+    // Runs one load of the derived holder; returns whether it published.
+    virtual QCoro::Task<void> runLoad(quint64 generation) = 0;
+    virtual void clearValue() = 0;
+
+    bool isLatest(quint64 generation) const { return generation == m_generation; }
+    void publishValue(quint64 generation);
+    void publishFailure(quint64 generation, api::Failure failure);
+
+private:
+    QCoro::Task<void> start(Kind kind);
+    void schedule(Kind kind);
+    void onPreferencesChanged();
+    void onTick();
+
+    company::ScopeController &m_scope;
+    settings::Preferences &m_preferences;
+    bool m_watched = false;
+    bool m_busy = false;
+    bool m_scheduled = false;
+    bool m_pendingRestart = false;
+    quint64 m_generation = 0;
+    LoadStatus m_status = LoadStatus::loading;
+    std::optional<api::Failure> m_failure;
+    int m_startHour;
+    settings::BusinessDayPeriod m_period;
+};
+
+// A scoped data holder of one kind of value, given the function that loads it.
+template <typename T> class ScopedData : public ScopedDataBase {
+public:
+    using Loader = std::function<QCoro::Task<T>()>;
+
+    ScopedData(company::ScopeController &scope, settings::Preferences &preferences, Loader loader,
+               QObject *parent = nullptr)
+        : ScopedDataBase(scope, preferences, parent), m_loader(std::move(loader))
+    {
+    }
+
+    // The latest value; kept while a reload runs or after it failed.
+    const std::optional<T> &value() const { return m_value; }
+
+protected:
+    QCoro::Task<void> runLoad(quint64 generation) override
+    {
+        QPointer<ScopedDataBase> self(this);
+        std::optional<T> loaded;
+        std::optional<api::Failure> failure;
+        try {
+            loaded.emplace(co_await m_loader());
+        } catch (...) {
+            failure = api::Failure::ofCurrent();
+        }
+        if (!self || !isLatest(generation))
+            co_return;
+        if (failure) {
+            publishFailure(generation, std::move(*failure));
+        } else {
+            m_value = std::move(loaded);
+            publishValue(generation);
+        }
+    }
+
+    void clearValue() override { m_value.reset(); }
+
+private:
+    Loader m_loader;
+    std::optional<T> m_value;
+};
+
+} // namespace tarnvale::data

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+
+// A row of a settings section: icon box, title and subtitle, and a chevron
+// (with an action), a "Soon" badge (without one) or a trailing item.
+ItemDelegate {
+    id: row
+
+    property string iconName: ""
+    property string title
+    property string subtitle
+    property var rowAction: null
+    property alias trailing: trailingSlot.data
+
+    implicitHeight: Math.max(64, content.implicitHeight + 24)
+    leftPadding: 16
+    rightPadding: 16
+    enabled: true
+    hoverEnabled: rowAction !== null
+    onClicked: if (rowAction !== null) rowAction()
+
+    background: Rectangle {
+        color: row.down && row.rowAction !== null ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.06)
+             : row.hovered ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.03) : "transparent"
+    }
+
+    contentItem: RowLayout {
+        id: content
+        spacing: 14
+        Rectangle {
+            width: 36
+            height: 36
+            radius: 8
+            color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.08)
+            Icon { anchors.centerIn: parent; name: row.iconName; size: 20; color: Theme.accent }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            AppText { Layout.fillWidth: true; text: row.title; weight: 700; color: Theme.strongText; elide: Text.ElideRight }
+            AppText {
+                objectName: "rowSubtitle"
+                Layout.fillWidth: true
+                text: row.subtitle
+                textStyle: Theme.bodySmall
+                color: Theme.mutedText
+                elide: Text.ElideRight
+            }
+        }
+        Item {
+            id: trailingSlot
+            visible: children.length > 0
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
+        }
+        Icon {
+            visible: row.rowAction !== null && trailingSlot.children.length === 0
+            name: "chevron_right"
+            color: Theme.mutedText
+            mirror: Qt.application.layoutDirection === Qt.RightToLeft
+        }
+        Rectangle {
+            objectName: "soonBadge"
+            visible: row.rowAction === null && trailingSlot.children.length === 0
+            implicitWidth: soon.implicitWidth + 16
+            implicitHeight: soon.implicitHeight + 10
+            radius: height / 2
+            color: Qt.rgba(1, 0x98 / 255, 0, 0.10)
+            AppText {
+                id: soon
+                anchors.centerIn: parent
+                text: "Soon"
+                font: Theme.font({ size: 11, weight: 800, spacing: 0 })
+                lineHeight: 14
+                color: "#FF9800"
+            }
+        }
+    }
+}

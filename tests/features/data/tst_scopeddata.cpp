@@ -1,0 +1,165 @@
+// The scoped data holder against the scripted service: when it loads, what
+// it shows meanwhile, which load may publish, and the skipped tick.
+#include "AppFixture.h"
+#include "features/data/ScopedData.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace tarnvale;
+using data::LoadStatus;
+using data::ScopedData;
+using test::AppFixture;
+using test::ScriptedReply;
+
+namespace {
+
+// Answers /probe with "v1", "v2", … after the delay the script gives for
+// that request (the last delay repeats), or fails where it says -1.
+struct Probe {
+    AppFixture f;
+    QList<int> delays{0};
+    int served = 0;
+    std::unique_ptr<ScopedData<QString>> holder;
+
+    Probe()
+    {
+        f.server.otherwise([this](const test::RecordedRequest &) {
+            const int delay = delays.value(served, delays.last());
+            ++served;
+            if (delay < 0)
+                return ScriptedReply::json(500, R"({"message":"Probe failed"})");
+            return ScriptedReply::text(200, "v" + QByteArray::number(served), "text/plain").after(delay);
+        });
+        api::ApiClient *client = &f.client();
+        holder = std::make_unique<ScopedData<QString>>(
+            f.context->scope(), f.context->preferences(), [client]() -> QCoro::Task<QString> {
+                const api::ApiResponse r = co_await api::guarded(client->get(QStringLiteral("/probe")));
+                co_return r.text;
+            });
+    }
+
+    int requests() const { return int(f.server.requests().size()); }
+    QString value() const { return holder->value().value_or(QString()); }
+    bool settled() const { return !holder->isBusy(); }
+};
+
+} // namespace
+
+class TestScopedData : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsOnlyOnceWatched()
+    {
+        Probe p;
+        QCOMPARE(p.holder->status(), LoadStatus::loading);
+        p.f.context->scope().invalidateData();
+        QTest::qWait(100); // the request would have been sent by now
+        QCOMPARE(p.requests(), 0);
+        p.holder->watch();
+        QTRY_COMPARE(p.holder->status(), LoadStatus::ready);
+        QCOMPARE(p.value(), QStringLiteral("v1"));
+        p.holder->watch(); // a second watcher changes nothing
+        QTest::qWait(100);
+        QCOMPARE(p.requests(), 1);
+    }
+
+    void reloadKeepsWhatIsShownUntilTheOutcome()
+    {
+        Probe p;
+        p.delays = {0, 200};
+        p.holder->watch();
+        QTRY_VERIFY(p.settled());
+        p.holder->reload();
+        QVERIFY(p.holder->isBusy());
+        QCOMPARE(p.holder->status(), LoadStatus::ready);
+        QCOMPARE(p.value(), QStringLiteral("v1"));
+        QTRY_COMPARE(p.value(), QStringLiteral("v2"));
+        QVERIFY(p.settled());
+    }
+
+    void aNewStartHourRestartsWithNothingShown()
+    {
+        Probe p;
+        p.delays = {0, 200};
+        p.holder->watch();
+        QTRY_VERIFY(p.settled());
+        awaitBlocking(p.f.context->preferences().setBusinessDayStartHour(9));
+        QCOMPARE(p.holder->status(), LoadStatus::loading);
+        QVERIFY(!p.holder->value().has_value());
+        QTRY_COMPARE(p.value(), QStringLiteral("v2"));
+        // The same value again is no change.
+        awaitBlocking(p.f.context->preferences().setBusinessDayStartHour(9));
+        QCOMPARE(p.holder->status(), LoadStatus::ready);
+    }
+
+    void onlyTheLatestLoadPublishes()
+    {
+        Probe p;
+        p.delays = {0, 400, 0};
+        p.holder->watch();
+        QTRY_VERIFY(p.settled());
+        p.holder->reload(); // slow: answers "v2" last
+        QTRY_COMPARE(p.requests(), 2);
+        p.holder->reload(); // fast: "v3"
+        QTRY_COMPARE(p.value(), QStringLiteral("v3"));
+        QTest::qWait(600); // the slow answer has arrived by now
+        QCOMPARE(p.value(), QStringLiteral("v3"));
+        QCOMPARE(p.holder->status(), LoadStatus::ready);
+    }
+
+    void aFailureShowsItsTextAndAReloadKeepsIt()
+    {
+        Probe p;
+        p.delays = {-1, 200};
+        p.holder->watch();
+        QTRY_COMPARE(p.holder->status(), LoadStatus::failed);
+        QCOMPARE(p.holder->failure()->text, QStringLiteral("ApiException: Probe failed (Status: 500)"));
+        QCOMPARE(p.holder->failure()->status, 500);
+        p.holder->reload();
+        QCOMPARE(p.holder->status(), LoadStatus::failed);
+        QTRY_COMPARE(p.holder->status(), LoadStatus::ready);
+        QVERIFY(!p.holder->failure());
+        QCOMPARE(p.value(), QStringLiteral("v2"));
+    }
+
+    void refreshAndWaitEndsWithTheOutcome()
+    {
+        Probe p;
+        p.delays = {0, 150};
+        p.holder->watch();
+        QTRY_VERIFY(p.settled());
+        awaitBlocking(p.holder->refreshAndWait());
+        QCOMPARE(p.value(), QStringLiteral("v2"));
+        QVERIFY(p.settled());
+    }
+
+    // Every load takes longer than the tick. Were each tick to start a new
+    // load, each would overtake the one before and nothing would show.
+    void aTickWhileTheLoadRunsIsSkipped()
+    {
+        Probe p;
+        p.delays = {300};
+        settings::Preferences &prefs = p.f.context->preferences();
+        prefs.setTickInterval(std::chrono::milliseconds(50));
+        awaitBlocking(prefs.setAutoRefresh(true));
+        p.holder->watch();
+        QTRY_COMPARE_WITH_TIMEOUT(p.holder->status(), LoadStatus::ready, 3000);
+        QCOMPARE(p.value(), QStringLiteral("v1"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.value(), QStringLiteral("v2"), 3000); // and the ticks go on
+        QVERIFY(p.requests() <= 3);
+        awaitBlocking(prefs.setAutoRefresh(false));
+    }
+
+    void theDataInvalidationReloads()
+    {
+        Probe p;
+        p.holder->watch();
+        QTRY_VERIFY(p.settled());
+        p.f.context->scope().invalidateData();
+        QTRY_COMPARE(p.value(), QStringLiteral("v2"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScopedData)
+#include "tst_scopeddata.moc"

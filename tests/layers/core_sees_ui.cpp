@@ -1,0 +1,2 @@
+// The container builds no pixels.
+#include "app/theme/AppBridge.h"

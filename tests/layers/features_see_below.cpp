@@ -1,0 +1,3 @@
+// A feature may use the layers below it.
+#include "api/ApiClient.h"
+#include "store/SettingsStore.h"

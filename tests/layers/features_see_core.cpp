@@ -1,0 +1,2 @@
+// Features do not reach up into the container.
+#include "app/core/AppContext.h"
