@@ -4,6 +4,7 @@
 #include "api/Envelope.h"
 #include "api/JsonRead.h"
 
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 #include <map>
@@ -112,14 +113,14 @@ struct SessionsRepository::State {
     forScope(std::shared_ptr<State> self, std::vector<BranchRef> branches, settings::ReportWindow window);
 };
 
-SessionsRepository::SessionsRepository(api::ApiClient &client, Clock clock)
+SessionsRepository::SessionsRepository(api::ApiClient &client, Clock clock, int maxSummaryRequests)
     : m_state(std::make_shared<State>(
         State{client,
               clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }),
               {},
               {},
               0,
-              Gate(kMaxSummaryRequests)}))
+              Gate(std::max(1, maxSummaryRequests))}))
 {
 }
 

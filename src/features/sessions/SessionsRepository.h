@@ -34,7 +34,8 @@ public:
     static constexpr int kMaxSummaryRequests = 6;
 
     // Without a clock, the steady clock of the machine.
-    explicit SessionsRepository(api::ApiClient &client, Clock clock = {});
+    explicit SessionsRepository(api::ApiClient &client, Clock clock = {},
+                                int maxSummaryRequests = kMaxSummaryRequests);
     ~SessionsRepository();
     SessionsRepository(const SessionsRepository &) = delete;
     SessionsRepository &operator=(const SessionsRepository &) = delete;
