@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "api/ApiException.h"
 #include "api/JsonRead.h"
+#include "api/JsonText.h"
 #include "features/expenses/ExpensesRepository.h"
 
 #include <QtTest>
@@ -24,6 +25,12 @@ JsonValue parse(const QByteArray &text)
     if (!v)
         qFatal("bad JSON in a test: %s", text.constData());
     return *v;
+}
+
+// The JSON text of a string holding `json`.
+QByteArray asText(const char *json)
+{
+    return api::jsonQuote(QString::fromUtf8(json));
 }
 
 QDateTime utc(const char *iso)
@@ -67,15 +74,14 @@ private Q_SLOTS:
         QTest::newRow("missing") << QByteArray() << QStringList{} << none;
         QTest::newRow("null") << QByteArray("null") << QStringList{} << none;
         QTest::newRow("text holding a JSON array")
-            << QByteArray(R"("[{\"name\":\"Tea\",\"quantity\":2,\"price\":30}]")") << QStringList{"Tea|30|2"}
-            << none;
+            << asText(R"([{"name":"Tea","quantity":2,"price":30}])") << QStringList{"Tea|30|2"} << none;
         QTest::newRow("plain text, kept untrimmed")
-            << QByteArray(R"(" Fuel for generator")") << QStringList{} << " Fuel for generator";
-        QTest::newRow("blank text") << QByteArray(R"("   ")") << QStringList{} << none;
-        QTest::newRow("text that is almost JSON") << QByteArray(R"("[1,2")") << QStringList{} << "[1,2";
-        QTest::newRow("text holding a JSON string") << QByteArray(R"("\"Milk\"")") << QStringList{} << "Milk";
-        QTest::newRow("text holding null") << QByteArray(R"("null")") << QStringList{} << "null";
-        QTest::newRow("text holding a number") << QByteArray(R"("42")") << QStringList{} << "42";
+            << asText(" Fuel for generator") << QStringList{} << " Fuel for generator";
+        QTest::newRow("blank text") << asText("   ") << QStringList{} << none;
+        QTest::newRow("text that is almost JSON") << asText("[1,2") << QStringList{} << "[1,2";
+        QTest::newRow("text holding a JSON string") << asText("\"Milk\"") << QStringList{} << "Milk";
+        QTest::newRow("text holding null") << asText("null") << QStringList{} << "null";
+        QTest::newRow("text holding a number") << asText("42") << QStringList{} << "42";
         QTest::newRow("a number") << QByteArray("12.5") << QStringList{} << "12.5";
         QTest::newRow("a boolean") << QByteArray("true") << QStringList{} << "true";
         QTest::newRow("array with every name key")
@@ -90,8 +96,7 @@ private Q_SLOTS:
             << QByteArray(R"([null,"",7,"Soap",[1]])") << QStringList{"7|-|-", "Soap|-|-", "[1]|-|-"} << none;
         QTest::newRow("one object") << QByteArray(R"({"name":"Ice","amount":2})") << QStringList{"Ice|2|-"}
                                     << none;
-        QTest::newRow("one object in text")
-            << QByteArray(R"("{\"name\":\"Ice\"}")") << QStringList{"Ice|-|-"} << none;
+        QTest::newRow("one object in text") << asText(R"({"name":"Ice"})") << QStringList{"Ice|-|-"} << none;
         QTest::newRow("one object with an empty name")
             << QByteArray(R"({"name":""})") << QStringList{} << none;
         QTest::newRow("non-finite amounts read as 0")
