@@ -33,7 +33,8 @@ public:
     static constexpr std::chrono::microseconds kSummaryLifetime{30'000'000};
     static constexpr int kMaxSummaryRequests = 6;
 
-    // Without a clock, the steady clock of the machine.
+    // Without a clock, the steady clock of the machine. A test may lower
+    // the request limit below the network layer's own six per host.
     explicit SessionsRepository(api::ApiClient &client, Clock clock = {},
                                 int maxSummaryRequests = kMaxSummaryRequests);
     ~SessionsRepository();
