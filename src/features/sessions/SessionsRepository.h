@@ -1,0 +1,69 @@
+#pragma once
+
+#include "api/ApiClient.h"
+#include "features/sessions/Records.h"
+#include "features/settings/BusinessDay.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarnvale::sessions {
+
+// A branch whose shifts are loaded, with the name its shifts show when
+// they carry none.
+struct BranchRef {
+    QString id;
+    std::optional<QString> name;
+};
+
+// Loads shift lists and shift summaries. Summaries are kept for 30
+// seconds, so a list reloaded every 10 seconds asks for each one at most
+// twice a minute; at most six summary requests run at once, and loads
+// that want the same summary share one request.
+class SessionsRepository {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // A cached summary is served until it is older than this.
+    static constexpr std::chrono::microseconds kSummaryLifetime{30'000'000};
+    static constexpr int kMaxSummaryRequests = 6;
+
+    // Without a clock, the steady clock of the machine. A test may lower
+    // the request limit below the network layer's own six per host.
+    explicit SessionsRepository(api::ApiClient &client, Clock clock = {},
+                                int maxSummaryRequests = kMaxSummaryRequests);
+    ~SessionsRepository();
+    SessionsRepository(const SessionsRepository &) = delete;
+    SessionsRepository &operator=(const SessionsRepository &) = delete;
+
+    // GET /shifts/branch/<id>?start&end: the branch's shifts opened inside
+    // the window (and those without an opening time), newest first.
+    // Throws ApiException, or api::ReadError for a list element that is not an object.
+    QCoro::Task<std::vector<ShiftSession>> loadBranchSessions(QString branchId, settings::ReportWindow window,
+                                                              std::optional<QString> defaultBranchName);
+
+    // GET /shifts/branch/<branch>/<shift>/summary, through the cache.
+    // Failures are thrown and never cached.
+    QCoro::Task<ShiftSummary> loadShiftSummary(QString branchId, QString shiftId);
+
+    // Forgets every cached summary; answers to requests already running
+    // are no longer stored, and later loads ask the service again.
+    void clearSummaryCache();
+
+    // The shifts of the branches, requested together, each enriched with
+    // its summary (a shift whose summary fails stays as listed), newest
+    // first. Any failing branch fails the load, once all have finished.
+    QCoro::Task<std::vector<ShiftSession>> loadSessionsForScope(std::vector<BranchRef> branches,
+                                                                settings::ReportWindow window);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace tarnvale::sessions
