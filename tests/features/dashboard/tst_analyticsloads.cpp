@@ -136,14 +136,19 @@ private Q_SLOTS:
         f.server.otherwise([&](const RecordedRequest &r) {
             const QString branch = branchOf(r, kSummaryPath);
             if (branch == QLatin1String("b1"))
-                return ScriptedReply::json(500, R"({"message":"Branch one is down"})").after(300);
+                return ScriptedReply::json(500, R"({"message":"Branch one is down"})").after(200);
             if (branch == QLatin1String("b2"))
                 return ScriptedReply::json(503, R"({"message":"Branch two is down"})");
-            return ScriptedReply::json(200, summaryBody(1, 1)).after(600);
+            return ScriptedReply::json(200, summaryBody(1, 1)).after(800);
         });
+        QElapsedTimer clock;
+        clock.start();
         const auto e = thrownBy<api::ApiException>(loadSummary(
             f.client(), BranchScope::all({QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}),
             kWindow));
+        // Not before the slowest branch (b3, 800 ms) has answered.
+        QVERIFY2(clock.elapsed() >= 800,
+                 qPrintable(QStringLiteral("failed after %1 ms").arg(clock.elapsed())));
         QVERIFY(e);
         QCOMPARE(e->message(), QStringLiteral("Branch one is down"));
         QCOMPARE(e->statusCode(), 500);
