@@ -178,15 +178,23 @@ std::vector<ChartBucket> windowBuckets(std::span<const ChartSale> sales, int sta
     }
     if (buckets.empty())
         return buckets;
+    // Buckets are near one length (days and weeks differ by an hour at most,
+    // months by three days), so the index a sale's time suggests is at most
+    // a step or two from its bucket.
+    const qint64 firstMs = startsMs.front();
     const qint64 endMs = buckets.back().end.toMSecsSinceEpoch();
+    const qint64 n = qint64(startsMs.size());
+    const double perMs = double(n) / double(endMs - firstMs);
     std::vector<double> totals(buckets.size(), 0.0);
     for (const ChartSale &s : sales) {
-        if (s.createdAtMs >= endMs)
+        if (s.createdAtMs < firstMs || s.createdAtMs >= endMs)
             continue;
-        const auto it = std::upper_bound(startsMs.begin(), startsMs.end(), s.createdAtMs);
-        if (it == startsMs.begin())
-            continue;
-        totals[size_t(it - startsMs.begin()) - 1] += s.signedTotal;
+        qint64 i = std::clamp(qint64(double(s.createdAtMs - firstMs) * perMs), qint64(0), n - 1);
+        while (s.createdAtMs < startsMs[size_t(i)])
+            --i;
+        while (i + 1 < n && s.createdAtMs >= startsMs[size_t(i + 1)])
+            ++i;
+        totals[size_t(i)] += s.signedTotal;
     }
     for (size_t i = 0; i < buckets.size(); ++i)
         buckets[i].total = totals[i];
