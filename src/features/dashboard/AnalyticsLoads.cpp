@@ -1,0 +1,99 @@
+#include "features/dashboard/AnalyticsLoads.h"
+
+#include <exception>
+
+namespace tarnvale::dashboard {
+
+namespace {
+
+// Awaits tasks that are already running, in order; the first failure is
+// thrown only once every task has finished.
+template <typename T> QCoro::Task<std::vector<T>> awaitAll(std::vector<QCoro::Task<T>> tasks)
+{
+    std::vector<T> results;
+    results.reserve(tasks.size());
+    std::exception_ptr failure;
+    for (auto &task : tasks) {
+        try {
+            results.push_back(co_await task);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return results;
+}
+
+QCoro::Task<std::vector<TopProduct>> mergedTopProducts(api::ApiClient &client, QStringList branchIds,
+                                                       std::optional<settings::ReportWindow> window)
+{
+    std::vector<QCoro::Task<std::vector<TopProduct>>> requests;
+    for (const QString &id : branchIds)
+        requests.push_back(fetchTopProducts(client, id, window, kTopProductsPerBranch));
+    const std::vector<std::vector<TopProduct>> lists = co_await awaitAll(std::move(requests));
+    std::vector<TopProduct> joined;
+    for (const auto &list : lists)
+        joined.insert(joined.end(), list.begin(), list.end());
+    co_return mergeTopProducts(joined);
+}
+
+} // namespace
+
+QCoro::Task<SalesSummary> fetchSummary(api::ApiClient &client, QString branchId,
+                                       settings::ReportWindow window)
+{
+    const api::ApiClient::Query query{{QStringLiteral("start"), settings::toWireTime(window.start)},
+                                      {QStringLiteral("end"), settings::toWireTime(window.end)}};
+    const api::ApiResponse r = co_await api::guarded(
+        client.get(QStringLiteral("/analytics/summary/branch/") + api::ApiClient::segment(branchId), query));
+    co_return readSalesSummary(r.json);
+}
+
+QCoro::Task<std::vector<TopProduct>> fetchTopProducts(api::ApiClient &client, QString branchId,
+                                                      std::optional<settings::ReportWindow> window, int limit)
+{
+    api::ApiClient::Query query;
+    if (window) {
+        query.append({QStringLiteral("start"), settings::toWireTime(window->start)});
+        query.append({QStringLiteral("end"), settings::toWireTime(window->end)});
+    }
+    query.append({QStringLiteral("limit"), QString::number(limit)});
+    const api::ApiResponse r = co_await api::guarded(client.get(
+        QStringLiteral("/analytics/top-products/branch/") + api::ApiClient::segment(branchId), query));
+    co_return readTopProducts(r.json);
+}
+
+QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,
+                                      settings::ReportWindow window)
+{
+    if (scope.branchIds.isEmpty())
+        co_return SalesSummary{};
+    if (!scope.allBranches)
+        co_return co_await fetchSummary(client, scope.branchIds.first(), window);
+    std::vector<QCoro::Task<SalesSummary>> requests;
+    for (const QString &id : scope.branchIds)
+        requests.push_back(fetchSummary(client, id, window));
+    co_return sumSummaries(co_await awaitAll(std::move(requests)));
+}
+
+QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, BranchScope scope,
+                                                     settings::ReportWindow window)
+{
+    if (scope.branchIds.isEmpty())
+        co_return std::vector<TopProduct>{};
+    if (!scope.allBranches) {
+        const QString id = scope.branchIds.first();
+        std::vector<TopProduct> inWindow = co_await fetchTopProducts(client, id, window);
+        if (!inWindow.empty())
+            co_return inWindow;
+        co_return co_await fetchTopProducts(client, id, std::nullopt);
+    }
+    std::vector<TopProduct> inWindow = co_await mergedTopProducts(client, scope.branchIds, window);
+    if (!inWindow.empty())
+        co_return inWindow;
+    co_return co_await mergedTopProducts(client, scope.branchIds, std::nullopt);
+}
+
+} // namespace tarnvale::dashboard

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QLineF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <span>
+#include <vector>
+
+namespace tarnvale::dashboard {
+
+// Everything the sales chart draws, in item coordinates; the painter only
+// draws it.
+struct ChartGeometry {
+    struct Band {
+        QRectF rect; // rounded to half its width at both ends
+    };
+    struct GridLine {
+        QLineF line;
+        double value = 0; // the amount at the line
+        QString label; // compactMoney of the value
+        QRectF labelBox; // right-aligned, top-aligned
+    };
+    struct Bar {
+        int index = 0;
+        QRectF rect;
+        bool peak = false;
+        QColor colour;
+    };
+    struct AxisLabel {
+        int index = 0;
+        QString text;
+        QRectF box; // centred, top-aligned, one line
+    };
+
+    bool drawn = false; // false: the area is too small and nothing is drawn
+    QRectF plot;
+    double slotWidth = 0;
+    double greatest = 0; // the highest bucket total, or 0 when none is above 0
+    double scaleTop = 0; // the amount at the top of the plot
+    std::vector<Band> bands;
+    std::vector<GridLine> grid; // from the bottom line up
+    std::vector<Bar> bars;
+    std::vector<AxisLabel> labels;
+
+    static constexpr double kBarRadius = 4;
+    static constexpr int kLabelPixelSize = 11;
+    static constexpr double kLabelHeight = 16;
+    static inline const QColor kBandColour = [] {
+        QColor c(0xF8, 0xFA, 0xFC);
+        c.setAlphaF(0.72f);
+        return c;
+    }();
+    static inline const QColor kGridColour{0xE2, 0xE8, 0xF0};
+    static inline const QColor kBarColour{0x1E, 0x3A, 0x8A};
+    static inline const QColor kPeakColour{0xFF, 0x98, 0x00};
+    static inline const QColor kLabelColour{0x64, 0x74, 0x8B};
+};
+
+// The chart of the bucket totals (left to right) with their axis labels,
+// drawn into an area of `size`.
+ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QString> axisLabels, QSizeF size);
+
+} // namespace tarnvale::dashboard
