@@ -310,12 +310,12 @@ class SaleReader {
 public:
     SaleReader() : m_sales(kSaleAliases), m_items(kItemAliases) { }
 
-    Sale read(dom::element element)
+    // Reads into `s`, a default Sale (so a large list is built in place).
+    void read(dom::element element, Sale &s)
     {
         if (element.type() != element_type::OBJECT)
             throw ReadError("a sale in the answer is not an object");
         const Fields<kSaleFields> f(element.get_object().value_unsafe(), m_sales);
-        Sale s;
         s.id = textForm(f.get(fId), nullptr).value_or(QString());
         s.idTimestampMs = timestampFromId(s.id);
         s.serialNumber = readWholeNumber(f.get(fSerial));
@@ -356,7 +356,6 @@ public:
             for (dom::element line : lines)
                 s.items.push_back(readItem(line, s.id));
         }
-        return s;
     }
 
     // The clock reading used for sales without a readable time, taken once
@@ -509,9 +508,10 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
                                                        : std::numeric_limits<qint64>::max();
     sales.reserve(list->size());
     for (dom::element element : *list) {
-        Sale sale = reader.read(element);
-        if (sale.createdAtMs >= start && sale.createdAtMs < end)
-            sales.push_back(std::move(sale));
+        Sale &sale = sales.emplace_back();
+        reader.read(element, sale);
+        if (sale.createdAtMs < start || sale.createdAtMs >= end)
+            sales.pop_back();
     }
     sortNewestFirst(sales);
     return sales;
@@ -523,7 +523,9 @@ Sale readSale(QByteArrayView objectJson)
     dom::element root;
     if (parser.parse(objectJson.data(), size_t(objectJson.size())).get(root) != simdjson::SUCCESS)
         throw ReadError("a sale is not JSON");
-    return SaleReader().read(root);
+    Sale sale;
+    SaleReader().read(root, sale);
+    return sale;
 }
 
 std::vector<Sale> keepInWindow(std::vector<Sale> sales, const settings::ReportWindow &window)
@@ -556,14 +558,21 @@ void sortNewestFirst(std::vector<Sale> &sales)
 
 std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists)
 {
-    size_t total = 0;
-    for (const auto &list : lists)
-        total += list.size();
+    // Sort keys in join order, then move each record once.
+    struct Key {
+        qint64 at;
+        quint32 list;
+        quint32 index;
+    };
+    std::vector<Key> keys;
+    for (size_t l = 0; l < lists.size(); ++l)
+        for (size_t i = 0; i < lists[l].size(); ++i)
+            keys.push_back({lists[l][i].createdAtMs, quint32(l), quint32(i)});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.at > b.at; });
     std::vector<Sale> joined;
-    joined.reserve(total);
-    for (auto &list : lists)
-        std::move(list.begin(), list.end(), std::back_inserter(joined));
-    sortNewestFirst(joined);
+    joined.reserve(keys.size());
+    for (const Key &key : keys)
+        joined.push_back(std::move(lists[key.list][key.index]));
     return joined;
 }
 

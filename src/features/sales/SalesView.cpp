@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace tarnvale::sales {
@@ -47,14 +48,41 @@ bool serialContains(const std::optional<qint64> &serial, std::string_view s)
     return std::string_view(digits, size_t(end - digits)).find(s) != std::string_view::npos;
 }
 
+// Marks every entry of `text` (entry i ends at ends[i]) that contains
+// `needle` (not empty), with one scan of the whole text.
+void markContaining(std::string_view text, const std::vector<quint32> &ends, std::string_view needle,
+                    std::vector<char> &hits)
+{
+    size_t pos = 0;
+    auto entry = ends.begin();
+    while (pos < text.size()) {
+        const void *found = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
+        if (!found)
+            return;
+        const size_t at = size_t(static_cast<const char *>(found) - text.data());
+        entry = std::upper_bound(entry, ends.end(), quint32(at));
+        if (entry == ends.end())
+            return;
+        if (at + needle.size() <= *entry) {
+            hits[size_t(entry - ends.begin())] = 1;
+            pos = *entry; // the rest of this entry does not matter
+        } else {
+            pos = at + 1; // a match across two entries is none
+        }
+    }
+}
+
 } // namespace
 
-SalesView::SalesView() : m_sales(std::make_shared<const std::vector<Sale>>()) { }
+SalesView::SalesView()
+    : m_sales(std::make_shared<const std::vector<Sale>>()), m_index(SalesIndex::build(*m_sales))
+{
+}
 
-void SalesView::setSales(SalesList sales)
+void SalesView::setSales(SalesList sales, std::shared_ptr<const SalesIndex> index)
 {
     m_sales = sales ? std::move(sales) : std::make_shared<const std::vector<Sale>>();
-    index();
+    m_index = index ? std::move(index) : SalesIndex::build(*m_sales);
     refilter();
 }
 
@@ -118,9 +146,9 @@ bool SalesView::matchesSearch(const Sale &sale, const QString &search)
     });
 }
 
-void SalesView::index()
+std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sales)
 {
-    const std::vector<Sale> &sales = *m_sales;
+    auto index = std::make_shared<SalesIndex>();
     const size_t n = sales.size();
 
     // Labels are normalised once per distinct text as sent.
@@ -158,78 +186,92 @@ void SalesView::index()
             it = normalised.insert(*raw, normalizeLabel(raw));
         return *it;
     };
-    optionsOf([&](const Sale &s) { return cachedNormalize(s.paymentStatus); }, m_paymentOptions, m_paymentOf);
+    optionsOf([&](const Sale &s) { return cachedNormalize(s.paymentStatus); }, index->paymentOptions,
+              index->paymentOf);
     optionsOf(
         [&](const Sale &s) -> std::optional<QString> {
             if (auto label = cachedNormalize(s.orderType))
                 return label;
             return orderTypeLabel(s);
         },
-        m_orderOptions, m_orderOf);
+        index->orderOptions, index->orderOf);
 
-    m_signedTotals.resize(n);
-    m_ids.clear();
-    m_idEnds.resize(n);
-    m_names.clear();
-    m_nameRefs.clear();
-    m_nameRefEnds.resize(n);
+    index->signedTotals.resize(n);
+    index->idEnds.resize(n);
+    index->serialEnds.resize(n);
+    index->hasSerial.resize(n);
+    index->nameRefEnds.resize(n);
+    index->ids.reserve(n * 24);
+    index->serials.reserve(n * 6);
     QHash<QString, quint32> nameIndex;
     for (size_t i = 0; i < n; ++i) {
         const Sale &sale = sales[i];
-        m_signedTotals[i] = signedTotal(sale);
-        m_ids += utf8(sale.id.toLower());
-        m_idEnds[i] = quint32(m_ids.size());
+        index->signedTotals[i] = signedTotal(sale);
+        index->ids += utf8(sale.id.toLower());
+        index->idEnds[i] = quint32(index->ids.size());
+        if (sale.serialNumber) {
+            char digits[24];
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *sale.serialNumber);
+            index->serials.append(digits, size_t(end - digits));
+            index->hasSerial[i] = 1;
+        }
+        index->serialEnds[i] = quint32(index->serials.size());
         for (const SaleItem &item : sale.items) {
             auto it = nameIndex.find(item.name);
             if (it == nameIndex.end()) {
-                it = nameIndex.insert(item.name, quint32(m_names.size()));
-                m_names.push_back(utf8(item.name.toLower()));
+                it = nameIndex.insert(item.name, quint32(index->names.size()));
+                index->names.push_back(utf8(item.name.toLower()));
             }
-            m_nameRefs.push_back(*it);
+            index->nameRefs.push_back(*it);
         }
-        m_nameRefEnds[i] = quint32(m_nameRefs.size());
+        index->nameRefEnds[i] = quint32(index->nameRefs.size());
     }
+    return index;
 }
 
 void SalesView::refilter()
 {
-    const std::vector<Sale> &sales = *m_sales;
-    const size_t n = sales.size();
+    const SalesIndex &x = *m_index;
+    const size_t n = m_sales->size();
     const Search query(m_search);
     const qint32 paymentWanted
-        = m_paymentFilter ? qint32(m_paymentOptions.indexOf(*m_paymentFilter)) : qint32(-2);
-    const qint32 orderWanted = m_orderFilter ? qint32(m_orderOptions.indexOf(*m_orderFilter)) : qint32(-2);
+        = m_paymentFilter ? qint32(x.paymentOptions.indexOf(*m_paymentFilter)) : qint32(-2);
+    const qint32 orderWanted = m_orderFilter ? qint32(x.orderOptions.indexOf(*m_orderFilter)) : qint32(-2);
 
+    // The search runs over whole buffers rather than sale by sale.
+    std::vector<char> idOrSerial;
     std::vector<char> nameMatches;
     if (!query.empty()) {
-        nameMatches.resize(m_names.size());
-        for (size_t k = 0; k < m_names.size(); ++k)
-            nameMatches[k] = m_names[k].find(query.q) != std::string::npos;
+        idOrSerial.assign(n, 0);
+        markContaining(x.ids, x.idEnds, query.q, idOrSerial);
+        if (query.s.empty())
+            std::transform(x.hasSerial.begin(), x.hasSerial.end(), idOrSerial.begin(), idOrSerial.begin(),
+                           [](char serial, char hit) { return char(serial | hit); });
+        else
+            markContaining(x.serials, x.serialEnds, query.s, idOrSerial);
+        nameMatches.resize(x.names.size());
+        for (size_t k = 0; k < x.names.size(); ++k)
+            nameMatches[k] = x.names[k].find(query.q) != std::string::npos;
     }
 
     m_filtered.clear();
     m_filteredTotal = 0;
-    const std::string_view ids(m_ids);
     for (size_t i = 0; i < n; ++i) {
         // A filter that is not among the options (-1) lets nothing pass.
-        if (paymentWanted != -2 && (paymentWanted < 0 || m_paymentOf[i] != paymentWanted))
+        if (paymentWanted != -2 && (paymentWanted < 0 || x.paymentOf[i] != paymentWanted))
             continue;
-        if (orderWanted != -2 && (orderWanted < 0 || m_orderOf[i] != orderWanted))
+        if (orderWanted != -2 && (orderWanted < 0 || x.orderOf[i] != orderWanted))
             continue;
-        if (!query.empty()) {
-            const quint32 idStart = i == 0 ? 0 : m_idEnds[i - 1];
-            bool match = ids.substr(idStart, m_idEnds[i] - idStart).find(query.q) != std::string_view::npos
-                || serialContains(sales[i].serialNumber, query.s);
-            if (!match) {
-                const quint32 refStart = i == 0 ? 0 : m_nameRefEnds[i - 1];
-                for (quint32 r = refStart; r < m_nameRefEnds[i] && !match; ++r)
-                    match = nameMatches[m_nameRefs[r]];
-            }
+        if (!query.empty() && !idOrSerial[i]) {
+            bool match = false;
+            const quint32 refStart = i == 0 ? 0 : x.nameRefEnds[i - 1];
+            for (quint32 r = refStart; r < x.nameRefEnds[i] && !match; ++r)
+                match = nameMatches[x.nameRefs[r]];
             if (!match)
                 continue;
         }
         m_filtered.push_back(quint32(i));
-        m_filteredTotal += m_signedTotals[i];
+        m_filteredTotal += x.signedTotals[i];
     }
 }
 

@@ -12,6 +12,27 @@
 
 namespace tarnvale::sales {
 
+// What the filters look up in a loaded list, built once per list. Pure and
+// thread-safe to build: a loader may build it on its worker thread so the
+// UI thread only swaps it in.
+struct SalesIndex {
+    QStringList paymentOptions; // sorted by lower-case form
+    QStringList orderOptions;
+    std::vector<qint32> paymentOf; // option index per sale, -1 for none
+    std::vector<qint32> orderOf;
+    std::vector<double> signedTotals;
+    std::string ids; // lower-case ids, UTF-8, end to end
+    std::vector<quint32> idEnds;
+    std::string serials; // serial numbers in decimal, end to end (none: empty)
+    std::vector<quint32> serialEnds;
+    std::vector<char> hasSerial;
+    std::vector<std::string> names; // distinct lower-case line names, UTF-8
+    std::vector<quint32> nameRefs; // per sale, its lines' names
+    std::vector<quint32> nameRefEnds;
+
+    static std::shared_ptr<const SalesIndex> build(const std::vector<Sale> &sales);
+};
+
 // The search and filters of the sales history over one loaded list, and
 // what follows from them: the options of the two filters, the filtered
 // list (as positions in the loaded list, newest first as loaded), its
@@ -25,8 +46,9 @@ public:
     SalesView();
 
     // A newly loaded list. The search and the filters stay in force, also a
-    // filter that is no longer among the options.
-    void setSales(SalesList sales);
+    // filter that is no longer among the options. Without an index (built
+    // from this very list) it is built here.
+    void setSales(SalesList sales, std::shared_ptr<const SalesIndex> index = nullptr);
     const std::vector<Sale> &sales() const { return *m_sales; }
     const SalesList &salesList() const { return m_sales; }
 
@@ -48,13 +70,13 @@ public:
 
     // The distinct normalised payment statuses and order-type labels of
     // the whole loaded list, sorted by their lower-case forms.
-    const QStringList &paymentStatusOptions() const { return m_paymentOptions; }
-    const QStringList &orderTypeOptions() const { return m_orderOptions; }
+    const QStringList &paymentStatusOptions() const { return m_index->paymentOptions; }
+    const QStringList &orderTypeOptions() const { return m_index->orderOptions; }
     // What the selectors offer: the options, plus a filter in force that is
     // no longer among them (in its sorted place), so that no sale is hidden
     // by a filter the owner cannot see.
-    QStringList paymentStatusEntries() const { return withKept(m_paymentOptions, m_paymentFilter); }
-    QStringList orderTypeEntries() const { return withKept(m_orderOptions, m_orderFilter); }
+    QStringList paymentStatusEntries() const { return withKept(paymentStatusOptions(), m_paymentFilter); }
+    QStringList orderTypeEntries() const { return withKept(orderTypeOptions(), m_orderFilter); }
 
     // Positions in sales() of the sales that pass, in loaded order.
     const std::vector<quint32> &filtered() const { return m_filtered; }
@@ -72,7 +94,6 @@ public:
 
 private:
     static QStringList withKept(const QStringList &options, const std::optional<QString> &filter);
-    void index();
     void refilter();
 
     SalesList m_sales;
@@ -80,17 +101,7 @@ private:
     std::optional<QString> m_paymentFilter;
     std::optional<QString> m_orderFilter;
 
-    // Built once per loaded list.
-    QStringList m_paymentOptions;
-    QStringList m_orderOptions;
-    std::vector<qint32> m_paymentOf; // option index per sale, -1 for none
-    std::vector<qint32> m_orderOf;
-    std::vector<double> m_signedTotals;
-    std::string m_ids; // lower-case ids, UTF-8, end to end
-    std::vector<quint32> m_idEnds;
-    std::vector<std::string> m_names; // distinct lower-case line names, UTF-8
-    std::vector<quint32> m_nameRefs; // per sale, its lines' names
-    std::vector<quint32> m_nameRefEnds;
+    std::shared_ptr<const SalesIndex> m_index;
 
     std::vector<quint32> m_filtered;
     double m_filteredTotal = 0;

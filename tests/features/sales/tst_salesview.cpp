@@ -115,6 +115,8 @@ private Q_SLOTS:
         QTest::newRow("names never see the serial form")
             << "sn-1" << QStringList{"A1", "B2", "refund-C3", "f6"};
         QTest::newRow("nothing") << "zzz" << QStringList{};
+        QTest::newRow("no match across two ids") << "1b" << QStringList{};
+        QTest::newRow("no match across two serials") << "sn-21" << QStringList{};
     }
 
     void search()
@@ -235,7 +237,8 @@ private Q_SLOTS:
         QCOMPARE(view.paymentStatusOptions(), (QStringList{"Paid", "Unpaid"}));
         QCOMPARE(view.paymentStatusEntries(), (QStringList{"Paid", "Pending", "Unpaid"}));
         QCOMPARE(view.orderTypeEntries(), QStringList{"Dine In"}); // still an option: not doubled
-        view.setSales(fixture());
+        const auto reloaded = fixture(); // with an index built elsewhere
+        view.setSales(reloaded, SalesIndex::build(*reloaded));
         QCOMPARE(shownIds(view), QStringList{"f6"});
     }
 
