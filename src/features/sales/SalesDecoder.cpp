@@ -558,21 +558,25 @@ void sortNewestFirst(std::vector<Sale> &sales)
 
 std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists)
 {
-    // Sort keys in join order, then move each record once.
-    struct Key {
-        qint64 at;
-        quint32 list;
-        quint32 index;
-    };
-    std::vector<Key> keys;
-    for (size_t l = 0; l < lists.size(); ++l)
-        for (size_t i = 0; i < lists[l].size(); ++i)
-            keys.push_back({lists[l][i].createdAtMs, quint32(l), quint32(i)});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.at > b.at; });
+    // A merge of lists that are each newest first: at every step the newest
+    // head wins, the earlier list on a tie, so the result equals joining
+    // the lists in order and sorting stably. Each record moves once.
+    size_t total = 0;
+    for (const auto &list : lists)
+        total += list.size();
     std::vector<Sale> joined;
-    joined.reserve(keys.size());
-    for (const Key &key : keys)
-        joined.push_back(std::move(lists[key.list][key.index]));
+    joined.reserve(total);
+    std::vector<size_t> heads(lists.size(), 0);
+    for (size_t n = 0; n < total; ++n) {
+        size_t best = lists.size();
+        for (size_t l = 0; l < lists.size(); ++l) {
+            if (heads[l] == lists[l].size())
+                continue;
+            if (best == lists.size() || lists[l][heads[l]].createdAtMs > lists[best][heads[best]].createdAtMs)
+                best = l;
+        }
+        joined.push_back(std::move(lists[best][heads[best]++]));
+    }
     return joined;
 }
 

@@ -32,8 +32,8 @@ std::vector<Sale> keepInWindow(std::vector<Sale> sales, const settings::ReportWi
 // Sorts newest first; sales made at the same time keep their order.
 void sortNewestFirst(std::vector<Sale> &sales);
 
-// The lists of several branches joined end to end in the order given, then
-// sorted newest first.
+// The lists of several branches, each newest first, merged into one newest
+// first; sales made at the same time keep the order of their lists.
 std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists);
 
 } // namespace tarnvale::sales
