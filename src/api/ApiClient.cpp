@@ -34,13 +34,18 @@ bool saysJson(const QNetworkReply &reply)
     return mime == "application/json" || mime.endsWith("+json") || mime == "text/json";
 }
 
-ApiResponse readResponse(QNetworkReply &reply, int status)
+ApiResponse readResponse(QNetworkReply &reply, int status, bool raw)
 {
     ApiResponse response;
     response.status = status;
     for (const auto &pair : reply.rawHeaderPairs())
         response.headers.append(pair);
     const QByteArray body = reply.isOpen() ? reply.readAll() : QByteArray();
+    if (raw) {
+        response.isJson = saysJson(reply);
+        response.body = body;
+        return response;
+    }
     if (saysJson(reply)) {
         if (body.trimmed().isEmpty()) {
             response.isJson = true;
@@ -144,6 +149,11 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query)
     return send("GET", std::move(path), std::move(query), {});
 }
 
+QCoro::Task<ApiResponse> ApiClient::getRaw(QString path, Query query)
+{
+    return send("GET", std::move(path), std::move(query), {}, true);
+}
+
 QCoro::Task<ApiResponse> ApiClient::post(QString path, QByteArray jsonBody)
 {
     return send("POST", std::move(path), {}, std::move(jsonBody));
@@ -161,7 +171,8 @@ void ApiClient::cancelAll()
         reply->abort();
 }
 
-QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body)
+QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body,
+                                         bool raw)
 {
     QNetworkRequest request(urlFor(path, query));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -221,7 +232,7 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         failure.emplace(TransportError::Kind::ReceiveTimeout, QStringLiteral("receive time-out"));
     } else if (statusAttribute.isValid()) {
         const int status = statusAttribute.toInt();
-        ApiResponse response = readResponse(*reply, status);
+        ApiResponse response = readResponse(*reply, status, raw && status < 400);
         if (status < 400)
             co_return response;
         failure.emplace(TransportError::Kind::BadResponse, QStringLiteral("status %1").arg(status),

@@ -36,6 +36,10 @@ public:
     QCoro::Task<ApiResponse> get(QString path, Query query = {});
     QCoro::Task<ApiResponse> post(QString path, QByteArray jsonBody);
     QCoro::Task<ApiResponse> put(QString path, QByteArray jsonBody);
+    // A GET whose successful answer is left undecoded: `body` holds its bytes
+    // and `isJson` says whether it is declared JSON, so a large answer can be
+    // parsed off the UI thread. Failures are decoded and mapped as for get.
+    QCoro::Task<ApiResponse> getRaw(QString path, Query query = {});
 
     // Aborts every request in flight; each fails as "Request cancelled".
     void cancelAll();
@@ -63,7 +67,8 @@ public:
     static void checkBaseUrl(const QUrl &url);
 
 private:
-    QCoro::Task<ApiResponse> send(QByteArray verb, QString path, Query query, QByteArray body);
+    QCoro::Task<ApiResponse> send(QByteArray verb, QString path, Query query, QByteArray body,
+                                  bool raw = false);
 
     QUrl m_baseUrl;
     QNetworkAccessManager m_network;

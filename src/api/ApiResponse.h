@@ -20,6 +20,7 @@ struct ApiResponse {
     bool isJson = false;
     JsonValue json; // with isJson; missing for an empty body
     QString text; // without isJson
+    QByteArray body; // only from ApiClient::getRaw, which leaves a success undecoded
 };
 
 // A failure of the HTTP client, before it is turned into an ApiException.

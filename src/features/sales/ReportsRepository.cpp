@@ -1,0 +1,136 @@
+#include "features/sales/ReportsRepository.h"
+
+#include "features/sales/SalesDecoder.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <memory>
+
+namespace tarnvale::sales {
+
+namespace {
+
+// Runs `work` on the global thread pool; the future finishes with it.
+template <typename Work> QFuture<void> onWorker(Work work)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        work();
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
+
+api::JsonValue listFromEnvelope(const api::JsonValue &body, std::initializer_list<std::string_view> keys)
+{
+    if (body.isArray())
+        return body;
+    if (!body.isObject())
+        return {};
+    for (std::string_view key : keys) {
+        const api::JsonValue value = body[key];
+        if (value.isArray())
+            return value;
+        if (value.isObject()) {
+            api::JsonValue inner = listFromEnvelope(value, keys);
+            if (inner.isArray() && !inner.items().empty())
+                return inner;
+        }
+    }
+    return {};
+}
+
+QCoro::Task<std::vector<Sale>>
+ReportsRepository::fetchBranchSales(QString branchId, std::optional<settings::ReportWindow> window)
+{
+    co_return co_await fetchDecoded(std::move(branchId), std::move(window), std::nullopt);
+}
+
+QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
+                                                               std::optional<settings::ReportWindow> query,
+                                                               std::optional<settings::ReportWindow> cut)
+{
+    api::ApiClient::Query params;
+    if (query && query->start.isValid())
+        params.append({QStringLiteral("start"), settings::toWireTime(query->start)});
+    if (query && query->end.isValid())
+        params.append({QStringLiteral("end"), settings::toWireTime(query->end)});
+    params.append({QStringLiteral("_"), QString::number(QDateTime::currentMSecsSinceEpoch())});
+    api::ApiResponse response = co_await api::guarded(
+        m_client.getRaw(QStringLiteral("/sales/branch/") + api::ApiClient::segment(branchId), params));
+    if (!response.isJson)
+        co_return std::vector<Sale>{}; // an answer of another shape
+
+    struct Outcome {
+        std::vector<Sale> sales;
+        std::exception_ptr error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // The future is made in a statement of its own: g++ 12 destroys a
+    // lambda made inside a co_await expression twice.
+    const QFuture<void> decoded = onWorker([outcome, body = std::move(response.body), cut]() mutable {
+        try {
+            outcome->sales = decodeSales(std::move(body), cut);
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+    });
+    co_await qCoro(decoded).waitForFinished();
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    co_return std::move(outcome->sales);
+}
+
+QCoro::Task<std::vector<Sale>> ReportsRepository::loadSalesForScope(std::vector<QString> branchIds,
+                                                                    settings::ReportWindow window)
+{
+    if (branchIds.empty())
+        co_return std::vector<Sale>{};
+    if (branchIds.size() == 1)
+        co_return co_await fetchDecoded(branchIds.front(), window, window);
+
+    // Every request is started before any is awaited; failures are kept
+    // in the order they happened.
+    struct Shared {
+        int failures = 0;
+        std::exception_ptr first;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto guardedFetch = [this, window, shared](QString id) -> QCoro::Task<std::vector<Sale>> {
+        try {
+            co_return co_await fetchDecoded(std::move(id), window, window);
+        } catch (...) {
+            if (shared->failures++ == 0)
+                shared->first = std::current_exception();
+        }
+        co_return std::vector<Sale>{};
+    };
+    std::vector<QCoro::Task<std::vector<Sale>>> pending;
+    pending.reserve(branchIds.size());
+    for (const QString &id : branchIds)
+        pending.push_back(guardedFetch(id));
+    std::vector<std::vector<Sale>> lists;
+    lists.reserve(pending.size());
+    for (auto &task : pending)
+        lists.push_back(co_await task);
+    if (shared->first)
+        std::rethrow_exception(shared->first);
+
+    auto joined = std::make_shared<std::vector<Sale>>();
+    const QFuture<void> sorted = onWorker(
+        [joined, lists = std::move(lists)]() mutable { *joined = joinNewestFirst(std::move(lists)); });
+    co_await qCoro(sorted).waitForFinished();
+    co_return std::move(*joined);
+}
+
+} // namespace tarnvale::sales

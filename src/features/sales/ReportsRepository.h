@@ -1,0 +1,52 @@
+#pragma once
+
+#include "api/ApiClient.h"
+#include "api/Json.h"
+#include "features/sales/Sale.h"
+#include "features/settings/BusinessDay.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tarnvale::sales {
+
+// The list of an answer: the body itself when it is an array; for an
+// object, the value of the first key (in order) that holds an array, even
+// an empty one, or that holds an object in which the same search finds a
+// non-empty list. A missing value (empty list) otherwise.
+api::JsonValue listFromEnvelope(const api::JsonValue &body, std::initializer_list<std::string_view> keys);
+
+// Loads reports from the service. Holds only the client; every input comes
+// as an argument. Failures: ApiException for the service (as mapped by the
+// client), api::ReadError for an answer it cannot read.
+class ReportsRepository {
+public:
+    explicit ReportsRepository(api::ApiClient &client) : m_client(client) { }
+
+    // GET /sales/branch/<branchId> with "start" and "end" (when the window
+    // gives them) and "_" (the time now, so no cache answers): the
+    // branch's sales, newest first, as sent (not cut to the window).
+    QCoro::Task<std::vector<Sale>> fetchBranchSales(QString branchId,
+                                                    std::optional<settings::ReportWindow> window);
+
+    // The sales of the given branches (one, or every branch of the company)
+    // inside `window` (start ≤ createdAt < end), newest first. Several
+    // branches are asked at the same time; when any request fails the
+    // whole load fails, once every request has finished, with the failure
+    // that came first. No branches: an empty list without a request.
+    // Answers are decoded on a worker thread.
+    QCoro::Task<std::vector<Sale>> loadSalesForScope(std::vector<QString> branchIds,
+                                                     settings::ReportWindow window);
+
+private:
+    QCoro::Task<std::vector<Sale>> fetchDecoded(QString branchId, std::optional<settings::ReportWindow> query,
+                                                std::optional<settings::ReportWindow> cut);
+
+    api::ApiClient &m_client;
+};
+
+} // namespace tarnvale::sales

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace tarnvale::sales {
+
+// One line of a sale.
+struct SaleItem {
+    QString name; // "Item" when the line names nothing
+    double quantity = 1; // never 0: a missing or zero quantity is 1
+    double unitPrice = 0;
+    double lineTotal = 0;
+    bool operator==(const SaleItem &) const = default;
+};
+
+// One sale as a branch till reported it. Times are kept as milliseconds
+// since the epoch (cheap to compare and sort); createdAt() and
+// idTimestamp() give them as local date-times.
+struct Sale {
+    QString id; // may be empty
+    std::optional<qint64> serialNumber;
+    QString branchId; // may be empty
+    double total = 0;
+    double subtotal = 0;
+    double discountAmount = 0;
+    double gstAmount = 0;
+    double serviceCharge = 0;
+    double deliveryCharges = 0;
+    double otherCharges = 0;
+    double totalRefund = 0;
+    qint64 itemsCount = 0;
+    qint64 createdAtMs = 0;
+    // The answer gave no readable time: createdAtMs is the time of reading,
+    // which says nothing about when the sale was made.
+    bool createdAtIsFallback = false;
+    std::optional<qint64> idTimestampMs;
+    std::optional<QString> cashierName;
+    std::optional<QString> paymentMethod;
+    std::optional<QString> paymentStatus;
+    std::optional<QString> orderType;
+    std::optional<QString> saleStatus;
+    std::vector<SaleItem> items;
+
+    QDateTime createdAt() const { return QDateTime::fromMSecsSinceEpoch(createdAtMs, Qt::LocalTime); }
+    std::optional<QDateTime> idTimestamp() const
+    {
+        if (!idTimestampMs)
+            return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(*idTimestampMs, Qt::LocalTime);
+    }
+
+    bool operator==(const Sale &) const = default;
+};
+
+// Reads one sale from the text of a JSON object (the decoder in
+// SalesDecoder.h reads whole answers). Throws api::ReadError when the text
+// is not a JSON object, when a line is not an object, or when
+// "items_count"/"itemsCount" is present and not a number.
+Sale readSale(QByteArrayView objectJson);
+
+// The instant at the start of an identifier built from a clock reading:
+// its first 10 to 13 digits count seconds (below 10,000,000,000) or
+// milliseconds since the epoch. Nothing when it does not start with ten digits.
+std::optional<qint64> timestampFromId(QStringView id);
+
+// An ISO 8601 date or date-time: extended (2024-03-05) or basic (20240305)
+// date, then optionally "T" or a blank, hours and minutes, optional seconds
+// and fraction, optional "Z" or offset. Without a zone it is local time.
+// Milliseconds since the epoch, or nothing when the text is not such a date.
+std::optional<qint64> instantFromIso(std::string_view text);
+
+// A decimal number with optional sign, point and exponent, blanks around
+// allowed ("1,200" is not one). Nothing otherwise; an infinite or NaN
+// result counts as a number that reads as 0.
+std::optional<double> amountFromText(std::string_view text);
+
+// A decimal integer with optional sign, blanks around allowed.
+std::optional<qint64> wholeNumberFromText(std::string_view text);
+
+bool isRefund(const Sale &sale);
+// A refund counts against the takings whatever sign the till sent.
+double signedTotal(const Sale &sale);
+// "take_away" → "Take Away"; "Sale" or "Refund" when the sale has none.
+QString orderTypeLabel(const Sale &sale);
+// "SN-42", or "N/A" without a serial number above 0.
+QString serialLabel(const Sale &sale);
+// Trimmed, "_" as blanks, runs of blanks as one, each word capitalised;
+// nothing for missing or blank text.
+std::optional<QString> normalizeLabel(const std::optional<QString> &text);
+
+} // namespace tarnvale::sales

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "features/sales/Sale.h"
+#include "features/settings/BusinessDay.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+namespace tarnvale::sales {
+
+// Everything between the bytes of a sales answer and the list the screens
+// show. Pure and thread-safe: the loader runs it on a worker thread, since
+// an answer may be tens of megabytes.
+
+// Reads a sales answer: the list is taken out of its envelope (a bare
+// array, or an object holding it under "sales", "data" or "items", nested
+// objects searched the same way), every element is read as a Sale, those
+// outside `window` (start ≤ createdAt < end; an invalid start or end leaves
+// that side open) are dropped, and the rest is sorted newest first.
+// An empty body, a body that is not JSON, or one with no list under those
+// keys gives an empty list. Throws api::ReadError when an element of the
+// list (or a line of a sale) is not an object, or a sale's items count is
+// not a number.
+std::vector<Sale> decodeSales(QByteArray body,
+                              const std::optional<settings::ReportWindow> &window = std::nullopt);
+
+// Keeps the sales with start ≤ createdAt < end, in their order.
+std::vector<Sale> keepInWindow(std::vector<Sale> sales, const settings::ReportWindow &window);
+
+// Sorts newest first; sales made at the same time keep their order.
+void sortNewestFirst(std::vector<Sale> &sales);
+
+// The lists of several branches, each newest first, merged into one newest
+// first; sales made at the same time keep the order of their lists.
+std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists);
+
+} // namespace tarnvale::sales

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "features/sales/Sale.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarnvale::sales {
+
+// What the filters look up in a loaded list, built once per list. Pure and
+// thread-safe to build: a loader may build it on its worker thread so the
+// UI thread only swaps it in.
+struct SalesIndex {
+    QStringList paymentOptions; // sorted by lower-case form
+    QStringList orderOptions;
+    std::vector<qint32> paymentOf; // option index per sale, -1 for none
+    std::vector<qint32> orderOf;
+    std::vector<double> signedTotals;
+    std::string ids; // lower-case ids, UTF-8, end to end
+    std::vector<quint32> idEnds;
+    std::string serials; // serial numbers in decimal, end to end (none: empty)
+    std::vector<quint32> serialEnds;
+    std::vector<char> hasSerial;
+    std::vector<std::string> names; // distinct lower-case line names, UTF-8
+    std::vector<quint32> nameRefs; // per sale, its lines' names
+    std::vector<quint32> nameRefEnds;
+
+    static std::shared_ptr<const SalesIndex> build(const std::vector<Sale> &sales);
+};
+
+// The search and filters of the sales history over one loaded list, and
+// what follows from them: the options of the two filters, the filtered
+// list (as positions in the loaded list, newest first as loaded), its
+// count and its total. Every change recomputes the filtered list at once;
+// the loaded list is indexed once when it is set, so a keystroke or a
+// filter change over 100,000 sales stays a single linear pass.
+class SalesView {
+public:
+    using SalesList = std::shared_ptr<const std::vector<Sale>>;
+
+    SalesView();
+
+    // A newly loaded list. The search and the filters stay in force, also a
+    // filter that is no longer among the options. Without an index (built
+    // from this very list) it is built here.
+    void setSales(SalesList sales, std::shared_ptr<const SalesIndex> index = nullptr);
+    const std::vector<Sale> &sales() const { return *m_sales; }
+    const SalesList &salesList() const { return m_sales; }
+
+    // The search as typed (field text and search text alike).
+    void setSearchText(const QString &text);
+    // Choosing an option sets the filter; only clearAll removes it.
+    void setPaymentStatusFilter(const QString &option);
+    void setOrderTypeFilter(const QString &option);
+    // Empties the search; the filters stay.
+    void clearSearch();
+    // Empties the search and removes both filters, in one change.
+    void clearAll();
+    // Offered while the trimmed search is not empty or a filter is set.
+    bool canClearAll() const;
+
+    const QString &searchText() const { return m_search; }
+    const std::optional<QString> &paymentStatusFilter() const { return m_paymentFilter; }
+    const std::optional<QString> &orderTypeFilter() const { return m_orderFilter; }
+
+    // The distinct normalised payment statuses and order-type labels of
+    // the whole loaded list, sorted by their lower-case forms.
+    const QStringList &paymentStatusOptions() const { return m_index->paymentOptions; }
+    const QStringList &orderTypeOptions() const { return m_index->orderOptions; }
+    // What the selectors offer: the options, plus a filter in force that is
+    // no longer among them (in its sorted place), so that no sale is hidden
+    // by a filter the owner cannot see.
+    QStringList paymentStatusEntries() const { return withKept(paymentStatusOptions(), m_paymentFilter); }
+    QStringList orderTypeEntries() const { return withKept(orderTypeOptions(), m_orderFilter); }
+
+    // Positions in sales() of the sales that pass, in loaded order.
+    const std::vector<quint32> &filtered() const { return m_filtered; }
+    const Sale &filteredSale(qsizetype row) const { return (*m_sales)[m_filtered[size_t(row)]]; }
+    qsizetype filteredCount() const { return qsizetype(m_filtered.size()); }
+    qsizetype loadedCount() const { return qsizetype(m_sales->size()); }
+    // The sum of the signed totals of the filtered sales (refunds count
+    // negatively), starting from 0.
+    double filteredTotal() const { return m_filteredTotal; }
+
+    // Whether one sale matches a search (trimmed, in lower case, not empty):
+    // its id contains it; or, with any leading "sn" dropped and then every
+    // "-", its serial number's digits contain it; or a line's name does.
+    static bool matchesSearch(const Sale &sale, const QString &search);
+
+private:
+    static QStringList withKept(const QStringList &options, const std::optional<QString> &filter);
+    void refilter();
+
+    SalesList m_sales;
+    QString m_search;
+    std::optional<QString> m_paymentFilter;
+    std::optional<QString> m_orderFilter;
+
+    std::shared_ptr<const SalesIndex> m_index;
+
+    std::vector<quint32> m_filtered;
+    double m_filteredTotal = 0;
+};
+
+} // namespace tarnvale::sales

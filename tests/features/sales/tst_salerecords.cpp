@@ -1,0 +1,531 @@
+// Sale records: the alias order of every field, the tolerant readers, the
+// read failures, the derived labels, and the decoder from answer bytes to
+// a windowed list, newest first. Run in America/New_York.
+#include "api/JsonRead.h"
+#include "features/sales/ReportsRepository.h"
+#include "features/sales/Sale.h"
+#include "features/sales/SalesDecoder.h"
+
+#include <QtTest>
+
+#include <time.h>
+
+#include <cmath>
+
+using namespace tarnvale;
+using namespace tarnvale::sales;
+
+namespace {
+
+qint64 utcMs(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), Qt::UTC).toMSecsSinceEpoch();
+}
+
+qint64 localMs(int y, int m, int d, int h = 0, int min = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::LocalTime).toMSecsSinceEpoch();
+}
+
+QByteArray saleAt(const char *id, const char *createdAt)
+{
+    return QByteArray(R"({"_id":")") + id + R"(","created_at":")" + createdAt + R"("})";
+}
+
+QStringList idsOf(const std::vector<Sale> &sales)
+{
+    QStringList ids;
+    for (const Sale &s : sales)
+        ids << s.id;
+    return ids;
+}
+
+} // namespace
+
+class TestSaleRecords : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A zone with daylight saving, whatever the machine's.
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+
+    void emptyObjectGivesTheFallbacks()
+    {
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const Sale s = readSale("{}");
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(s.id, QString());
+        QVERIFY(!s.serialNumber);
+        QCOMPARE(s.branchId, QString());
+        for (double amount : {s.total, s.subtotal, s.discountAmount, s.gstAmount, s.serviceCharge,
+                              s.deliveryCharges, s.otherCharges, s.totalRefund})
+            QCOMPARE(amount, 0.0);
+        QCOMPARE(s.itemsCount, 0);
+        QVERIFY(!s.idTimestampMs);
+        QVERIFY(s.createdAtMs >= before && s.createdAtMs <= after);
+        QVERIFY(s.createdAtIsFallback);
+        QVERIFY(!s.cashierName && !s.paymentMethod && !s.paymentStatus && !s.orderType && !s.saleStatus);
+        QVERIFY(s.items.empty());
+    }
+
+    // Which alias wins, field by field; a key holding null counts as missing.
+    void aliasOrder_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        auto row = [](const char *name, const char *json, const char *field, const char *expected) {
+            QTest::newRow(name) << QByteArray(json) << QString::fromLatin1(field)
+                                << QString::fromUtf8(expected);
+        };
+        row("_id over externalId and id", R"({"id":"c","externalId":"b","_id":"a"})", "id", "a");
+        row("externalId over id", R"({"id":"c","externalId":"b"})", "id", "b");
+        row("null _id lets externalId win", R"({"_id":null,"externalId":"b","id":"c"})", "id", "b");
+        row("null _id lets id win", R"({"_id":null,"id":"c"})", "id", "c");
+        row("numeric id as text", R"({"id":5})", "id", "5");
+        row("real id keeps its decimal", R"({"id":5.0})", "id", "5.0");
+        row("serial_number first", R"({"saleSerialNumber":4,"sn":3,"serialNumber":2,"serial_number":1})",
+            "serial", "1");
+        row("serialNumber next", R"({"saleSerialNumber":4,"sn":3,"serialNumber":2})", "serial", "2");
+        row("sn next", R"({"saleSerialNumber":4,"sn":3})", "serial", "3");
+        row("saleSerialNumber last", R"({"saleSerialNumber":4})", "serial", "4");
+        row("serial text with zeros", R"({"serial_number":"0007"})", "serial", "7");
+        row("serial text with blanks", R"({"serial_number":" -12 "})", "serial", "-12");
+        row("serial real cut towards zero", R"({"sn":12.9})", "serial", "12");
+        row("negative serial real cut towards zero", R"({"sn":-12.9})", "serial", "-12");
+        row("serial text with a decimal is absent", R"({"sn":"12.5"})", "serial", "absent");
+        row("serial null falls to the next alias", R"({"serial_number":null,"sn":9})", "serial", "9");
+        row("unreadable first alias does not fall through", R"({"serial_number":"x","sn":9})", "serial",
+            "absent");
+        row("serial beyond 64 bits is absent", R"({"sn":"99999999999999999999"})", "serial", "absent");
+        row("branch embedded _id", R"({"branchId":{"_id":"b1","name":"X"}})", "branch", "b1");
+        row("branch embedded id over _id", R"({"branchId":{"_id":"b1","id":"b2"}})", "branch", "b2");
+        row("branch embedded null id", R"({"branchId":{"id":null,"_id":"b1"}})", "branch", "b1");
+        row("branch embedded without id", R"({"branchId":{"name":"X"}})", "branch", "");
+        row("branch number", R"({"branchId":17})", "branch", "17");
+        row("discount_amount first", R"({"discountAmount":2,"discount_amount":1})", "discount", "1");
+        row("gstAmount when alone", R"({"gstAmount":"3.5"})", "gst", "3.5");
+        row("service_charge first",
+            R"({"serviceFee":6,"service_fee":5,"serviceCharges":4,"service_charges":3,"serviceCharge":2,"service_charge":1})",
+            "service", "1");
+        row("service_fee before serviceFee", R"({"serviceFee":6,"service_fee":5})", "service", "5");
+        row("serviceCharges before service_fee", R"({"service_fee":5,"serviceCharges":4})", "service", "4");
+        row("delivery camel", R"({"deliveryCharges":7})", "delivery", "7");
+        row("other snake first", R"({"otherCharges":2,"other_charges":8})", "other", "8");
+        row("total_refund first", R"({"totalRefund":2,"total_refund":9})", "refund", "9");
+        row("created_at first",
+            R"({"createdAt":"2024-03-07T00:00:00Z","saleCreatedAt":"2024-03-06T00:00:00Z","created_at":"2024-03-05T00:00:00Z"})",
+            "created", "2024-03-05T00:00:00.000Z");
+        row("saleCreatedAt before createdAt",
+            R"({"createdAt":"2024-03-07T00:00:00Z","saleCreatedAt":"2024-03-06T00:00:00Z"})", "created",
+            "2024-03-06T00:00:00.000Z");
+        row("cashier snake first", R"({"cashierName":"B","cashier_name":"A"})", "cashier", "A");
+        row("cashier number as text", R"({"cashierName":12})", "cashier", "12");
+        row("payment method camel", R"({"paymentMethod":"card"})", "method", "card");
+        row("payment status null then camel", R"({"payment_status":null,"paymentStatus":"PAID"})", "status",
+            "PAID");
+        row("order_type first", R"({"type":"c","orderType":"b","order_type":"a"})", "order", "a");
+        row("type last", R"({"type":"c"})", "order", "c");
+        row("sale status camel", R"({"saleStatus":"completed"})", "saleStatus", "completed");
+        row("missing texts are absent", R"({"cashier_name":null})", "cashier", "absent");
+    }
+
+    void aliasOrder()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        const Sale s = readSale(json);
+        const auto text
+            = [](const std::optional<QString> &t) { return t.value_or(QStringLiteral("absent")); };
+        QString actual;
+        if (field == u"id")
+            actual = s.id;
+        else if (field == u"serial")
+            actual = s.serialNumber ? QString::number(*s.serialNumber) : QStringLiteral("absent");
+        else if (field == u"branch")
+            actual = s.branchId;
+        else if (field == u"discount")
+            actual = QString::number(s.discountAmount);
+        else if (field == u"gst")
+            actual = QString::number(s.gstAmount);
+        else if (field == u"service")
+            actual = QString::number(s.serviceCharge);
+        else if (field == u"delivery")
+            actual = QString::number(s.deliveryCharges);
+        else if (field == u"other")
+            actual = QString::number(s.otherCharges);
+        else if (field == u"refund")
+            actual = QString::number(s.totalRefund);
+        else if (field == u"created")
+            actual = s.createdAt().toUTC().toString(Qt::ISODateWithMs);
+        else if (field == u"cashier")
+            actual = text(s.cashierName);
+        else if (field == u"method")
+            actual = text(s.paymentMethod);
+        else if (field == u"status")
+            actual = text(s.paymentStatus);
+        else if (field == u"order")
+            actual = text(s.orderType);
+        else if (field == u"saleStatus")
+            actual = text(s.saleStatus);
+        QCOMPARE(actual, expected);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QByteArray>("total");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("integer") << QByteArray("12") << 12.0;
+        QTest::newRow("real") << QByteArray("12.75") << 12.75;
+        QTest::newRow("negative") << QByteArray("-30") << -30.0;
+        QTest::newRow("text with blanks") << QByteArray(R"(" 12.5 ")") << 12.5;
+        QTest::newRow("text with sign and exponent") << QByteArray(R"("+1.5e2")") << 150.0;
+        QTest::newRow("text with leading point") << QByteArray(R"(".5")") << 0.5;
+        QTest::newRow("text with grouping comma") << QByteArray(R"("1,200.50")") << 0.0;
+        QTest::newRow("text with currency") << QByteArray(R"("$12")") << 0.0;
+        QTest::newRow("empty text") << QByteArray(R"("")") << 0.0;
+        QTest::newRow("text Infinity") << QByteArray(R"("Infinity")") << 0.0;
+        QTest::newRow("text NaN") << QByteArray(R"("NaN")") << 0.0;
+        QTest::newRow("text overflowing to infinity") << QByteArray(R"("1e999")") << 0.0;
+        QTest::newRow("text overflowing negative") << QByteArray(R"("-1e999")") << 0.0;
+        QTest::newRow("number overflowing to infinity") << QByteArray("1e999") << 0.0;
+        QTest::newRow("bool") << QByteArray("true") << 0.0;
+        QTest::newRow("object") << QByteArray(R"({"value":3})") << 0.0;
+        QTest::newRow("null") << QByteArray("null") << 0.0;
+    }
+
+    void amounts()
+    {
+        QFETCH(QByteArray, total);
+        QFETCH(double, expected);
+        // Through the decoder, so that a number the parser cannot hold is
+        // read as well.
+        const auto sales = decodeSales(R"([{"id":"a","created_at":"2024-01-01T00:00:00Z","total":)" + total
+                                       + R"(},{"id":"b","created_at":"2024-01-01T00:00:00Z","total":7}])");
+        QCOMPARE(sales.size(), size_t(2));
+        QVERIFY(std::isfinite(sales[0].total));
+        QCOMPARE(sales[0].total, expected);
+        QCOMPARE(sales[1].total, 7.0);
+    }
+
+    // An overflowing number elsewhere costs only its own field.
+    void unholdableNumbersStayLocal()
+    {
+        const auto sales = decodeSales("{\"sales\":[{\"id\":\"a-\\\"1e999\\\"\",\"sn\":18446744073709551616,"
+                                       R"("subtotal":-1e999,"created_at":"2024-01-01T00:00:00Z",)"
+                                       R"("items":[{"name":"x","qty":1e400}]}]})");
+        QCOMPARE(sales.size(), size_t(1));
+        QCOMPARE(sales[0].id, QStringLiteral("a-\"1e999\""));
+        QVERIFY(!sales[0].serialNumber);
+        QCOMPARE(sales[0].subtotal, 0.0);
+        QCOMPARE(sales[0].items.at(0).quantity, 1.0);
+    }
+
+    void itemsCount_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("items_count over the lines")
+            << QByteArray(R"({"items_count":3,"items":[{},{},{},{},{}]})") << qint64(3);
+        QTest::newRow("items_count over itemsCount")
+            << QByteArray(R"({"items_count":3,"itemsCount":4})") << qint64(3);
+        QTest::newRow("itemsCount real cut") << QByteArray(R"({"itemsCount":4.9})") << qint64(4);
+        QTest::newRow("null count falls to the lines")
+            << QByteArray(R"({"items_count":null,"items":[{},{}]})") << qint64(2);
+        QTest::newRow("the lines when no count") << QByteArray(R"({"items":[{},{},{},{},{}]})") << qint64(5);
+        QTest::newRow("items not a list") << QByteArray(R"({"items":{"a":1}})") << qint64(0);
+    }
+
+    void itemsCount()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, expected);
+        QCOMPARE(readSale(json).itemsCount, expected);
+    }
+
+    void readFailures_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("a sale that is not an object") << QByteArray(R"([{"id":"a"},"b"])");
+        QTest::newRow("a sale that is null") << QByteArray(R"({"sales":[null]})");
+        QTest::newRow("a line that is not an object")
+            << QByteArray(R"([{"id":"a","items":[{"name":"x"},3]}])");
+        QTest::newRow("items_count as text") << QByteArray(R"([{"id":"a","items_count":"3"}])");
+        QTest::newRow("itemsCount as text beside a good items_count")
+            << QByteArray(R"([{"id":"a","items_count":3,"itemsCount":"3"}])");
+        QTest::newRow("itemsCount as bool") << QByteArray(R"([{"id":"a","itemsCount":true}])");
+    }
+
+    void readFailures()
+    {
+        QFETCH(QByteArray, answer);
+        QVERIFY_THROWS_EXCEPTION(api::ReadError, decodeSales(answer));
+    }
+
+    void items()
+    {
+        const Sale s = readSale(R"({"items":[)"
+                                R"({"name":"Latte","quantity":2,"price":"3.5","total":7},)"
+                                R"({"productName":"Muffin","qty":0,"unitPrice":2,"lineTotal":2},)"
+                                R"({"product_name":"Tea","title":"T","qty":-2,"subtotal":90},)"
+                                R"({"title":"Scone","quantity":null,"qty":"1.5"},)"
+                                R"({"name":null}]})");
+        QCOMPARE(s.items.size(), size_t(5));
+        QCOMPARE(s.items[0], (SaleItem{"Latte", 2, 3.5, 7}));
+        QCOMPARE(s.items[1], (SaleItem{"Muffin", 1, 2, 2}));
+        QCOMPARE(s.items[2], (SaleItem{"Tea", -2, 0, 90}));
+        QCOMPARE(s.items[3], (SaleItem{"Scone", 1.5, 0, 0}));
+        QCOMPARE(s.items[4], (SaleItem{"Item", 1, 0, 0}));
+    }
+
+    void createdAt_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("UTC") << QByteArray(R"({"created_at":"2024-03-05T10:00:00Z"})")
+                             << utcMs(2024, 3, 5, 10) << false;
+        QTest::newRow("fraction and offset")
+            << QByteArray(R"({"created_at":"2024-03-05T10:00:00.1234+05:30"})")
+            << utcMs(2024, 3, 5, 4, 30, 0, 123) << false;
+        QTest::newRow("no zone is local time")
+            << QByteArray(R"({"created_at":"2024-03-05 10:00"})") << localMs(2024, 3, 5, 10) << false;
+        QTest::newRow("basic form") << QByteArray(R"({"created_at":"20240305T100000Z"})")
+                                    << utcMs(2024, 3, 5, 10) << false;
+        QTest::newRow("date alone is local midnight")
+            << QByteArray(R"({"created_at":"2024-03-05"})") << localMs(2024, 3, 5) << false;
+        QTest::newRow("text falls back to the id's seconds")
+            << QByteArray(R"({"id":"1709632800-7","created_at":"yesterday"})") << qint64(1709632800000)
+            << false;
+        QTest::newRow("null falls to the next alias, then the id")
+            << QByteArray(R"({"id":"1709632800123abc","created_at":null,"createdAt":"no"})")
+            << qint64(1709632800123) << false;
+        QTest::newRow("impossible date falls back")
+            << QByteArray(R"({"id":"1709632800","created_at":"2024-02-30T00:00:00Z"})")
+            << qint64(1709632800000) << false;
+    }
+
+    void createdAt()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, expected);
+        QFETCH(bool, fallback);
+        const Sale s = readSale(json);
+        QCOMPARE(s.createdAtMs, expected);
+        QCOMPARE(s.createdAtIsFallback, fallback);
+        QCOMPARE(s.createdAt().timeSpec(), Qt::LocalTime);
+    }
+
+    void isoTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("expected"); // -1: not a date
+        QTest::newRow("minutes only, Z") << "2024-03-05T10:07Z" << utcMs(2024, 3, 5, 10, 7);
+        QTest::newRow("offset hours only") << "2024-03-05T10:00:00-05" << utcMs(2024, 3, 5, 15);
+        QTest::newRow("offset basic") << "2024-03-05T10:00:00+0530" << utcMs(2024, 3, 5, 4, 30);
+        QTest::newRow("blank before Z") << "2024-03-05 10:00:00 Z" << utcMs(2024, 3, 5, 10);
+        QTest::newRow("comma fraction") << "2024-03-05T10:00:00,5Z" << utcMs(2024, 3, 5, 10, 0, 0, 500);
+        QTest::newRow("leap day") << "2024-02-29T00:00:00Z" << utcMs(2024, 2, 29);
+        QTest::newRow("six-digit year") << "+002024-03-05T00:00:00Z" << utcMs(2024, 3, 5);
+        QTest::newRow("before 1970") << "1969-12-31T23:59:59Z" << qint64(-1000);
+        QTest::newRow("no leap day") << "2023-02-29T00:00:00Z" << qint64(-1);
+        QTest::newRow("hour 24") << "2024-03-05T24:00:00Z" << qint64(-1);
+        QTest::newRow("no minutes") << "2024-03-05T10Z" << qint64(-1);
+        QTest::newRow("trailing text") << "2024-03-05T10:00:00Zx" << qint64(-1);
+        QTest::newRow("slashes") << "2024/03/05" << qint64(-1);
+        QTest::newRow("epoch digits") << "1709632800" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+
+    void isoTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, expected);
+        const QByteArray bytes = text.toUtf8();
+        const auto at = instantFromIso(std::string_view(bytes.constData(), size_t(bytes.size())));
+        QCOMPARE(at.value_or(-1), expected);
+    }
+
+    void timestampsFromIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("expected"); // -1: absent
+        QTest::newRow("ten digits and a hyphen") << "1709632800-12" << qint64(1709632800000);
+        QTest::newRow("thirteen digits and letters") << "1709632800123ab" << qint64(1709632800123);
+        QTest::newRow("more than thirteen digits take thirteen") << "17096328001239" << qint64(1709632800123);
+        QTest::newRow("eleven digits below the bound are seconds") << "9999999999x" << qint64(9999999999000);
+        QTest::newRow("eleven digits count milliseconds") << "10000000000" << qint64(10000000000);
+        QTest::newRow("nine digits") << "170963280" << qint64(-1);
+        QTest::newRow("hexadecimal") << "65e1f0a3b2c4d5e6f7a8b9c0" << qint64(-1);
+        QTest::newRow("leading letter") << "a1709632800" << qint64(-1);
+    }
+
+    void timestampsFromIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, expected);
+        QCOMPARE(timestampFromId(id).value_or(-1), expected);
+        QCOMPARE(readSale(QByteArray(R"({"id":")") + id.toUtf8() + "\"}").idTimestampMs.value_or(-1),
+                 expected);
+    }
+
+    void refundsAndLabels_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("refund");
+        QTest::addColumn<double>("signedTotal");
+        QTest::addColumn<QString>("orderLabel");
+        QTest::addColumn<QString>("serialLabel");
+        QTest::newRow("refund by id") << QByteArray(R"({"id":"REFUND-991","total":500,"sale_status":"paid"})")
+                                      << true << -500.0 << "Refund"
+                                      << "N/A";
+        QTest::newRow("refund by status, negative total")
+            << QByteArray(R"({"sale_status":"Partially Refunded","total":-500,"sn":42})") << true << -500.0
+            << "Refund"
+            << "SN-42";
+        QTest::newRow("negative total alone is a sale")
+            << QByteArray(R"({"total":-30,"total_refund":30,"serial_number":"0007"})") << false << -30.0
+            << "Sale"
+            << "SN-7";
+        QTest::newRow("refund keeps its order type")
+            << QByteArray(R"({"id":"r-refund","order_type":"take_away","total":5,"sn":0})") << true << -5.0
+            << "Take Away"
+            << "N/A";
+        QTest::newRow("blank order type")
+            << QByteArray(R"({"order_type":"  ","sn":-3})") << false << 0.0 << "Sale"
+            << "N/A";
+    }
+
+    void refundsAndLabels()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, refund);
+        QFETCH(double, signedTotal);
+        QFETCH(QString, orderLabel);
+        QFETCH(QString, serialLabel);
+        const Sale s = readSale(json);
+        QCOMPARE(isRefund(s), refund);
+        QCOMPARE(sales::signedTotal(s), signedTotal);
+        QCOMPARE(orderTypeLabel(s), orderLabel);
+        QCOMPARE(sales::serialLabel(s), serialLabel);
+    }
+
+    void refundOfZeroIsNegativeZero()
+    {
+        const double t = signedTotal(readSale(R"({"id":"refund-1","total":0})"));
+        QCOMPARE(t, 0.0);
+        QVERIFY(std::signbit(t));
+    }
+
+    void normalizedLabels_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected"); // "absent" for none
+        QTest::newRow("upper") << "PAID"
+                               << "Paid";
+        QTest::newRow("underscores") << "partially_paid"
+                                     << "Partially Paid";
+        QTest::newRow("runs of blanks") << "  dine   in "
+                                        << "Dine In";
+        QTest::newRow("one-letter pieces") << "a_b"
+                                           << "A B";
+        QTest::newRow("underscores only") << "__"
+                                          << "absent";
+        QTest::newRow("empty") << ""
+                               << "absent";
+        QTest::newRow("blank") << " \t"
+                               << "absent";
+    }
+
+    void normalizedLabels()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(normalizeLabel(text).value_or(QStringLiteral("absent")), expected);
+        QVERIFY(!normalizeLabel(std::nullopt));
+    }
+
+    // ---- Answers -------------------------------------------------------
+
+    void envelopes_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QStringList>("ids");
+        const QByteArray a = saleAt("a", "2024-03-05T10:00:00Z");
+        const QByteArray b = saleAt("b", "2024-03-05T11:00:00Z");
+        QTest::newRow("bare array") << "[" + a + "," + b + "]" << QStringList{"b", "a"};
+        QTest::newRow("sales") << R"({"sales":[)" + a + "]}" << QStringList{"a"};
+        QTest::newRow("data") << R"({"data":[)" + a + "]}" << QStringList{"a"};
+        QTest::newRow("items") << R"({"items":[)" + a + "]}" << QStringList{"a"};
+        QTest::newRow("data.sales") << R"({"data":{"sales":[)" + a + "]}}" << QStringList{"a"};
+        QTest::newRow("data.items") << R"({"data":{"items":[)" + a + "]}}" << QStringList{"a"};
+        QTest::newRow("sales before data")
+            << R"({"data":[)" + b + R"(],"sales":[)" + a + "]}" << QStringList{"a"};
+        QTest::newRow("an empty list under a key wins")
+            << R"({"sales":[],"data":[)" + a + "]}" << QStringList{};
+        QTest::newRow("an empty nested list does not")
+            << R"({"data":{"sales":[]},"items":[)" + a + "]}" << QStringList{"a"};
+        QTest::newRow("empty data.sales") << QByteArray(R"({"data":{"sales":[]}})") << QStringList{};
+        QTest::newRow("no known key") << QByteArray(R"({"results":[{"id":"a"}]})") << QStringList{};
+        QTest::newRow("sales not a list") << R"({"sales":"none","data":[)" + a + "]}" << QStringList{"a"};
+        QTest::newRow("a number") << QByteArray("42") << QStringList{};
+        QTest::newRow("empty body") << QByteArray("  ") << QStringList{};
+        QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << QStringList{};
+    }
+
+    void envelopes()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QStringList, ids);
+        QCOMPARE(idsOf(decodeSales(answer)), ids);
+        // The same search over a decoded document.
+        if (const auto json = api::JsonValue::parse(answer)) {
+            const api::JsonValue list = listFromEnvelope(*json, {"sales", "data", "items"});
+            QCOMPARE(qsizetype(list.items().size()), ids.size());
+        }
+    }
+
+    void windowEdgesAndOrder()
+    {
+        const settings::ReportWindow w{QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC),
+                                       QDateTime(QDate(2024, 3, 6), QTime(10, 0), Qt::UTC)};
+        const QByteArray answer = "[" + saleAt("before", "2024-03-05T09:59:59.999Z") + ","
+            + saleAt("at-start", "2024-03-05T10:00:00Z") + "," + saleAt("inside", "2024-03-05T15:00:00Z")
+            + "," + saleAt("same-time", "2024-03-05T15:00:00Z") + ","
+            + saleAt("at-end", "2024-03-06T10:00:00Z") + "," + saleAt("last-ms", "2024-03-06T09:59:59.999Z")
+            + "]";
+        QCOMPARE(idsOf(decodeSales(answer, w)), (QStringList{"last-ms", "inside", "same-time", "at-start"}));
+        QCOMPARE(idsOf(decodeSales(answer)),
+                 (QStringList{"at-end", "last-ms", "inside", "same-time", "at-start", "before"}));
+        // An open side.
+        QCOMPARE(idsOf(decodeSales(answer, settings::ReportWindow{w.start, QDateTime()})).size(), 5);
+    }
+
+    void branchesJoinNewestFirst()
+    {
+        auto list = [](std::initializer_list<std::pair<const char *, int>> sales) {
+            std::vector<Sale> out;
+            for (auto [id, minute] : sales) {
+                Sale s;
+                s.id = QString::fromLatin1(id);
+                s.createdAtMs = qint64(minute) * 60000;
+                out.push_back(s);
+            }
+            return out;
+        };
+        std::vector<std::vector<Sale>> lists{list({{"a3", 30}, {"a1", 10}}), list({}),
+                                             list({{"b4", 40}, {"b1", 10}, {"b0", 0}})};
+        QCOMPARE(idsOf(joinNewestFirst(std::move(lists))), (QStringList{"b4", "a3", "a1", "b1", "b0"}));
+        QCOMPARE(idsOf(keepInWindow(list({{"x", 5}, {"y", 10}, {"z", 20}}),
+                                    {QDateTime::fromMSecsSinceEpoch(10 * 60000, Qt::UTC),
+                                     QDateTime::fromMSecsSinceEpoch(20 * 60000, Qt::UTC)})),
+                 QStringList{"y"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaleRecords)
+#include "tst_salerecords.moc"

@@ -1,0 +1,94 @@
+// The sales of the reference service's demo data, loaded as the
+// application loads them: three tills of different generations (each its
+// own spelling, envelope and time format) read into the same records.
+#include "AppFixture.h"
+#include "ServiceProcess.h"
+#include "features/sales/ReportsRepository.h"
+#include "features/sales/SalesView.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using namespace tarnvale;
+using namespace tarnvale::sales;
+using app::awaitBlocking;
+using test::AppFixture;
+using test::ServiceProcess;
+
+class TestSalesDemo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theThreeGenerationsReadAlike()
+    {
+        ServiceProcess service;
+        QVERIFY2(service.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
+        AppFixture f(service.baseUrl());
+        awaitBlocking(f.context->auth().signIn(QStringLiteral("demo@tarnvale.example"),
+                                               QStringLiteral("tarnvale-demo"), false));
+        QCOMPARE(f.context->auth().state().status, auth::AuthStatus::authenticated);
+
+        const QDateTime today(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
+        const settings::ReportWindow window{today.addDays(-7), today};
+        const std::vector<QString> branches{QStringLiteral("br_quay"), QStringLiteral("br_market"),
+                                            QStringLiteral("br_airport")};
+        ReportsRepository repo(f.client());
+        auto sales
+            = std::make_shared<std::vector<Sale>>(awaitBlocking(repo.loadSalesForScope(branches, window)));
+        QVERIFY(sales->size() > 100);
+
+        QMap<QString, int> perBranch;
+        int refunds = 0;
+        for (size_t i = 0; i < sales->size(); ++i) {
+            const Sale &s = (*sales)[i];
+            const QString where = QStringLiteral("sale %1 (%2)").arg(s.id, s.branchId);
+            QVERIFY2(!s.id.isEmpty(), qPrintable(where));
+            QVERIFY2(!s.createdAtIsFallback, qPrintable(where));
+            QVERIFY2(s.createdAtMs >= window.start.toMSecsSinceEpoch()
+                         && s.createdAtMs < window.end.toMSecsSinceEpoch(),
+                     qPrintable(where));
+            if (i > 0)
+                QVERIFY2((*sales)[i - 1].createdAtMs >= s.createdAtMs, qPrintable(where));
+            QVERIFY2(std::find(branches.begin(), branches.end(), s.branchId) != branches.end(),
+                     qPrintable(where));
+            ++perBranch[s.branchId];
+            QVERIFY2(serialLabel(s) != QStringLiteral("N/A"), qPrintable(where));
+            QVERIFY2(!s.items.empty() && s.itemsCount == qint64(s.items.size()), qPrintable(where));
+            for (const SaleItem &item : s.items) {
+                QVERIFY2(item.name != QStringLiteral("Item"), qPrintable(where));
+                QVERIFY2(item.quantity > 0 && std::isfinite(item.lineTotal), qPrintable(where));
+            }
+            QVERIFY2(s.total != 0 && (isRefund(s) || s.subtotal > 0), qPrintable(where));
+            QVERIFY2(s.paymentStatus && s.paymentMethod && s.cashierName, qPrintable(where));
+            if (isRefund(s)) {
+                ++refunds;
+                QVERIFY2(signedTotal(s) < 0, qPrintable(where));
+            }
+            // Tills that build identifiers from their clock agree with the time sent.
+            if (s.idTimestampMs)
+                QVERIFY2(std::abs(*s.idTimestampMs - s.createdAtMs) < 1000, qPrintable(where));
+        }
+        QCOMPARE(perBranch.size(), 3);
+        QVERIFY(refunds > 0);
+
+        // "PAID", "paid" and "Paid " are one option; so are the order types.
+        SalesView view;
+        view.setSales(sales);
+        for (const QStringList &options : {view.paymentStatusOptions(), view.orderTypeOptions()}) {
+            QStringList lower;
+            for (const QString &o : options)
+                lower << o.toLower();
+            lower.removeDuplicates();
+            QCOMPARE(lower.size(), options.size());
+        }
+        view.setPaymentStatusFilter(QStringLiteral("Paid"));
+        QVERIFY(view.filteredCount() > 0);
+        QMap<QString, int> paidPerBranch;
+        for (qsizetype i = 0; i < view.filteredCount(); ++i)
+            ++paidPerBranch[view.filteredSale(i).branchId];
+        QCOMPARE(paidPerBranch.size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSalesDemo)
+#include "tst_salesdemo.moc"

@@ -1,0 +1,238 @@
+// Loading sales from the service over loopback HTTP: the request of each
+// branch and its query order, the branches asked together, a failing
+// branch failing the whole load, and the client's error mapping kept for
+// undecoded answers.
+#include "AppFixture.h"
+#include "api/ApiException.h"
+#include "api/JsonRead.h"
+#include "features/sales/ReportsRepository.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace tarnvale;
+using namespace tarnvale::sales;
+using app::awaitBlocking;
+using test::AppFixture;
+using test::ScriptedReply;
+using test::thrownBy;
+
+namespace {
+
+const settings::ReportWindow kWindow{QDateTime(QDate(2024, 3, 5), QTime(10, 0), Qt::UTC),
+                                     QDateTime(QDate(2024, 3, 6), QTime(10, 0), Qt::UTC)};
+
+QByteArray sale(const char *id, const char *createdAt)
+{
+    return QByteArray(R"({"_id":")") + id + R"(","created_at":")" + createdAt + R"(","total":1})";
+}
+
+QStringList idsOf(const std::vector<Sale> &sales)
+{
+    QStringList ids;
+    for (const Sale &s : sales)
+        ids << s.id;
+    return ids;
+}
+
+QString branchOf(const test::RecordedRequest &r)
+{
+    return r.path.section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+class TestSalesLoader : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void oneBranchInsideTheWindowNewestFirst()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"),
+                    ScriptedReply::json(200,
+                                        "[" + sale("early", "2024-03-05T09:59:59Z") + ","
+                                            + sale("start", "2024-03-05T10:00:00Z") + ","
+                                            + sale("noon", "2024-03-05T12:00:00Z") + ","
+                                            + sale("end", "2024-03-06T10:00:00Z") + "]"));
+        ReportsRepository repo(f.client());
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const auto sales = awaitBlocking(repo.loadSalesForScope({QStringLiteral("b1")}, kWindow));
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(idsOf(sales), (QStringList{"noon", "start"}));
+
+        QCOMPARE(f.server.requests().size(), 1);
+        const test::RecordedRequest &r = f.server.requests().first();
+        QCOMPARE(r.method, QByteArray("GET"));
+        QCOMPARE(r.query.size(), 3);
+        QCOMPARE(r.query[0], (QPair<QString, QString>("start", "2024-03-05T10:00:00.000Z")));
+        QCOMPARE(r.query[1], (QPair<QString, QString>("end", "2024-03-06T10:00:00.000Z")));
+        QCOMPARE(r.query[2].first, QStringLiteral("_"));
+        const qint64 stamp = r.query[2].second.toLongLong();
+        QVERIFY(stamp >= before && stamp <= after);
+    }
+
+    void fetchWithoutWindowSendsOnlyTheStampAndKeepsEverySale()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"),
+                    ScriptedReply::json(200,
+                                        R"({"data":{"sales":[)" + sale("old", "2020-01-01T00:00:00Z") + ","
+                                            + sale("new", "2030-01-01T00:00:00Z") + "]}}"));
+        ReportsRepository repo(f.client());
+        QCOMPARE(idsOf(awaitBlocking(repo.fetchBranchSales(QStringLiteral("b1"), std::nullopt))),
+                 (QStringList{"new", "old"}));
+        QCOMPARE(f.server.requests().first().query.size(), 1);
+        QCOMPARE(f.server.requests().first().query[0].first, QStringLiteral("_"));
+        // With a window: asked for, but not cut.
+        QCOMPARE(awaitBlocking(repo.fetchBranchSales(QStringLiteral("b1"), kWindow)).size(), size_t(2));
+        QCOMPARE(f.server.requests().last().query.size(), 3);
+    }
+
+    void noBranchesNoRequest()
+    {
+        AppFixture f;
+        ReportsRepository repo(f.client());
+        QVERIFY(awaitBlocking(repo.loadSalesForScope({}, kWindow)).empty());
+        QVERIFY(f.server.requests().isEmpty());
+    }
+
+    void allBranchesJoinedNewestFirst()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"),
+                    ScriptedReply::json(200,
+                                        "[" + sale("b1-11h", "2024-03-05T11:00:00Z") + ","
+                                            + sale("b1-out", "2024-03-07T11:00:00Z") + "]"));
+        f.server.on("GET", QStringLiteral("/sales/branch/b2"),
+                    ScriptedReply::json(200,
+                                        R"({"sales":[)" + sale("b2-13h", "2024-03-05T13:00:00Z") + ","
+                                            + sale("b2-10h", "2024-03-05T10:00:00Z") + "]}")
+                        .after(100));
+        f.server.on("GET", QStringLiteral("/sales/branch/b3"),
+                    ScriptedReply::json(200, R"({"data":{"sales":[]}})"));
+        ReportsRepository repo(f.client());
+        const auto sales = awaitBlocking(repo.loadSalesForScope(
+            {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}, kWindow));
+        QCOMPARE(idsOf(sales), (QStringList{"b2-13h", "b1-11h", "b2-10h"}));
+        QStringList asked;
+        for (const auto &r : f.server.requests())
+            asked << branchOf(r);
+        asked.sort();
+        QCOMPARE(asked, (QStringList{"b1", "b2", "b3"}));
+    }
+
+    // Every branch is asked before any has answered.
+    void branchesAreAskedTogether()
+    {
+        AppFixture f;
+        f.server.otherwise([](const test::RecordedRequest &) { return ScriptedReply::hang(); });
+        ReportsRepository repo(f.client());
+        auto load = repo.loadSalesForScope({QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")},
+                                           kWindow);
+        QTRY_COMPARE(f.server.requests().size(), 3);
+        f.client().cancelAll();
+        thrownBy<api::ApiException>(std::move(load));
+    }
+
+    // The load fails with the failure that came first, and only once every
+    // branch has answered.
+    void oneFailingBranchFailsAll()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"),
+                    ScriptedReply::json(404, R"({"message":"late failure"})").after(400));
+        f.server.on("GET", QStringLiteral("/sales/branch/b2"),
+                    ScriptedReply::json(500, R"({"message":"boom"})"));
+        f.server.on("GET", QStringLiteral("/sales/branch/b3"),
+                    ScriptedReply::json(200, "[" + sale("fine", "2024-03-05T11:00:00Z") + "]").after(400));
+        ReportsRepository repo(f.client());
+        QElapsedTimer clock;
+        clock.start();
+        const auto e = thrownBy<api::ApiException>(repo.loadSalesForScope(
+            {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}, kWindow));
+        QVERIFY(clock.elapsed() >= 400);
+        QVERIFY(e);
+        QCOMPARE(e->message(), QStringLiteral("boom"));
+        QCOMPARE(e->statusCode(), std::optional<int>(500));
+        QCOMPARE(f.server.requests().size(), 3);
+    }
+
+    void aTimedOutBranchFailsAll()
+    {
+        AppFixture f;
+        f.client().setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, "[]"));
+        f.server.on("GET", QStringLiteral("/sales/branch/b2"), ScriptedReply::hang());
+        ReportsRepository repo(f.client());
+        const auto e = thrownBy<api::ApiConnectionException>(
+            repo.loadSalesForScope({QStringLiteral("b1"), QStringLiteral("b2")}, kWindow));
+        QVERIFY(e);
+    }
+
+    // Undecoded answers fail exactly as decoded ones do.
+    void errorMappingIsTheClients_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("service message")
+            << 500 << QByteArray(R"({"message":"boom"})") << QByteArray("application/json");
+        QTest::newRow("not found, no message") << 404 << QByteArray("{}") << QByteArray("application/json");
+        QTest::newRow("unauthorised")
+            << 401 << QByteArray(R"({"message":"expired"})") << QByteArray("application/json");
+        QTest::newRow("html page") << 502 << QByteArray("<h1>Bad gateway</h1>") << QByteArray("text/html");
+    }
+
+    void errorMappingIsTheClients()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        AppFixture f;
+        f.server.otherwise(
+            [&](const test::RecordedRequest &) { return ScriptedReply::text(status, body, type); });
+        ReportsRepository repo(f.client());
+        const auto viaGet
+            = thrownBy<api::ApiException>(api::guarded(f.client().get(QStringLiteral("/sales/branch/b1"))));
+        const auto viaLoader
+            = thrownBy<api::ApiException>(repo.loadSalesForScope({QStringLiteral("b1")}, kWindow));
+        QVERIFY(viaGet && viaLoader);
+        QCOMPARE(viaLoader->toString(), viaGet->toString());
+    }
+
+    void answersOfOtherShapes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("empty JSON body") << QByteArray() << QByteArray("application/json");
+        QTest::newRow("text") << QByteArray("[{\"id\":\"a\"}]") << QByteArray("text/plain");
+        QTest::newRow("an object without a list")
+            << QByteArray(R"({"ok":true})") << QByteArray("application/json");
+    }
+
+    void answersOfOtherShapes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, type);
+        AppFixture f;
+        f.server.otherwise(
+            [&](const test::RecordedRequest &) { return ScriptedReply::text(200, body, type); });
+        ReportsRepository repo(f.client());
+        QVERIFY(awaitBlocking(repo.loadSalesForScope({QStringLiteral("b1")}, kWindow)).empty());
+    }
+
+    // A read failure on the worker reaches the caller as it is.
+    void readFailuresPassThrough()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, "[]"));
+        f.server.on("GET", QStringLiteral("/sales/branch/b2"), ScriptedReply::json(200, R"({"sales":[1]})"));
+        ReportsRepository repo(f.client());
+        QVERIFY(thrownBy<api::ReadError>(repo.loadSalesForScope({QStringLiteral("b2")}, kWindow)));
+        QVERIFY(thrownBy<api::ReadError>(
+            repo.loadSalesForScope({QStringLiteral("b1"), QStringLiteral("b2")}, kWindow)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSalesLoader)
+#include "tst_salesloader.moc"
