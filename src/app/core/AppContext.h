@@ -6,6 +6,11 @@
 #include "features/auth/AuthController.h"
 #include "features/company/CompanyService.h"
 #include "features/company/ScopeController.h"
+#include "features/dashboard/Records.h"
+#include "features/data/ScopedData.h"
+#include "features/expenses/ExpensesRepository.h"
+#include "features/sales/ReportsRepository.h"
+#include "features/sessions/SessionsRepository.h"
 #include "features/settings/Preferences.h"
 #include "store/BoxFile.h"
 #include "store/CredentialStore.h"
@@ -42,6 +47,16 @@ public:
     company::ScopeController &scope() { return *m_scope; }
     settings::Preferences &preferences() { return *m_preferences; }
     Router &router() { return *m_router; }
+
+    // The loaders and the five scoped data holders of the data screens.
+    using SalesList = std::shared_ptr<const std::vector<sales::Sale>>;
+    sales::ReportsRepository &reports() { return *m_reports; }
+    sessions::SessionsRepository &sessionsRepository() { return *m_sessionsRepository; }
+    data::ScopedData<dashboard::SalesSummary> &summary() { return *m_summary; }
+    data::ScopedData<std::vector<dashboard::TopProduct>> &topProducts() { return *m_topProducts; }
+    data::ScopedData<SalesList> &salesList() { return *m_salesList; }
+    data::ScopedData<std::vector<sessions::ShiftSession>> &sessions() { return *m_sessions; }
+    data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
     QString settingsFolder() const { return m_settingsFolder; }
 
     // Hands this container to the singletons that `engine` creates; of()
@@ -50,6 +65,8 @@ public:
     static AppContext &of(QJSEngine *engine);
 
 private:
+    void buildDataHolders();
+
     QString m_settingsFolder;
     std::unique_ptr<store::BoxFile> m_box;
     std::unique_ptr<store::CredentialStore> m_credentials;
@@ -61,6 +78,14 @@ private:
     std::unique_ptr<company::ScopeController> m_scope;
     std::unique_ptr<settings::Preferences> m_preferences;
     std::unique_ptr<Router> m_router;
+    std::unique_ptr<sales::ReportsRepository> m_reports;
+    std::unique_ptr<sessions::SessionsRepository> m_sessionsRepository;
+    std::unique_ptr<expenses::ExpensesRepository> m_expensesRepository;
+    std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summary;
+    std::unique_ptr<data::ScopedData<std::vector<dashboard::TopProduct>>> m_topProducts;
+    std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
+    std::unique_ptr<data::ScopedData<std::vector<sessions::ShiftSession>>> m_sessions;
+    std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
 };
 
 } // namespace tarnvale::app

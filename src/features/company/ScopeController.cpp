@@ -267,4 +267,29 @@ QCoro::Task<std::vector<QString>> ScopeController::companyBranchIds()
     co_return ids;
 }
 
+QCoro::Task<ScopeTarget> ScopeController::loadTarget()
+{
+    const std::optional<QString> branchId = effectiveBranchId();
+    if (!branchId)
+        co_return ScopeTarget{};
+    if (*branchId == SettingsStore::kAllBranches)
+        co_return ScopeTarget{true, co_await companyBranches()};
+    Branch branch;
+    branch.id = *branchId;
+    for (const Branch &known : m_state.branches) {
+        if (known.id == branch.id)
+            branch = known;
+    }
+    co_return ScopeTarget{false, {branch}};
+}
+
+std::vector<QString> ScopeTarget::ids() const
+{
+    std::vector<QString> out;
+    out.reserve(branches.size());
+    for (const Branch &b : branches)
+        out.push_back(b.id);
+    return out;
+}
+
 } // namespace tarnvale::company

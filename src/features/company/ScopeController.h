@@ -35,6 +35,16 @@ struct ScopeKey {
     bool operator==(const ScopeKey &) const = default;
 };
 
+// What a data load asks for, read from the settings box at each load:
+// nothing (no company or branch in scope), one branch, or every branch of
+// the company.
+struct ScopeTarget {
+    bool allBranches = false;
+    std::vector<Branch> branches; // empty: nothing to ask
+
+    std::vector<QString> ids() const;
+};
+
 // The application-wide holder of the scope. Operations overlap freely and
 // the latest one wins: an operation that a newer one overtook while it
 // waited for the service publishes nothing, so choosing company A and then
@@ -61,6 +71,8 @@ public:
     std::optional<QString> effectiveBranchId() const;
     QCoro::Task<std::vector<QString>> companyBranchIds();
     QCoro::Task<std::vector<Branch>> companyBranches();
+    // The branches a data load asks, with their names where known.
+    QCoro::Task<ScopeTarget> loadTarget();
 
     // Tells the five scoped data holders to load again.
     void invalidateData() { Q_EMIT dataInvalidated(); }

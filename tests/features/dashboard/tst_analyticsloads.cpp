@@ -10,7 +10,7 @@
 
 using namespace tarnvale;
 using namespace tarnvale::dashboard;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 using settings::ReportWindow;
 using test::AppFixture;
 using test::RecordedRequest;

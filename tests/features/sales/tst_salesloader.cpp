@@ -12,7 +12,7 @@
 
 using namespace tarnvale;
 using namespace tarnvale::sales;
-using app::awaitBlocking;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 using test::ScriptedReply;
 using test::thrownBy;
