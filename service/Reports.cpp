@@ -72,6 +72,7 @@ Window Reports::windowOf(const QHttpServerRequest &request)
 
 Branch Reports::ownedBranch(const QHttpServerRequest &request, const QString &branchId)
 {
+    limitBody(request);
     const auto owner = m_accounts.ownerOfHeader(request.value("Authorization"), m_now());
     if (!owner)
         throw Refusal{Status::Unauthorized, QStringLiteral("Unauthorized")};
