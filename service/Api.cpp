@@ -23,6 +23,8 @@ QHttpServerResponse json(const QJsonValue &value, Status status = Status::Ok)
                         status);
 }
 
+constexpr qint64 kOnlineWindowMs = 10 * 60 * 1000;
+
 QString newId(const char *prefix)
 {
     return QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(16);
@@ -44,7 +46,9 @@ QString iso(qint64 ms)
 // Companies alternate between the current and the older spelling of the id.
 QJsonObject companyJson(const Company &c, bool legacy)
 {
-    QJsonObject o{{QStringLiteral("name"), c.name}, {QStringLiteral("code"), c.code}};
+    QJsonObject o{{QStringLiteral("name"), c.name}};
+    if (!c.code.isEmpty()) // companies from before join codes have none
+        o.insert(QStringLiteral("code"), c.code);
     if (legacy) {
         o.insert(QStringLiteral("_id"), c.id);
     } else {
@@ -54,11 +58,15 @@ QJsonObject companyJson(const Company &c, bool legacy)
     return o;
 }
 
-// A branch as its till's generation spells it.
+// A branch as its till's generation spells it. Its flag and status word
+// follow its last contact, by the rule the application applies: online
+// while the last contact lies in the past ten minutes (so never when the
+// till's clock has put it in the future).
 QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
 {
     const bool seen = b.lastSeenMs > 0;
-    const bool online = b.status != QLatin1String("offline") && seen && nowMs - b.lastSeenMs <= 5 * 60 * 1000;
+    const qint64 age = nowMs - b.lastSeenMs;
+    const bool online = seen && age >= 0 && age <= kOnlineWindowMs;
     switch (b.dialect) {
     case Dialect::Legacy: {
         QJsonObject o{
@@ -89,6 +97,13 @@ QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
             o.insert(QStringLiteral("lastSeen"), b.lastSeenMs); // milliseconds
         return o;
     }
+    case Dialect::Compact:
+        if (!seen) // a till that has joined but never reported: nothing to say yet
+            return {{QStringLiteral("id"), b.id},
+                    {QStringLiteral("name"), b.name},
+                    {QStringLiteral("companyId"), company.id},
+                    {QStringLiteral("desktopId"), b.desktopId}};
+        break;
     case Dialect::Current:
         break;
     }

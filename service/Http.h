@@ -91,44 +91,6 @@ private:
     QPointer<QTcpSocket> m_socket;
 };
 
-// A JSON answer sent in pieces as it is made (HTTP/1.1 chunked transfer):
-// a large answer is never held whole anywhere but in the socket's buffer.
-class ChunkedAnswer {
-public:
-    static constexpr qsizetype kPiece = 256 * 1024;
-
-    explicit ChunkedAnswer(QHttpServerResponder &responder) : m_responder(responder)
-    {
-        m_responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-        m_responder.writeHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
-        m_responder.writeHeader(QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked"));
-    }
-
-    // Sends what `out` holds once it has grown to a piece.
-    void sendSome(JsonOut &out)
-    {
-        if (out.size() >= kPiece)
-            send(out.take());
-    }
-    void finish(JsonOut &out)
-    {
-        send(out.take());
-        m_responder.writeBody("0\r\n\r\n");
-    }
-
-private:
-    void send(const QByteArray &piece)
-    {
-        if (piece.isEmpty())
-            return;
-        m_responder.writeBody(QByteArray::number(piece.size(), 16) + "\r\n");
-        m_responder.writeBody(piece);
-        m_responder.writeBody("\r\n");
-    }
-
-    QHttpServerResponder &m_responder;
-};
-
 inline std::optional<QJsonObject> bodyOf(const QHttpServerRequest &request)
 {
     QJsonParseError error{};

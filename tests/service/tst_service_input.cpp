@@ -4,6 +4,7 @@
 // which the service must be alive with its data unchanged.
 #include "Accounts.h"
 #include "Http.h"
+#include "SalesStream.h"
 #include "TempFolder.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <zlib.h>
 
 using tarnvale::service::SignInThrottle;
 
@@ -26,7 +28,8 @@ namespace {
 // The service binary on a free loopback port, stopped with the test.
 class Service {
 public:
-    explicit Service(const QStringList &arguments, bool fastHash = true)
+    // With `captureLog`, what the service writes on stderr is kept (log()).
+    explicit Service(const QStringList &arguments, bool fastHash = true, bool captureLog = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (fastHash)
@@ -34,7 +37,8 @@ public:
         else
             env.remove(QStringLiteral("TARNVALE_SERVICE_FAST_HASH"));
         m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(captureLog ? QProcess::SeparateChannels
+                                                   : QProcess::ForwardedErrorChannel);
         m_process.start(qEnvironmentVariable("TARNVALE_SERVICE_BIN"), arguments);
         if (m_process.waitForStarted(10000) && m_process.waitForReadyRead(60000))
             m_base = QString::fromUtf8(m_process.readLine()).trimmed();
@@ -49,10 +53,16 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     QUrl url(const QString &path) const { return QUrl(m_base + path); }
     quint16 port() const { return quint16(QUrl(m_base).port()); }
+    QByteArray log()
+    {
+        m_log += m_process.readAllStandardError();
+        return m_log;
+    }
 
 private:
     QProcess m_process;
     QString m_base;
+    QByteArray m_log;
 };
 
 struct Answer {
@@ -132,6 +142,83 @@ int rawExchange(quint16 port, const QByteArray &request, int patienceMs)
     if (!got.startsWith("HTTP/1."))
         return 0;
     return got.mid(9, 3).toInt();
+}
+
+// A GET read to its end on its own connection, the chunked body joined.
+struct Raw {
+    int status = 0;
+    QByteArray headers; // lower case
+    QByteArray body;
+};
+
+Raw fetch(quint16 port, const QByteArray &path, const QByteArray &token, const QByteArray &acceptEncoding)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    Raw raw;
+    if (!socket.waitForConnected(5000))
+        return raw;
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n"
+                 + (acceptEncoding.isEmpty() ? QByteArray() : "Accept-Encoding: " + acceptEncoding + "\r\n")
+                 + "\r\n");
+    QByteArray got;
+    for (;;) {
+        const qsizetype end = got.indexOf("\r\n\r\n");
+        if (end >= 0 && raw.status == 0) {
+            raw.headers = got.left(end).toLower();
+            raw.status = got.mid(9, 3).toInt();
+            got.remove(0, end + 4);
+        }
+        if (raw.status != 0 && raw.headers.contains("transfer-encoding: chunked")) {
+            bool complete = false;
+            for (;;) {
+                const qsizetype line = got.indexOf("\r\n");
+                if (line < 0)
+                    break;
+                const qint64 size = got.left(line).toLongLong(nullptr, 16);
+                if (got.size() < line + 2 + size + 2)
+                    break;
+                raw.body += got.mid(line + 2, size);
+                got.remove(0, line + 2 + size + 2);
+                if (size == 0) {
+                    complete = true;
+                    break;
+                }
+            }
+            if (complete)
+                return raw;
+        } else if (raw.status != 0) {
+            const qsizetype at = raw.headers.indexOf("content-length:");
+            const qint64 length
+                = raw.headers.mid(at + 15, raw.headers.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            if (at >= 0 && got.size() >= length) {
+                raw.body = got.left(length);
+                return raw;
+            }
+        }
+        if (!socket.waitForReadyRead(20000))
+            return raw;
+        got += socket.readAll();
+    }
+}
+
+QByteArray gunzip(const QByteArray &zipped)
+{
+    QByteArray out;
+    z_stream z{};
+    inflateInit2(&z, 15 + 16);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zipped.constData()));
+    z.avail_in = uInt(zipped.size());
+    char buffer[1 << 16];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? out : QByteArray();
 }
 
 // Random requests: paths near the real routes, queries, methods, headers
@@ -440,6 +527,86 @@ private Q_SLOTS:
         const Answer over = http.call(method, service.url(path), atTheLimit + ' ', token);
         QCOMPARE(over.status, 413);
         QVERIFY(!over.json().value(QLatin1String("message")).toString().isEmpty());
+    }
+
+    void acceptsGzip_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("none") << QByteArray() << false;
+        QTest::newRow("gzip") << QByteArray("gzip") << true;
+        QTest::newRow("among others") << QByteArray("deflate, GZIP;q=0.8, br") << true;
+        QTest::newRow("the old name") << QByteArray("x-gzip") << true;
+        QTest::newRow("refused") << QByteArray("gzip;q=0, identity") << false;
+        QTest::newRow("another coding") << QByteArray("br, deflate") << false;
+    }
+
+    void acceptsGzip()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(bool, gzip);
+        QCOMPARE(tarnvale::service::SalesStream::acceptsGzip(header), gzip);
+    }
+
+    // The same sales, plain and compressed; the compressed answer says so.
+    void salesAreCompressedWhenAccepted()
+    {
+        static Service service(
+            {QStringLiteral("--demo"), QStringLiteral("--history-days"), QStringLiteral("7")});
+        QVERIFY(service.ok());
+        Http http;
+        const QString token = signIn(http, service);
+        for (const char *branch : {"br_quay", "br_market", "br_airport", "br_bakery"}) {
+            const QByteArray path = "/api/v1/sales/branch/" + QByteArray(branch);
+            const Raw plain = fetch(service.port(), path, token.toLatin1(), "");
+            const Raw zipped = fetch(service.port(), path, token.toLatin1(), "gzip");
+            QCOMPARE(plain.status, 200);
+            QVERIFY(!plain.headers.contains("content-encoding"));
+            QVERIFY(zipped.headers.contains("content-encoding: gzip"));
+            QVERIFY(zipped.body.size() * 4 < plain.body.size());
+            QCOMPARE(gunzip(zipped.body), plain.body);
+            QCOMPARE(QJsonDocument::fromJson(plain.body).isNull(), false);
+        }
+    }
+
+    // A caller that stops reading holds up only its own answer, which waits
+    // for the connection to drain; when it leaves, the work stops.
+    void aLargeAnswerGoesOutAsTheCallerReads()
+    {
+        Service service({QStringLiteral("--demo"), QStringLiteral("--history-days"), QStringLiteral("120")},
+                        true, true);
+        QVERIFY(service.ok());
+        Http http;
+        const QString token = signIn(http, service);
+        QTcpSocket slow;
+        slow.setReadBufferSize(16 * 1024);
+        slow.connectToHost(QHostAddress::LocalHost, service.port());
+        QVERIFY(slow.waitForConnected(5000));
+        slow.write("GET /api/v1/sales/branch/br_quay HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer "
+                   + token.toLatin1() + "\r\n\r\n");
+        QVERIFY(slow.waitForReadyRead(20000));
+        QVERIFY(slow.read(64).startsWith("HTTP/1.1 200"));
+
+        // Meanwhile: a sign-in and another branch's sales are answered.
+        QCOMPARE(http.call("POST", service.url(QStringLiteral("/auth/login")),
+                           signInBody(kDemoEmail, kDemoPassword))
+                     .status,
+                 200);
+        const Answer other
+            = http.call("GET", service.url(QStringLiteral("/sales/branch/br_bakery")), {}, token);
+        QCOMPARE(other.status, 200);
+        QVERIFY(
+            !QJsonDocument::fromJson(other.body).object().value(QLatin1String("items")).toArray().isEmpty());
+
+        // The slow caller leaves; the service says how far it had got.
+        slow.abort();
+        QTRY_VERIFY_WITH_TIMEOUT(service.log().contains("sales answer for br_quay stopped"), 10000);
+        const QByteArray line = service.log().mid(service.log().indexOf("stopped after "));
+        const qint64 rows = line.mid(14, line.indexOf(' ', 14) - 14).toLongLong();
+        const Answer all = http.call("GET", service.url(QStringLiteral("/sales/branch/br_quay")), {}, token);
+        const qint64 total
+            = QJsonDocument::fromJson(all.body).object().value(QLatin1String("sales")).toArray().size();
+        QVERIFY2(rows < total / 2, qPrintable(QStringLiteral("%1 of %2").arg(rows).arg(total)));
     }
 
     // A storage failure inside one handler is a 500 with a message; the
