@@ -19,8 +19,8 @@ namespace tarnvale::service {
 // Compressed with gzip when the caller accepts it.
 class SalesStream : public QObject {
 public:
-    static constexpr int kPageRows = 500;
-    static constexpr qint64 kLowWater = 256 * 1024; // bytes still to go out before the next page
+    static constexpr int kPageRows = 2000;
+    static constexpr qint64 kLowWater = 1024 * 1024; // bytes still to go out before the next page
 
     // Starts answering; the stream looks after itself from then on.
     static void start(Store &store, const Branch &branch, Window window, ProductNames names, bool gzip,

@@ -308,13 +308,15 @@ int Store::salesPage(const QString &branchId, Window window, bool newestFirst, S
     static const char *const oldest
         = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
           "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
-          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? AND (created_ms, id) > (?, ?) "
-          "ORDER BY created_ms, id LIMIT ?";
+          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? "
+          "AND created_ms >= ?4 AND (created_ms > ?4 OR id > ?5) ORDER BY created_ms, id LIMIT ?6";
     static const char *const newest
         = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
           "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
-          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? AND (created_ms, id) < (?, ?) "
-          "ORDER BY created_ms DESC, id DESC LIMIT ?";
+          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? "
+          "AND created_ms <= ?4 AND (created_ms < ?4 OR id < ?5) ORDER BY created_ms DESC, id DESC LIMIT ?6";
+    // The cursor bounds the index range itself (created_ms <= or >= it), so
+    // each page starts where the last one ended instead of walking past it.
     Statement q = m_db.query(newestFirst ? newest : oldest);
     q.bind(branchId, window.from, window.to, cursor.createdMs, cursor.id, qint64(limit));
     int given = 0;
