@@ -338,6 +338,61 @@ private Q_SLOTS:
         QCOMPARE(at ? int((*at - now) / 60000) : -1, reported);
     }
 
+    // Sales read page by page, whatever the page size and order, join to the
+    // list read at once: none lost or repeated where pages meet, also among
+    // sales made in the same millisecond, and the window's ends kept.
+    void salesPagesJoinToTheWholeList_data()
+    {
+        QTest::addColumn<bool>("newestFirst");
+        QTest::addColumn<int>("pageRows");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::newRow("newest first, one a page") << true << 1 << qint64(0) << qint64(100);
+        QTest::newRow("newest first, pages end among equal times") << true << 3 << qint64(0) << qint64(100);
+        QTest::newRow("oldest first, two a page") << false << 2 << qint64(0) << qint64(100);
+        QTest::newRow("oldest first, one page") << false << 1000 << qint64(0) << qint64(100);
+        QTest::newRow("a window cutting equal times") << true << 2 << qint64(5) << qint64(12);
+        QTest::newRow("an empty window") << false << 2 << qint64(13) << qint64(14);
+    }
+
+    void salesPagesJoinToTheWholeList()
+    {
+        QFETCH(bool, newestFirst);
+        QFETCH(int, pageRows);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        test::TempFolder dir;
+        service::Store store(dir.file(QStringLiteral("pages.db")));
+        store.addOwner({QStringLiteral("o"), QStringLiteral("o@x"), QStringLiteral("O"), QString(),
+                        QStringLiteral("h")});
+        store.addCompany(
+            {QStringLiteral("c"), QStringLiteral("o"), QStringLiteral("C"), QStringLiteral("CODE")});
+        store.addBranch({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("B"), QString(), QString(),
+                         0, service::Dialect::Current});
+        for (qint64 at : {5, 5, 5, 7, 9, 9, 12, 12, 12, 12}) {
+            service::Sale s;
+            s.branchId = QStringLiteral("b");
+            s.createdMs = at;
+            store.addSale(s);
+        }
+        const service::Window window{from, to};
+        std::vector<qint64> whole, paged;
+        store.forEachSale(QStringLiteral("b"), window, newestFirst,
+                          [&whole](const service::SaleRow &r) { whole.push_back(r.id); });
+        auto cursor = service::Store::firstCursor(window, newestFirst);
+        for (int pages = 0; pages < 20; ++pages) {
+            const int given = store.salesPage(QStringLiteral("b"), window, newestFirst, cursor, pageRows,
+                                              [&paged](const service::SaleRow &r) { paged.push_back(r.id); });
+            if (given < pageRows)
+                break;
+        }
+        QCOMPARE(paged, whole);
+        if (from == 0)
+            QCOMPARE(whole.size(), size_t(10));
+        if (from == 5)
+            QCOMPARE(whole.size(), size_t(6)); // 12 is the end, left out
+    }
+
     void aDatabaseOfAnotherVersionIsRefused()
     {
         test::TempFolder dir;
