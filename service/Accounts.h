@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <deque>
+#include <map>
 #include <optional>
 
 namespace tarnvale::service {
@@ -29,9 +31,33 @@ public:
 
     static QByteArray tokenHash(const QString &token);
 
+    // A hash of no one's password, checked when the e-mail is unknown so that
+    // a wrong e-mail takes as long to refuse as a wrong password.
+    const QString &decoyHash() const;
+
 private:
     Store &m_store;
     bool m_fast;
+    QString m_decoy;
+};
+
+// Slows down guessing: after kLimit failed sign-ins for one e-mail within
+// kWindowMs, that e-mail is refused until the oldest of them is kWindowMs old.
+class SignInThrottle {
+public:
+    static constexpr int kLimit = 5;
+    static constexpr qint64 kWindowMs = 15 * 60 * 1000;
+    static constexpr size_t kMaxTracked = 10000; // e-mails remembered at once
+
+    // How long the e-mail must wait (ms), if it must.
+    std::optional<qint64> waitFor(const QString &email, qint64 nowMs);
+    void failed(const QString &email, qint64 nowMs);
+    void succeeded(const QString &email);
+
+private:
+    void forgetOld(std::deque<qint64> &times, qint64 nowMs) const;
+
+    std::map<QString, std::deque<qint64>> m_failures; // by lower-case e-mail
 };
 
 } // namespace tarnvale::service

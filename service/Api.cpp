@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sodium.h>
 
@@ -21,6 +22,8 @@ QHttpServerResponse json(const QJsonValue &value, Status status = Status::Ok)
                                         : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact),
                         status);
 }
+
+constexpr qint64 kOnlineWindowMs = 10 * 60 * 1000;
 
 QString newId(const char *prefix)
 {
@@ -43,7 +46,9 @@ QString iso(qint64 ms)
 // Companies alternate between the current and the older spelling of the id.
 QJsonObject companyJson(const Company &c, bool legacy)
 {
-    QJsonObject o{{QStringLiteral("name"), c.name}, {QStringLiteral("code"), c.code}};
+    QJsonObject o{{QStringLiteral("name"), c.name}};
+    if (!c.code.isEmpty()) // companies from before join codes have none
+        o.insert(QStringLiteral("code"), c.code);
     if (legacy) {
         o.insert(QStringLiteral("_id"), c.id);
     } else {
@@ -53,11 +58,15 @@ QJsonObject companyJson(const Company &c, bool legacy)
     return o;
 }
 
-// A branch as its till's generation spells it.
+// A branch as its till's generation spells it. Its flag and status word
+// follow its last contact, by the rule the application applies: online
+// while the last contact lies in the past ten minutes (so never when the
+// till's clock has put it in the future).
 QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
 {
     const bool seen = b.lastSeenMs > 0;
-    const bool online = b.status != QLatin1String("offline") && seen && nowMs - b.lastSeenMs <= 5 * 60 * 1000;
+    const qint64 age = nowMs - b.lastSeenMs;
+    const bool online = seen && age >= 0 && age <= kOnlineWindowMs;
     switch (b.dialect) {
     case Dialect::Legacy: {
         QJsonObject o{
@@ -88,6 +97,13 @@ QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
             o.insert(QStringLiteral("lastSeen"), b.lastSeenMs); // milliseconds
         return o;
     }
+    case Dialect::Compact:
+        if (!seen) // a till that has joined but never reported: nothing to say yet
+            return {{QStringLiteral("id"), b.id},
+                    {QStringLiteral("name"), b.name},
+                    {QStringLiteral("companyId"), company.id},
+                    {QStringLiteral("desktopId"), b.desktopId}};
+        break;
     case Dialect::Current:
         break;
     }
@@ -100,6 +116,36 @@ QJsonObject branchJson(const Branch &b, const Company &company, qint64 nowMs)
     if (seen)
         o.insert(QStringLiteral("lastSeenAt"), iso(b.lastSeenMs));
     return o;
+}
+
+// Runs `work` on a worker thread, then `finish` with its result on the
+// thread of `context`, and answers with what `finish` returns. `work` must
+// not throw; `finish` may (see answer()).
+template <typename Work, typename Finish>
+void offTheLoop(QObject *context, QHttpServerResponder &responder, Work work, Finish finish)
+{
+    using Result = std::invoke_result_t<Work>;
+    auto pending = std::make_shared<PendingAnswer>(std::move(responder));
+    QtConcurrent::run(std::move(work))
+        .then(context, [pending, finish = std::move(finish)](Result result) mutable {
+            if (!pending->callerGone())
+                pending->send(answer([&] { return finish(std::move(result)); }));
+        });
+}
+
+// The fields of a JSON body, or a 400.
+QJsonObject fieldsOf(const QHttpServerRequest &request)
+{
+    limitBody(request);
+    const auto body = bodyOf(request);
+    if (!body)
+        throw Refusal{Status::BadRequest, QStringLiteral("The request body must be a JSON object")};
+    return *body;
+}
+
+QString textField(const QJsonObject &body, QLatin1String key)
+{
+    return body.value(key).toString();
 }
 
 } // namespace
@@ -124,18 +170,22 @@ QString Api::newJoinCode(const std::function<quint32(quint32)> &uniform)
 void Api::install(QHttpServer &server)
 {
     using Method = QHttpServerRequest::Method;
-    server.route("/api/v1/auth/signup", Method::Post,
-                 [this](const QHttpServerRequest &r) { return signup(r); });
-    server.route("/api/v1/auth/login", Method::Post,
-                 [this](const QHttpServerRequest &r) { return login(r); });
+    server.route(
+        "/api/v1/auth/signup", Method::Post,
+        [this](const QHttpServerRequest &r, QHttpServerResponder &&responder) { signup(r, responder); });
+    server.route(
+        "/api/v1/auth/login", Method::Post,
+        [this](const QHttpServerRequest &r, QHttpServerResponder &&responder) { login(r, responder); });
     server.route("/api/v1/auth/profile", Method::Put,
-                 [this](const QHttpServerRequest &r) { return updateProfile(r); });
+                 [this](const QHttpServerRequest &r, QHttpServerResponder &&responder) {
+                     updateProfile(r, responder);
+                 });
     server.route("/api/v1/mobile/companies", Method::Get,
-                 [this](const QHttpServerRequest &r) { return companies(r); });
+                 [this](const QHttpServerRequest &r) { return answer([&] { return companies(r); }); });
     server.route("/api/v1/company", Method::Post,
-                 [this](const QHttpServerRequest &r) { return createCompany(r); });
+                 [this](const QHttpServerRequest &r) { return answer([&] { return createCompany(r); }); });
     server.route("/api/v1/mobile/branches", Method::Get,
-                 [this](const QHttpServerRequest &r) { return branches(r); });
+                 [this](const QHttpServerRequest &r) { return answer([&] { return branches(r); }); });
     m_reports.install(server);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArrayLiteral("{\"message\":\"Not found\"}"),
@@ -143,66 +193,135 @@ void Api::install(QHttpServer &server)
     });
 }
 
-QHttpServerResponse Api::signup(const QHttpServerRequest &request)
+void Api::signup(const QHttpServerRequest &request, QHttpServerResponder &responder)
 {
-    const auto body = bodyOf(request);
-    if (!body)
-        return message(QStringLiteral("The request body must be a JSON object"), Status::BadRequest);
-    const QString name = body->value(QLatin1String("name")).toString().trimmed();
-    const QString email = body->value(QLatin1String("email")).toString().trimmed();
-    const QString password = body->value(QLatin1String("password")).toString();
-    if (name.isEmpty())
-        return message(QStringLiteral("Name is required"), Status::BadRequest);
-    if (!email.contains(QLatin1Char('@')) || email.size() > 254)
-        return message(QStringLiteral("A valid email is required"), Status::BadRequest);
-    if (password.size() < 6)
-        return message(QStringLiteral("Password must be at least 6 characters"), Status::BadRequest);
-    if (m_store.ownerByEmail(email))
-        return message(QStringLiteral("An account with this email already exists"), Status::Conflict);
-    m_store.addOwner(
-        {newId("own_"), email, name, QStringLiteral("owner"), m_accounts.hashPassword(password)});
-    return message(QStringLiteral("Account created"), Status::Created);
+    QString name, email, password;
+    QHttpServerResponse refused = answer([&] {
+        const QJsonObject body = fieldsOf(request);
+        name = textField(body, QLatin1String("name")).trimmed();
+        email = textField(body, QLatin1String("email")).trimmed();
+        password = textField(body, QLatin1String("password"));
+        if (name.isEmpty())
+            throw Refusal{Status::BadRequest, QStringLiteral("Name is required")};
+        if (!email.contains(QLatin1Char('@')) || email.size() > 254)
+            throw Refusal{Status::BadRequest, QStringLiteral("A valid email is required")};
+        if (password.size() < 6)
+            throw Refusal{Status::BadRequest, QStringLiteral("Password must be at least 6 characters")};
+        if (password.size() > 1024)
+            throw Refusal{Status::BadRequest, QStringLiteral("Password must be at most 1024 characters")};
+        if (m_store.ownerByEmail(email))
+            throw Refusal{Status::Conflict, QStringLiteral("An account with this email already exists")};
+        return QHttpServerResponse(Status::Ok);
+    });
+    if (refused.statusCode() != Status::Ok)
+        return refused.write(std::move(responder));
+    offTheLoop(
+        &m_mainThread, responder,
+        [accounts = &m_accounts, password]() -> std::optional<QString> {
+            try {
+                return accounts->hashPassword(password);
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        [this, name, email](std::optional<QString> hash) {
+            if (!hash)
+                throw StoreError("a password could not be hashed");
+            if (m_store.ownerByEmail(email)) // taken while hashing
+                throw Refusal{Status::Conflict, QStringLiteral("An account with this email already exists")};
+            m_store.addOwner({newId("own_"), email, name, QStringLiteral("owner"), *hash});
+            return message(QStringLiteral("Account created"), Status::Created);
+        });
 }
 
-QHttpServerResponse Api::login(const QHttpServerRequest &request)
+void Api::login(const QHttpServerRequest &request, QHttpServerResponder &responder)
 {
-    const auto body = bodyOf(request);
-    if (!body)
-        return message(QStringLiteral("The request body must be a JSON object"), Status::BadRequest);
-    const QString email = body->value(QLatin1String("email")).toString().trimmed();
-    const QString password = body->value(QLatin1String("password")).toString();
-    const auto owner = m_store.ownerByEmail(email);
-    if (!owner || !Accounts::verifyPassword(owner->passwordHash, password))
-        return message(QStringLiteral("Invalid email or password"), Status::Unauthorized);
-    return json(QJsonObject{{QStringLiteral("token"), m_accounts.issueToken(owner->id, m_now())},
-                            {QStringLiteral("user"), ownerJson(*owner)}});
+    QString email, password, hash;
+    std::optional<QString> ownerId;
+    QHttpServerResponse refused = answer([&] {
+        const QJsonObject body = fieldsOf(request);
+        email = textField(body, QLatin1String("email")).trimmed();
+        password = textField(body, QLatin1String("password"));
+        if (const auto wait = m_throttle.waitFor(email, m_now())) {
+            QHttpServerResponse slowDown
+                = message(QStringLiteral("Too many failed sign-ins for this email. Try again in %1 minutes.")
+                              .arg(qMax<qint64>(1, (*wait + 59999) / 60000)),
+                          Status::TooManyRequests);
+            slowDown.setHeader(QByteArrayLiteral("Retry-After"), QByteArray::number((*wait + 999) / 1000));
+            return slowDown;
+        }
+        const auto owner = m_store.ownerByEmail(email);
+        ownerId = owner ? std::optional(owner->id) : std::nullopt;
+        // An unknown e-mail is checked against a decoy so that it takes as long.
+        hash = owner ? owner->passwordHash : m_accounts.decoyHash();
+        return QHttpServerResponse(Status::Ok);
+    });
+    if (refused.statusCode() != Status::Ok)
+        return refused.write(std::move(responder));
+    offTheLoop(
+        &m_mainThread, responder, [hash, password] { return Accounts::verifyPassword(hash, password); },
+        [this, email, ownerId](bool matches) {
+            const auto owner = ownerId && matches ? m_store.ownerById(*ownerId) : std::nullopt;
+            if (!owner) {
+                m_throttle.failed(email, m_now());
+                return message(QStringLiteral("Invalid email or password"), Status::Unauthorized);
+            }
+            m_throttle.succeeded(email);
+            return json(QJsonObject{{QStringLiteral("token"), m_accounts.issueToken(owner->id, m_now())},
+                                    {QStringLiteral("user"), ownerJson(*owner)}});
+        });
 }
 
-QHttpServerResponse Api::updateProfile(const QHttpServerRequest &request)
+void Api::updateProfile(const QHttpServerRequest &request, QHttpServerResponder &responder)
 {
-    const auto owner = m_accounts.ownerOfHeader(request.value("Authorization"), m_now());
-    if (!owner)
-        return message(QStringLiteral("Unauthorized"), Status::Unauthorized);
-    const auto body = bodyOf(request);
-    if (!body)
-        return message(QStringLiteral("The request body must be a JSON object"), Status::BadRequest);
+    std::optional<Owner> owner;
     std::optional<QString> name;
-    std::optional<QString> hash;
-    if (body->contains(QLatin1String("name"))) {
-        const QString n = body->value(QLatin1String("name")).toString().trimmed();
-        if (n.isEmpty())
-            return message(QStringLiteral("Name cannot be empty"), Status::BadRequest);
-        name = n;
-    }
-    if (body->contains(QLatin1String("password"))) {
-        const QString p = body->value(QLatin1String("password")).toString();
-        if (p.size() < 6)
-            return message(QStringLiteral("Password must be at least 6 characters"), Status::BadRequest);
-        hash = m_accounts.hashPassword(p);
-    }
-    m_store.updateOwner(owner->id, name, hash);
-    return json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Profile updated")},
-                            {QStringLiteral("user"), ownerJson(*m_store.ownerById(owner->id))}});
+    std::optional<QString> password;
+    QHttpServerResponse refused = answer([&] {
+        limitBody(request);
+        owner = m_accounts.ownerOfHeader(request.value("Authorization"), m_now());
+        if (!owner)
+            throw Refusal{Status::Unauthorized, QStringLiteral("Unauthorized")};
+        const QJsonObject body = fieldsOf(request);
+        if (body.contains(QLatin1String("name"))) {
+            const QString n = textField(body, QLatin1String("name")).trimmed();
+            if (n.isEmpty())
+                throw Refusal{Status::BadRequest, QStringLiteral("Name cannot be empty")};
+            name = n;
+        }
+        if (body.contains(QLatin1String("password"))) {
+            const QString p = textField(body, QLatin1String("password"));
+            if (p.size() < 6)
+                throw Refusal{Status::BadRequest, QStringLiteral("Password must be at least 6 characters")};
+            if (p.size() > 1024)
+                throw Refusal{Status::BadRequest, QStringLiteral("Password must be at most 1024 characters")};
+            password = p;
+        }
+        return QHttpServerResponse(Status::Ok);
+    });
+    if (refused.statusCode() != Status::Ok)
+        return refused.write(std::move(responder));
+    const auto finish = [this, id = owner->id, name](std::optional<QString> hash) {
+        m_store.updateOwner(id, name, hash);
+        return json(QJsonObject{{QStringLiteral("message"), QStringLiteral("Profile updated")},
+                                {QStringLiteral("user"), ownerJson(*m_store.ownerById(id))}});
+    };
+    if (!password)
+        return answer([&] { return finish(std::nullopt); }).write(std::move(responder));
+    offTheLoop(
+        &m_mainThread, responder,
+        [accounts = &m_accounts, p = *password]() -> std::optional<QString> {
+            try {
+                return accounts->hashPassword(p);
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        [finish](std::optional<QString> hash) {
+            if (!hash)
+                throw StoreError("a password could not be hashed");
+            return finish(hash);
+        });
 }
 
 QHttpServerResponse Api::companies(const QHttpServerRequest &request)
@@ -222,6 +341,7 @@ QHttpServerResponse Api::createCompany(const QHttpServerRequest &request)
     const auto owner = m_accounts.ownerOfHeader(request.value("Authorization"), m_now());
     if (!owner)
         return message(QStringLiteral("Unauthorized"), Status::Unauthorized);
+    limitBody(request);
     const auto body = bodyOf(request);
     const QString name = body ? body->value(QLatin1String("name")).toString().trimmed() : QString();
     if (name.isEmpty())

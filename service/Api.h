@@ -5,6 +5,7 @@
 #include "Store.h"
 
 #include <QHttpServer>
+#include <QObject>
 
 #include <functional>
 
@@ -26,9 +27,11 @@ public:
     static QString newJoinCode(const std::function<quint32(quint32)> &uniform);
 
 private:
-    QHttpServerResponse signup(const QHttpServerRequest &request);
-    QHttpServerResponse login(const QHttpServerRequest &request);
-    QHttpServerResponse updateProfile(const QHttpServerRequest &request);
+    // Password hashing is slow on purpose: these three hash on a worker
+    // thread and answer when it is done, so other requests go on meanwhile.
+    void signup(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void login(const QHttpServerRequest &request, QHttpServerResponder &responder);
+    void updateProfile(const QHttpServerRequest &request, QHttpServerResponder &responder);
     QHttpServerResponse companies(const QHttpServerRequest &request);
     QHttpServerResponse createCompany(const QHttpServerRequest &request);
     QHttpServerResponse branches(const QHttpServerRequest &request);
@@ -37,6 +40,8 @@ private:
     Accounts &m_accounts;
     std::function<qint64()> m_now;
     Reports m_reports;
+    SignInThrottle m_throttle;
+    QObject m_mainThread; // where the answers to hashed requests are written
 };
 
 } // namespace tarnvale::service

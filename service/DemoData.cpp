@@ -9,33 +9,51 @@ namespace tarnvale::service {
 namespace {
 
 struct Item {
-    const char *name;
+    const char *name; // "": the till's catalogue lost it
     qint64 priceCents;
+    bool keyed = false; // an amount keyed at the till: no product identifier
 };
 
 // Most popular first.
 const Item kHarbourMenu[] = {
-    {"Flat White", 450},        {"Cappuccino", 450},
-    {"Fish & Chips", 1650},     {"Caesar Salad", 1200},
-    {"Club Sandwich", 1150},    {"Iced Latte", 520},
-    {"Margherita Pizza", 1400}, {"Beef Burger", 1550},
-    {"Espresso", 320},          {"Fresh Orange Juice", 480},
-    {"Chicken Wrap", 1050},     {"Tomato Soup", 850},
-    {"Seafood Chowder", 1450},  {"Grilled Salmon", 2200},
-    {"Avocado Toast", 1100},    {"Pancake Stack", 1050},
-    {"Sparkling Water", 300},   {"Lemonade", 420},
-    {"Chocolate Brownie", 550}, {"Cheesecake", 650},
-    {"Greek Salad", 1150},      {"Mushroom Risotto", 1600},
-    {"Steak Frites", 2600},     {"Kids Pasta", 800},
-    {"Garlic Bread", 550},      {"Sweet Potato Fries", 600},
-    {"Hot Chocolate", 480},     {"English Breakfast Tea", 350},
-    {"Prawn Cocktail", 1250},   {"Sticky Toffee Pudding", 700},
+    {"Flat White", 450},
+    {"Cappuccino", 450},
+    {"Fish & Chips", 1650},
+    {"Caesar Salad", 1200},
+    {"Club Sandwich", 1150},
+    {"", 1350},
+    {"Iced Latte", 520},
+    {"Margherita Pizza", 1400},
+    {"Beef Burger", 1550},
+    {"Espresso", 320},
+    {"Fresh Orange Juice", 480},
+    {"Chicken Wrap", 1050},
+    {"Tomato Soup", 850},
+    {"Seafood Chowder", 1450},
+    {"Grilled Salmon", 2200},
+    {"Avocado Toast", 1100},
+    {"Pancake Stack", 1050},
+    {"Sparkling Water", 300},
+    {"Lemonade", 420},
+    {"Chocolate Brownie", 550},
+    {"Cheesecake", 650},
+    {"Greek Salad", 1150},
+    {"Mushroom Risotto", 1600},
+    {"Steak Frites", 2600},
+    {"Kids Pasta", 800},
+    {"Garlic Bread", 550},
+    {"Sweet Potato Fries", 600},
+    {"Hot Chocolate", 480},
+    {"English Breakfast Tea", 350},
+    {"Prawn Cocktail", 1250},
+    {"Sticky Toffee Pudding", 700},
 };
 
 const Item kBakeryShelf[] = {
     {"Sourdough Loaf", 550},
     {"Croissant", 280},
     {"Pain au Chocolat", 320},
+    {"Open price item", 450, true},
     {"Flat White", 420},
     {"Cinnamon Bun", 350},
     {"Baguette", 300},
@@ -72,9 +90,10 @@ void addCatalogue(Store &store, const QString &companyId, const char *prefix, co
         const qint64 price = items[i].priceCents;
         // Cost between 28 % and 42 % of the price, fixed per product.
         const qint64 cost = price * qint64(28 + (i * 7) % 15) / 100;
-        store.addProduct(
-            {QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1, 2, 10, QLatin1Char('0')), companyId,
-             QString::fromUtf8(items[i].name), price, cost});
+        const QString id = items[i].keyed
+            ? QString()
+            : QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i + 1, 2, 10, QLatin1Char('0'));
+        store.addProduct({id, companyId, QString::fromUtf8(items[i].name), price, cost});
     }
 }
 
@@ -105,6 +124,9 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
                       QStringLiteral("Northside Bakery"), Api::newJoinCode(uniform)});
     store.addCompany({QStringLiteral("cmp_other"), QStringLiteral("own_other"),
                       QStringLiteral("Elsewhere Ltd"), Api::newJoinCode(uniform)});
+    // Created before companies had join codes; no till has joined it.
+    store.addCompany({QStringLiteral("cmp_events"), QStringLiteral("own_demo"),
+                      QStringLiteral("Harbour Events"), QString()});
     addCatalogue(store, QStringLiteral("cmp_harbour"), "hf_", kHarbourMenu);
     addCatalogue(store, QStringLiteral("cmp_northside"), "nb_", kBakeryShelf);
     addCatalogue(store, QStringLiteral("cmp_other"), "el_", kHarbourMenu);
@@ -122,7 +144,14 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
                      lostAt, Dialect::Mixed});
     store.addBranch({QStringLiteral("br_bakery"), QStringLiteral("cmp_northside"),
                      QStringLiteral("Main Street"), QStringLiteral("DT-2001"), QStringLiteral("online"),
-                     nowMs, Dialect::Current});
+                     nowMs - 20 * 60 * 1000, Dialect::Compact});
+    // A cart whose till clock runs two hours ahead, and a till that has
+    // joined but never reported; neither has a trading history.
+    store.addBranch({QStringLiteral("br_cart"), QStringLiteral("cmp_northside"),
+                     QStringLiteral("Station Cart"), QStringLiteral("DT-2002"), QStringLiteral("online"),
+                     nowMs + kCartClockAheadMs, Dialect::Current});
+    store.addBranch({QStringLiteral("br_river"), QStringLiteral("cmp_northside"), QStringLiteral("Riverside"),
+                     QStringLiteral("DT-2003"), QString(), 0, Dialect::Compact});
     store.addBranch({QStringLiteral("br_other"), QStringLiteral("cmp_other"), QStringLiteral("Elsewhere"),
                      QStringLiteral("DT-9001"), QStringLiteral("online"), nowMs, Dialect::Current});
 }
@@ -151,15 +180,35 @@ std::vector<TillProfile> DemoData::tills(Store &store)
              {"jordan.k", "priya.s", "li.wei"}, "Dana Holt", 1),
         till("br_airport", "cmp_harbour", 13, Trade::Kiosk, Dialect::Mixed, 5, 23, 75,
              {"Noah", "Ava", "Ethan"}, "Ops Desk", 1),
-        till("br_bakery", "cmp_northside", 14, Trade::Bakery, Dialect::Current, 6, 18, 120,
+        till("br_bakery", "cmp_northside", 14, Trade::Bakery, Dialect::Compact, 7, 18, 120,
              {"Grace Kim", "Oliver Hughes", "Ruth Mensah"}, "Avery Quinn", 1),
     };
 }
 
+std::optional<qint64> DemoData::heartbeatAt(const QString &branchId, qint64 lastSeenMs, qint64 nowMs)
+{
+    constexpr qint64 minute = 60 * 1000;
+    if (branchId == QLatin1String("br_quay"))
+        return nowMs;
+    if (branchId == QLatin1String("br_market")) {
+        // A flaky line: silent from minute 20 to 34 of every hour, so the
+        // till shows offline for the last four of them.
+        const int m = QDateTime::fromMSecsSinceEpoch(nowMs).time().minute();
+        return m >= 20 && m < 34 ? std::nullopt : std::optional(nowMs);
+    }
+    if (branchId == QLatin1String("br_bakery")) // an old build: once every half hour
+        return nowMs - lastSeenMs >= 30 * minute ? std::optional(nowMs) : std::nullopt;
+    if (branchId == QLatin1String("br_cart"))
+        return nowMs + kCartClockAheadMs;
+    return std::nullopt; // the airport till is gone; Riverside never reported
+}
+
 void DemoData::heartbeat(Store &store, qint64 nowMs)
 {
-    for (const char *id : {"br_quay", "br_market", "br_bakery"})
-        store.touchBranch(QString::fromLatin1(id), nowMs);
+    for (const char *company : {"cmp_harbour", "cmp_northside"})
+        for (const Branch &b : store.branchesOf(QString::fromLatin1(company)))
+            if (const auto at = heartbeatAt(b.id, b.lastSeenMs, nowMs))
+                store.touchBranch(b.id, *at);
 }
 
 } // namespace tarnvale::service

@@ -24,7 +24,14 @@ struct DemoData {
     // How each demo till trades (its catalogue read from the store).
     static std::vector<TillProfile> tills(Store &store);
 
-    // One heartbeat of every online till (the live simulation).
+    static constexpr qint64 kCartClockAheadMs = 2 * 3600 * 1000;
+
+    // The last-contact time a demo till reports at `nowMs`, if it reports:
+    // Quay Street at every tick, Market Hall except for a quarter hour each
+    // hour, Main Street every half hour (yet it sells in between), the
+    // station cart with its clock ahead; the others not at all.
+    static std::optional<qint64> heartbeatAt(const QString &branchId, qint64 lastSeenMs, qint64 nowMs);
+    // One heartbeat round of the demo tills (the live simulation).
     static void heartbeat(Store &store, qint64 nowMs);
 };
 

@@ -70,10 +70,32 @@ std::string words(std::string_view text)
     return out;
 }
 
+// The product's name; empty when the catalogue has none (the line is then
+// sent without one).
 std::string_view nameOf(const ProductNames &names, std::string_view id)
 {
     const auto found = names.find(id);
-    return found == names.end() ? std::string_view("Item") : std::string_view(found->second);
+    return found == names.end() ? std::string_view() : std::string_view(found->second);
+}
+
+void optionalField(JsonOut &out, std::string_view key, std::string_view text)
+{
+    if (!text.empty())
+        out.field(key, text);
+}
+
+qint64 pieceCount(std::string_view encoded)
+{
+    qint64 pieces = 0;
+    Store::forEachLine(encoded, [&pieces](const LineView &l) { pieces += l.quantity; });
+    return pieces;
+}
+
+// Which of a till's records come out with one of its quirks: a fixed share
+// of them, picked by the record's number, so the same records every time.
+bool quirk(qint64 id, qint64 every, qint64 which)
+{
+    return id % every == which;
 }
 
 qint64 lineCount(std::string_view encoded)
@@ -163,10 +185,11 @@ void Spelling::beginList(JsonOut &out, ListKind kind) const
     const int k = int(kind);
     switch (m_dialect) {
     case Dialect::Current:
-        out.beginObject().key(current[k]).beginArray();
+    case Dialect::Compact:
+        out.beginObject().key(m_compact && kind == ListKind::Sales ? "items" : current[k]).beginArray();
         break;
     case Dialect::Legacy:
-        if (kind == ListKind::Shifts)
+        if (bare(kind))
             out.beginArray();
         else
             out.beginObject().key("data").beginArray();
@@ -182,7 +205,7 @@ void Spelling::endList(JsonOut &out, ListKind kind) const
     out.endArray();
     if (m_dialect == Dialect::Mixed)
         out.endObject();
-    if (m_dialect != Dialect::Legacy || kind != ListKind::Shifts)
+    if (!bare(kind))
         out.endObject();
 }
 
@@ -206,19 +229,23 @@ void Spelling::sale(JsonOut &out, const SaleRow &row, const ProductNames &names)
         .moneyField("delivery_charges", row.delivery)
         .moneyField("other_charges", row.other)
         .moneyField("total_refund", row.refunded)
-        .field("items_count", lineCount(row.lines))
+        // The compact build counts pieces, not lines.
+        .field("items_count", m_compact ? pieceCount(row.lines) : lineCount(row.lines))
         .field("created_at", isoMillisZ(row.createdMs))
-        .field("cashier_name", row.cashier)
-        .field("payment_method", row.paymentMethod)
-        .field("payment_status", row.paymentStatus);
-    if (!row.orderType.empty())
-        out.field("order_type", row.orderType);
-    out.field("sale_status", row.saleStatus).key("items").beginArray();
+        .field("cashier_name", row.cashier);
+    optionalField(out, "payment_method", row.paymentMethod);
+    optionalField(out, "payment_status", row.paymentStatus);
+    optionalField(out, "order_type", row.orderType);
+    out.field("sale_status", row.saleStatus);
+    // A quick sale rung up as an amount: the count, but no lines.
+    if (!m_compact && !row.refund && quirk(row.id, 23, 5))
+        return void(out.endObject());
+    out.key("items").beginArray();
     Store::forEachLine(row.lines, [&](const LineView &l) {
-        out.beginObject()
-            .field("productId", l.productId)
-            .field("name", nameOf(names, l.productId))
-            .field("quantity", l.quantity)
+        out.beginObject();
+        optionalField(out, "productId", l.productId);
+        optionalField(out, "name", nameOf(names, l.productId));
+        out.field("quantity", l.quantity)
             .moneyField("price", l.unitCents)
             .moneyField("total", l.quantity * l.unitCents)
             .endObject();
@@ -230,17 +257,21 @@ void Spelling::legacySale(JsonOut &out, const SaleRow &row, const ProductNames &
 {
     char serial[24];
     std::snprintf(serial, sizeof serial, "%04lld", (long long)row.serial);
-    out.beginObject()
-        .field("externalId", legacySaleId(row))
-        .field("serialNumber", serial)
-        .key("branchId")
-        .beginObject()
-        .field("_id", m_branch.id)
-        .field("name", m_branch.name)
-        .endObject()
-        .key("total")
-        .moneyText(row.refund ? -row.total : row.total)
-        .key("subtotal")
+    out.beginObject().field("externalId", legacySaleId(row)).field("serialNumber", serial).key("branchId");
+    bool numeric = false;
+    const qint64 desktop = m_branch.desktopId.toLongLong(&numeric);
+    if (numeric && quirk(row.id, 29, 7)) {
+        out.value(desktop); // an older firmware sends the till's number
+    } else {
+        out.beginObject().field("_id", m_branch.id).field("name", m_branch.name).endObject();
+    }
+    const qint64 total = row.refund ? -row.total : row.total;
+    out.key("total");
+    if (quirk(row.id, 7, 3)) // padded as on the till's receipt
+        out.value(" " + JsonOut::centsText(total) + " ");
+    else
+        out.moneyText(total);
+    out.key("subtotal")
         .moneyText(row.subtotal)
         .key("discountAmount")
         .moneyText(row.discount)
@@ -254,19 +285,22 @@ void Spelling::legacySale(JsonOut &out, const SaleRow &row, const ProductNames &
         .moneyText(row.other)
         .key("totalRefund")
         .moneyText(row.refunded)
-        .field("itemsCount", lineCount(row.lines))
-        .field("saleCreatedAt", isoOffset(row.createdMs))
-        .field("cashierName", row.cashier)
-        .field("paymentMethod", upper(row.paymentMethod))
-        .field("paymentStatus", upper(row.paymentStatus))
-        .field("orderType", upper(row.orderType))
-        .field("saleStatus", upper(row.saleStatus))
-        .key("items")
-        .beginArray();
+        .field("itemsCount", lineCount(row.lines));
+    // A till set to the local date format writes a time no ISO reader
+    // takes; the identifier still carries the till's clock.
+    if (!row.refund && quirk(row.id, 31, 11))
+        out.field("saleCreatedAt", format("%3$02u/%2$02u/%1$04lld %4$02u:%5$02u", row.createdMs));
+    else
+        out.field("saleCreatedAt", isoOffset(row.createdMs));
+    out.field("cashierName", row.cashier);
+    optionalField(out, "paymentMethod", upper(row.paymentMethod));
+    optionalField(out, "paymentStatus", upper(row.paymentStatus));
+    optionalField(out, "orderType", upper(row.orderType));
+    out.field("saleStatus", upper(row.saleStatus)).key("items").beginArray();
     Store::forEachLine(row.lines, [&](const LineView &l) {
-        out.beginObject()
-            .field("productName", nameOf(names, l.productId))
-            .field("qty", std::to_string(l.quantity))
+        out.beginObject();
+        optionalField(out, "productName", nameOf(names, l.productId));
+        out.field("qty", std::to_string(l.quantity))
             .key("unitPrice")
             .moneyText(l.unitCents)
             .key("lineTotal")
@@ -278,10 +312,10 @@ void Spelling::legacySale(JsonOut &out, const SaleRow &row, const ProductNames &
 
 void Spelling::mixedSale(JsonOut &out, const SaleRow &row, const ProductNames &names) const
 {
-    out.beginObject()
-        .field("id", std::to_string(row.createdMs / 1000) + "-" + std::to_string(row.serial))
-        .field("sn", row.serial)
-        .field("branchId", m_branch.id)
+    out.beginObject().field("id", std::to_string(row.createdMs / 1000) + "-" + std::to_string(row.serial));
+    if (!quirk(row.id, 17, 3)) // sales queued while offline come without their serial
+        out.field("sn", row.serial);
+    out.field("branchId", m_branch.id)
         .moneyField("total", row.total)
         .moneyField("subtotal", row.subtotal)
         .moneyField("discountAmount", row.discount)
@@ -291,16 +325,16 @@ void Spelling::mixedSale(JsonOut &out, const SaleRow &row, const ProductNames &n
         .moneyField("otherCharges", row.other)
         .moneyField("total_refund", row.refunded)
         .field("created_at", isoBasic(row.createdMs))
-        .field("cashierName", row.cashier)
-        .field("payment_method", words(row.paymentMethod))
-        .field("paymentStatus", words(row.paymentStatus) + " ");
-    if (!row.orderType.empty())
-        out.field("type", words(row.orderType));
+        .field("cashierName", row.cashier);
+    optionalField(out, "payment_method", words(row.paymentMethod));
+    if (!row.paymentStatus.empty() && !quirk(row.id, 19, 2))
+        out.field("paymentStatus", words(row.paymentStatus) + " ");
+    optionalField(out, "type", words(row.orderType));
     out.field("saleStatus", words(row.saleStatus)).key("items").beginArray();
     Store::forEachLine(row.lines, [&](const LineView &l) {
-        out.beginObject()
-            .field("title", nameOf(names, l.productId))
-            .field("qty", l.quantity)
+        out.beginObject();
+        optionalField(out, "title", nameOf(names, l.productId));
+        out.field("qty", l.quantity)
             .moneyField("price", l.unitCents)
             .moneyField("subtotal", l.quantity * l.unitCents)
             .endObject();
@@ -312,6 +346,7 @@ QString Spelling::shiftId(qint64 id) const
 {
     switch (m_dialect) {
     case Dialect::Current:
+    case Dialect::Compact:
         return QStringLiteral("shf_%1").arg(id);
     case Dialect::Legacy:
         return QStringLiteral("S-%1").arg(id);
@@ -334,6 +369,7 @@ void Spelling::shift(JsonOut &out, const ShiftFigures &f) const
     const bool open = !s.closedMs;
     switch (m_dialect) {
     case Dialect::Current:
+    case Dialect::Compact:
         out.beginObject()
             .field("id", shiftId(s.id))
             .field("branchId", m_branch.id)
@@ -344,7 +380,10 @@ void Spelling::shift(JsonOut &out, const ShiftFigures &f) const
         open ? out.null() : out.value(isoMillisZ(*s.closedMs));
         out.moneyField("openingCash", s.openingCash).key("closingCash");
         f.closingCash ? out.money(*f.closingCash) : out.null();
-        out.moneyField("expectedCash", f.expectedCash).field("status", open ? "open" : "closed").endObject();
+        out.moneyField("expectedCash", f.expectedCash);
+        if (open || !quirk(s.id, 5, 0)) // some closed shifts come without a status word
+            out.field("status", open ? "open" : "closed");
+        out.endObject();
         return;
     case Dialect::Legacy:
         out.beginObject()
@@ -354,8 +393,9 @@ void Spelling::shift(JsonOut &out, const ShiftFigures &f) const
             .field("_id", m_branch.id)
             .field("name", m_branch.name)
             .endObject()
-            .field("cashier_name", s.cashier)
-            .field("opened_at", s.openedMs / 1000); // seconds
+            .field("cashier_name", s.cashier);
+        if (!quirk(s.id, 7, 0)) // a till that lost its clock at opening sends no opening time
+            out.field("opened_at", s.openedMs / 1000); // seconds
         if (!open)
             out.field("closed_at", *s.closedMs / 1000);
         out.key("opening_cash").moneyText(s.openingCash);
@@ -402,7 +442,8 @@ void Spelling::summary(JsonOut &out, const ShiftFigures &f) const
     }
 
     switch (m_dialect) {
-    case Dialect::Current: {
+    case Dialect::Current:
+    case Dialect::Compact: {
         out.beginObject().key("data").beginObject();
         out.key("shift")
             .beginObject()
@@ -516,6 +557,7 @@ void Spelling::expense(JsonOut &out, const Expense &e) const
     };
     switch (m_dialect) {
     case Dialect::Current:
+    case Dialect::Compact:
         out.beginObject()
             .field("id", "exp_" + std::to_string(e.id))
             .field("branchId", m_branch.id)
@@ -530,14 +572,17 @@ void Spelling::expense(JsonOut &out, const Expense &e) const
             .field("expenseBy", e.expenseBy)
             .field("cashierUsername", e.cashier)
             .field("expenseCreatedAt", isoOffset(e.createdMs))
-            .key("totalAmount")
-            .moneyText(e.amountCents);
+            .key("totalAmount");
+        if (e.amountCents == 0) // the cashier did not enter one
+            out.value("n/a");
+        else
+            out.moneyText(e.amountCents);
         break;
     case Dialect::Mixed:
-        out.beginObject()
-            .field("id", e.id)
-            .field("expense_by", e.expenseBy)
-            .field("cashierUsername", e.cashier)
+        out.beginObject().field("id", e.id);
+        if (!quirk(e.id, 5, 0)) // the kiosk's quick pay-out does not ask who
+            out.field("expense_by", e.expenseBy);
+        out.field("cashierUsername", e.cashier)
             .field("createdAt", isoMillisZ(e.createdMs))
             .moneyField("total_amount", e.amountCents);
         break;

@@ -36,7 +36,12 @@ using ProductNames = std::map<std::string, std::string, std::less<>>;
 // with a bit of each and times in milliseconds.
 class Spelling {
 public:
-    explicit Spelling(const Branch &branch) : m_branch(branch), m_dialect(branch.dialect) { }
+    explicit Spelling(const Branch &branch)
+        : m_branch(branch),
+          m_dialect(branch.dialect == Dialect::Compact ? Dialect::Current : branch.dialect),
+          m_compact(branch.dialect == Dialect::Compact)
+    {
+    }
 
     void beginList(JsonOut &out, ListKind kind) const;
     void endList(JsonOut &out, ListKind kind) const;
@@ -54,8 +59,12 @@ private:
     void legacySale(JsonOut &out, const SaleRow &row, const ProductNames &names) const;
     void mixedSale(JsonOut &out, const SaleRow &row, const ProductNames &names) const;
 
+    // The legacy till sends its sales and shifts as bare arrays.
+    bool bare(ListKind kind) const { return m_dialect == Dialect::Legacy && kind != ListKind::Expenses; }
+
     const Branch &m_branch;
-    Dialect m_dialect;
+    Dialect m_dialect; // Compact is written as Current, with the differences below
+    bool m_compact;
 };
 
 // Times as the different generations write them.

@@ -154,6 +154,8 @@ Sale makeSale(const TillProfile &till, const std::vector<double> &popularity, Di
         : method < 0.95             ? QStringLiteral("wallet")
                                     : QStringLiteral("bank_transfer");
     const double status = dice.unit();
+    if (till.trade == Trade::Kiosk && dice.chance(0.03))
+        s.paymentMethod.clear(); // the kiosk's old card reader does not always say
     s.paymentStatus = status < 0.94 ? QStringLiteral("paid")
         : status < 0.965            ? QStringLiteral("partially_paid")
         : status < 0.985            ? QStringLiteral("pending")
@@ -190,10 +192,11 @@ struct ExpenseKind {
     const char *category;
     qint64 unitCents;
     int maxQuantity;
+    bool byHalves = false; // sold by the litre, in halves
 };
 
 const ExpenseKind kExpenseKinds[] = {
-    {"Milk", "Supplies", 120, 12},
+    {"Milk", "Supplies", 120, 12, true},
     {"Cleaning supplies", "Cleaning", 1850, 1},
     {"Fuel for generator", "Utilities", 4500, 1},
     {"Window cleaning", "Services", 2500, 1},
@@ -211,13 +214,26 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
 {
     struct Bought {
         const ExpenseKind *kind;
-        qint64 quantity;
+        qint64 quantity; // in halves when the kind is sold so
+        qint64 cents() const
+        {
+            return kind->byHalves ? quantity * kind->unitCents / 2 : quantity * kind->unitCents;
+        }
+        // The quantity as a JSON number: 2.5 for five halves.
+        std::string number() const
+        {
+            if (!kind->byHalves)
+                return std::to_string(quantity);
+            return std::to_string(quantity / 2) + (quantity % 2 ? ".5" : "");
+        }
     };
     std::vector<Bought> bought;
-    const int count = 1 + int(dice.below(2)) + (dice.chance(0.2) ? 1 : 0);
+    // Mostly one to three things; now and then a larger shop of up to six.
+    const int count
+        = dice.chance(0.12) ? 4 + int(dice.below(3)) : 1 + int(dice.below(2)) + (dice.chance(0.2) ? 1 : 0);
     for (int i = 0; i < count; ++i) {
         const ExpenseKind &kind = kExpenseKinds[dice.below(std::size(kExpenseKinds))];
-        bought.push_back({&kind, 1 + dice.below(kind.maxQuantity)});
+        bought.push_back({&kind, 1 + dice.below(kind.byHalves ? 2 * kind.maxQuantity : kind.maxQuantity)});
     }
     Expense e;
     e.branchId = till.branchId;
@@ -225,17 +241,19 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
     e.cashier = cashier;
     e.expenseBy = dice.chance(0.6) ? till.manager : cashier;
     for (const Bought &b : bought)
-        e.amountCents += b.quantity * b.kind->unitCents;
+        e.amountCents += b.cents();
 
     JsonOut items;
     switch (till.dialect) {
     case Dialect::Current:
+    case Dialect::Compact:
         if (shape < 0.7) {
             items.beginArray();
             for (const Bought &b : bought)
                 items.beginObject()
                     .field("name", b.kind->name)
-                    .field("quantity", b.quantity)
+                    .key("quantity")
+                    .raw(b.number())
                     .moneyField("price", b.kind->unitCents)
                     .endObject();
             items.endArray();
@@ -257,9 +275,9 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
             for (const Bought &b : bought)
                 inner.beginObject()
                     .field("item", b.kind->name)
-                    .field("qty", QString::number(b.quantity))
+                    .field("qty", b.number())
                     .key("amount")
-                    .moneyText(b.quantity * b.kind->unitCents)
+                    .moneyText(b.cents())
                     .endObject();
             inner.endArray();
             const QByteArray text = inner.take();
@@ -269,8 +287,10 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
             for (const Bought &b : bought)
                 names << QString::fromLatin1(b.kind->name);
             items.value(names.join(QStringLiteral(", ")));
+            if (shape >= 0.8)
+                e.amountCents = 0; // a note of what was bought, the amount not entered
         } else {
-            items.value("");
+            items.value(shape < 0.93 ? "" : "   "); // nothing typed, or blanks
         }
         break;
     case Dialect::Mixed:
@@ -281,10 +301,11 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
             items.null().value("").endArray();
         } else if (shape < 0.7) {
             const Bought &b = bought.front();
-            e.amountCents = b.quantity * b.kind->unitCents;
+            e.amountCents = b.cents();
             items.beginObject()
                 .field("title", b.kind->name)
-                .field("qty", b.quantity)
+                .key("qty")
+                .raw(b.number())
                 .moneyField("price", b.kind->unitCents)
                 .endObject();
         } else if (shape < 0.88) {
@@ -293,7 +314,7 @@ Expense makeExpense(const TillProfile &till, Dice &dice, qint64 at, const QStrin
                 items.beginObject()
                     .field("category", b.kind->category)
                     .key("amount")
-                    .moneyText(b.quantity * b.kind->unitCents)
+                    .moneyText(b.cents())
                     .endObject();
             items.endArray();
         } else if (shape < 0.94) {
@@ -460,20 +481,6 @@ void History::catchUpTill(const TillProfile &till, qint64 untilMs, QDate firstDa
         }
     }
     m_store.setHistoryMark(till.branchId, untilMs);
-}
-
-void History::liveSale(qint64 nowMs, quint64 seed)
-{
-    for (size_t tried = 0; tried < m_tills.size(); ++tried) {
-        const TillProfile &till = m_tills[m_nextLive++ % m_tills.size()];
-        const auto branch = m_store.branch(till.branchId);
-        if (!branch || branch->status == QLatin1String("offline"))
-            continue;
-        Dice dice(seed);
-        m_store.addSale(makeSale(till, popularityOf(till), dice, nowMs,
-                                 till.cashiers.at(int(dice.below(till.cashiers.size())))));
-        return;
-    }
 }
 
 } // namespace tarnvale::service

@@ -60,10 +60,10 @@ public:
     History(Store &store, std::vector<TillProfile> tills) : m_store(store), m_tills(std::move(tills)) { }
 
     // Writes every till's reports from its mark (or `firstDay`) up to `nowMs`,
-    // or up to when the till went offline.
+    // or up to when the till went offline. Called again as time passes (the
+    // live simulation), it adds each planned sale, refund, pay-out and shift
+    // change as its time comes: the tills' own pace, hours and shifts.
     void catchUp(qint64 nowMs, QDate firstDay);
-    // One extra sale at an online till, now (the live simulation).
-    void liveSale(qint64 nowMs, quint64 seed);
 
     static DayPlan planDay(const TillProfile &till, QDate day);
 
@@ -74,7 +74,6 @@ private:
 
     Store &m_store;
     std::vector<TillProfile> m_tills;
-    size_t m_nextLive = 0;
 };
 
 } // namespace tarnvale::service

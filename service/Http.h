@@ -8,7 +8,10 @@
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
 
+#include <exception>
 #include <optional>
 
 namespace tarnvale::service {
@@ -32,57 +35,60 @@ struct Refusal {
     QString text;
 };
 
-// Runs a route's work: a refusal becomes its answer, a storage failure a 500
-// (logged here, never shown in detail to the caller).
+// The largest request body the service reads; every body it expects is a
+// small JSON object.
+constexpr qsizetype kMaxBodyBytes = 64 * 1024;
+
+// Throws Refusal (413) for a body over the limit.
+inline void limitBody(const QHttpServerRequest &request)
+{
+    if (request.body().size() > kMaxBodyBytes)
+        throw Refusal{Status::PayloadTooLarge,
+                      QStringLiteral("The request body is larger than %1 KB").arg(kMaxBodyBytes / 1024)};
+}
+
+// Runs a route's work: a refusal becomes its answer, any other failure a 500
+// (logged here, never shown in detail to the caller), and the service goes on.
 template <typename Work> QHttpServerResponse answer(Work &&work)
 {
+    const auto failed = [](const char *what) {
+        qWarning("tarnvale-service: %s", what);
+        return message(QStringLiteral("The service could not complete the request"),
+                       Status::InternalServerError);
+    };
     try {
         return work();
     } catch (const Refusal &refusal) {
         return message(refusal.text, refusal.status);
-    } catch (const StoreError &e) {
-        qWarning("tarnvale-service: %s", e.what());
-        return message(QStringLiteral("The service could not complete the request"),
-                       Status::InternalServerError);
+    } catch (const std::exception &e) {
+        return failed(e.what());
+    } catch (...) {
+        return failed("unexpected failure");
     }
 }
 
-// A JSON answer sent in pieces as it is made (HTTP/1.1 chunked transfer):
-// a large answer is never held whole anywhere but in the socket's buffer.
-class ChunkedAnswer {
+// An answer given after the route's handler has returned: the responder is
+// kept with its connection, and nothing is written once the caller has gone.
+class PendingAnswer {
 public:
-    static constexpr qsizetype kPiece = 256 * 1024;
-
-    explicit ChunkedAnswer(QHttpServerResponder &responder) : m_responder(responder)
+    explicit PendingAnswer(QHttpServerResponder &&responder)
+        : m_responder(std::move(responder)), m_socket(m_responder.socket())
     {
-        m_responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-        m_responder.writeHeader(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
-        m_responder.writeHeader(QByteArrayLiteral("Transfer-Encoding"), QByteArrayLiteral("chunked"));
     }
 
-    // Sends what `out` holds once it has grown to a piece.
-    void sendSome(JsonOut &out)
+    bool callerGone() const { return !m_socket || m_socket->state() != QAbstractSocket::ConnectedState; }
+    QTcpSocket *socket() const { return m_socket; }
+    QHttpServerResponder &responder() { return m_responder; }
+
+    void send(QHttpServerResponse &&response)
     {
-        if (out.size() >= kPiece)
-            send(out.take());
-    }
-    void finish(JsonOut &out)
-    {
-        send(out.take());
-        m_responder.writeBody("0\r\n\r\n");
+        if (!callerGone())
+            response.write(std::move(m_responder));
     }
 
 private:
-    void send(const QByteArray &piece)
-    {
-        if (piece.isEmpty())
-            return;
-        m_responder.writeBody(QByteArray::number(piece.size(), 16) + "\r\n");
-        m_responder.writeBody(piece);
-        m_responder.writeBody("\r\n");
-    }
-
-    QHttpServerResponder &m_responder;
+    QHttpServerResponder m_responder;
+    QPointer<QTcpSocket> m_socket;
 };
 
 inline std::optional<QJsonObject> bodyOf(const QHttpServerRequest &request)

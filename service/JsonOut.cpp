@@ -129,6 +129,13 @@ JsonOut &JsonOut::money(qint64 cents)
     return *this;
 }
 
+std::string JsonOut::centsText(qint64 cents)
+{
+    QByteArray out;
+    writeCents(out, cents);
+    return out.toStdString();
+}
+
 JsonOut &JsonOut::moneyText(qint64 cents)
 {
     separate();

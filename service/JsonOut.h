@@ -29,6 +29,8 @@ public:
     JsonOut &money(qint64 cents);
     // Cents as text ("12.50"), as older tills send amounts.
     JsonOut &moneyText(qint64 cents);
+    // Cents as plain text (12.50), to be written inside other text.
+    static std::string centsText(qint64 cents);
     // A JSON value already encoded.
     JsonOut &raw(std::string_view json);
 

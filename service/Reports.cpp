@@ -1,6 +1,7 @@
 #include "Reports.h"
 
 #include "Http.h"
+#include "SalesStream.h"
 
 #include <QDateTime>
 #include <QUrlQuery>
@@ -72,6 +73,7 @@ Window Reports::windowOf(const QHttpServerRequest &request)
 
 Branch Reports::ownedBranch(const QHttpServerRequest &request, const QString &branchId)
 {
+    limitBody(request);
     const auto owner = m_accounts.ownerOfHeader(request.value("Authorization"), m_now());
     if (!owner)
         throw Refusal{Status::Unauthorized, QStringLiteral("Unauthorized")};
@@ -97,27 +99,8 @@ void Reports::sales(const QString &branchId, const QHttpServerRequest &request,
     if (!asked)
         return refused.write(std::move(responder));
     const auto &[branch, window] = *asked;
-
-    const ProductNames names = namesOf(m_store, branch.companyId);
-    const Spelling spelling(branch);
-    ChunkedAnswer answer(responder);
-    JsonOut out;
-    spelling.beginList(out, ListKind::Sales);
-    try {
-        // Rows go from the database into the answer a piece at a time.
-        m_store.forEachSale(branch.id, window, branch.dialect != Dialect::Legacy, [&](const SaleRow &row) {
-            spelling.sale(out, row, names);
-            answer.sendSome(out);
-        });
-    } catch (const StoreError &e) {
-        // Too late for an error status: cut the answer short so that the
-        // caller sees a failed transfer, never a shorter list.
-        qWarning("tarnvale-service: %s", e.what());
-        responder.socket()->abort();
-        return;
-    }
-    spelling.endList(out, ListKind::Sales);
-    answer.finish(out);
+    SalesStream::start(m_store, branch, window, namesOf(m_store, branch.companyId),
+                       SalesStream::acceptsGzip(request.value("Accept-Encoding")), responder);
 }
 
 ShiftFigures Reports::figuresOf(const Shift &shift)
@@ -243,9 +226,13 @@ QHttpServerResponse Reports::topProducts(const QString &branchId, const QHttpSer
         JsonOut out;
         out.beginObject().key("data").beginObject().key("products").beginArray();
         for (const ProductTotal &p : totals) {
+            // An amount keyed at the till has no product identifier, and a
+            // product the catalogue lost has no name: both are sent without.
             const auto name = names.find(p.productId.toStdString());
-            out.beginObject().field(idKey, p.productId);
-            if (name != names.end())
+            out.beginObject();
+            if (!p.productId.isEmpty())
+                out.field(idKey, p.productId);
+            if (name != names.end() && !name->second.empty())
                 out.field("name", name->second);
             out.field("quantity", p.quantity)
                 .moneyField("revenue", p.revenue)

@@ -7,7 +7,7 @@ namespace tarnvale::service {
 
 namespace {
 
-constexpr qint64 kSchemaVersion = 2;
+constexpr qint64 kSchemaVersion = 3;
 
 const char *const kSchema = R"sql(
 PRAGMA journal_mode=WAL;
@@ -299,6 +299,37 @@ void Store::forEachSale(const QString &branchId, Window window, bool newestFirst
           "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? ORDER BY created_ms DESC, id DESC";
     Statement q = m_db.query(newestFirst ? newest : oldest);
     q.bind(branchId, window.from, window.to);
+    readSales(q, visit);
+}
+
+int Store::salesPage(const QString &branchId, Window window, bool newestFirst, SaleCursor &cursor, int limit,
+                     const std::function<void(const SaleRow &)> &visit)
+{
+    static const char *const oldest
+        = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
+          "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
+          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? "
+          "AND created_ms >= ?4 AND (created_ms > ?4 OR id > ?5) ORDER BY created_ms, id LIMIT ?6";
+    static const char *const newest
+        = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
+          "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
+          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? "
+          "AND created_ms <= ?4 AND (created_ms < ?4 OR id < ?5) ORDER BY created_ms DESC, id DESC LIMIT ?6";
+    // The cursor bounds the index range itself (created_ms <= or >= it), so
+    // each page starts where the last one ended instead of walking past it.
+    Statement q = m_db.query(newestFirst ? newest : oldest);
+    q.bind(branchId, window.from, window.to, cursor.createdMs, cursor.id, qint64(limit));
+    int given = 0;
+    readSales(q, [&](const SaleRow &row) {
+        visit(row);
+        cursor = {row.createdMs, row.id};
+        ++given;
+    });
+    return given;
+}
+
+void Store::readSales(Statement &q, const std::function<void(const SaleRow &)> &visit)
+{
     SaleRow row;
     while (q.next()) {
         row.id = q.integer(0);

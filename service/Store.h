@@ -29,8 +29,10 @@ struct Company {
 };
 
 // How a branch's till writes its records: tills and service versions of
-// different ages spell the same fields differently.
-enum class Dialect { Current = 0, Legacy = 1, Mixed = 2 };
+// different ages spell the same fields differently. Compact is the current
+// spelling from a newer, leaner till build: sales in {"items": …}, counts in
+// pieces, and nothing about its connection until it has made one.
+enum class Dialect { Current = 0, Legacy = 1, Mixed = 2, Compact = 3 };
 
 struct Branch {
     QString id;
@@ -183,6 +185,21 @@ public:
     // The sales (refunds included) created inside `window`, oldest or newest first.
     void forEachSale(const QString &branchId, Window window, bool newestFirst,
                      const std::function<void(const SaleRow &)> &visit);
+    // Where a reading of sales in pages has got to: the last row given.
+    struct SaleCursor {
+        qint64 createdMs;
+        qint64 id;
+    };
+    static SaleCursor firstCursor(Window window, bool newestFirst)
+    {
+        return newestFirst ? SaleCursor{window.to, std::numeric_limits<qint64>::max()}
+                           : SaleCursor{window.from, std::numeric_limits<qint64>::min()};
+    }
+    // The next at most `limit` sales after `cursor` (moved on); returns how
+    // many were given. Nothing is held open between pages, so other requests
+    // may use the database in between.
+    int salesPage(const QString &branchId, Window window, bool newestFirst, SaleCursor &cursor, int limit,
+                  const std::function<void(const SaleRow &)> &visit);
     static void forEachLine(std::string_view encoded, const std::function<void(const LineView &)> &visit);
     SalesTotals salesTotals(const QString &branchId, Window window);
     std::vector<MethodTotal> takingsByMethod(const QString &branchId, Window window);
@@ -202,6 +219,8 @@ public:
     void setHistoryMark(const QString &branchId, qint64 ms);
 
 private:
+    static void readSales(Statement &q, const std::function<void(const SaleRow &)> &visit);
+
     Database m_db;
     std::map<QString, qint64> m_serials; // the last serial number of each branch
 };

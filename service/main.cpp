@@ -3,7 +3,7 @@
 //   --db PATH            the SQLite database (default: a fresh temporary file)
 //   --demo               seed the demo data and the tills' history up to now
 //   --history-days N     how far back the demo history reaches (default 730)
-//   --live               simulate tills: a sale and heartbeats every few seconds
+//   --live               simulate tills: heartbeats, and their sales as they happen
 //   --tls-cert FILE --tls-key FILE   serve HTTPS
 // The first line on stdout is the base URL.
 #include "Accounts.h"
@@ -149,8 +149,8 @@ int main(int argc, char *argv[])
         std::printf("%s://%s:%u/api/v1\n", qPrintable(scheme), qPrintable(shownHost), unsigned(bound));
         std::fflush(stdout);
 
-        // The live tills: heartbeats, the history written up to now, and one
-        // more sale every few seconds.
+        // The live tills: heartbeats, and the history written up to now, so
+        // sales, refunds, pay-outs and shifts come in at each till's own pace.
         QTimer live;
         if (parser.isSet(liveOption)) {
             QObject::connect(&live, &QTimer::timeout, &live, [&] {
@@ -158,7 +158,6 @@ int main(int argc, char *argv[])
                 try {
                     DemoData::heartbeat(store, now);
                     history.catchUp(now, firstDay);
-                    history.liveSale(now, quint64(now));
                 } catch (const StoreError &e) {
                     std::fprintf(stderr, "tarnvale-service: %s\n", e.what());
                 }

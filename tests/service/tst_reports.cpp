@@ -1,10 +1,15 @@
 // The branches' figures as the reference service answers them over real
 // HTTP on loopback: each till generation's spelling, windows, analytics that
 // agree with the sales, shift summaries, access rules and determinism.
+#include "Accounts.h"
 #include "AppFixture.h"
 #include "ServiceProcess.h"
+#include "Store.h"
+#include "TempFolder.h"
 #include "TestCertificate.h"
 #include "api/ApiException.h"
+#include "api/JsonRead.h"
+#include "features/company/Records.h"
 #include "features/settings/BusinessDay.h"
 
 #include <QtTest>
@@ -133,12 +138,14 @@ private Q_SLOTS:
             << "";
         QTest::newRow("sales, legacy")
             << "/sales/branch/br_market"
-            << "data" << QStringList{"externalId", "serialNumber",   "saleCreatedAt",
-                                     "itemsCount", "serviceCharges", "paymentStatus"}
-            << "total";
-        QTest::newRow("sales, mixed")
-            << "/sales/branch/br_airport"
-            << "data.sales" << QStringList{"id", "sn", "created_at", "service_fee", "paymentStatus"} << "";
+            << ""
+            << QStringList{"externalId", "serialNumber", "saleCreatedAt", "itemsCount", "serviceCharges"}
+            << "subtotal";
+        QTest::newRow("sales, mixed") << "/sales/branch/br_airport"
+                                      << "data.sales" << QStringList{"id", "created_at", "service_fee"} << "";
+        QTest::newRow("sales, compact")
+            << "/sales/branch/br_bakery"
+            << "items" << QStringList{"_id", "serial_number", "created_at", "items_count", "items"} << "";
         QTest::newRow("shifts, current")
             << "/shifts/branch/br_quay"
             << "shifts" << QStringList{"id", "openedAt", "closedAt", "openingCash", "status"} << "";
@@ -183,19 +190,23 @@ private Q_SLOTS:
     {
         bool refundSeen = false;
         for (const api::JsonValue &s :
-             get(QStringLiteral("/sales/branch/br_market"), lastTwoWeeks())["data"].items()) {
-            QCOMPARE(s["branchId"]["_id"].toString(), QStringLiteral("br_market"));
+             get(QStringLiteral("/sales/branch/br_market"), lastTwoWeeks()).items()) {
+            if (s["branchId"].isInteger())
+                QCOMPARE(s["branchId"].toInteger(), 40213); // the till's number
+            else
+                QCOMPARE(s["branchId"]["_id"].toString(), QStringLiteral("br_market"));
             const QString id = s["externalId"].toString();
             if (id.startsWith(u"REFUND-")) {
                 refundSeen = true;
-                QVERIFY(s["total"].toString().startsWith(u'-'));
+                QVERIFY(s["total"].toString().trimmed().startsWith(u'-'));
                 continue;
             }
             // A clock reading in milliseconds, then letters.
             QVERIFY2(QRegularExpression(QStringLiteral("^\\d{13}[A-Z]{3}$")).match(id).hasMatch(),
                      qPrintable(id));
-            QCOMPARE(QDateTime::fromString(s["saleCreatedAt"].toString(), Qt::ISODate).toMSecsSinceEpoch(),
-                     id.left(13).toLongLong() / 1000 * 1000);
+            const QDateTime created = QDateTime::fromString(s["saleCreatedAt"].toString(), Qt::ISODate);
+            if (created.isValid())
+                QCOMPARE(created.toMSecsSinceEpoch(), id.left(13).toLongLong() / 1000 * 1000);
         }
         QVERIFY(refundSeen); // about 2 % of the sales
     }
@@ -269,7 +280,7 @@ private Q_SLOTS:
         api::ApiClient::Query query = lastWeek();
         query.append({QStringLiteral("limit"), QStringLiteral("5")});
         const std::vector<api::JsonValue> products
-            = get(QStringLiteral("/analytics/top-products/branch/br_quay"), query)["data"]["products"]
+            = get(QStringLiteral("/analytics/top-products/branch/br_bakery"), query)["data"]["products"]
                   .items();
         QCOMPARE(products.size(), size_t(5));
         for (size_t i = 1; i < products.size(); ++i)
@@ -279,16 +290,15 @@ private Q_SLOTS:
         const QString best = products.front()["name"].toString();
         qint64 revenue = 0;
         for (const api::JsonValue &s :
-             get(QStringLiteral("/sales/branch/br_quay"), lastWeek())["sales"].items()) {
+             get(QStringLiteral("/sales/branch/br_bakery"), lastWeek())["items"].items()) {
             if (s["sale_status"].toString().contains(u"refund"))
                 continue;
             for (const api::JsonValue &line : s["items"].items())
                 if (line["name"].toString() == best)
                     revenue += cents(line["total"]);
         }
+        QVERIFY(revenue > 0);
         QCOMPARE(cents(products.front()["revenue"]), revenue);
-        const api::JsonValue p = products.front();
-        QCOMPARE(cents(p["profit"]), cents(p["revenue"]) - cents(p["cost"]));
 
         // Without a window: all time. The legacy branch names the key "_id".
         const auto allTime = get(QStringLiteral("/analytics/top-products/branch/br_market"),
@@ -303,59 +313,130 @@ private Q_SLOTS:
         QVERIFY(e && e->statusCode() == 400);
     }
 
-    // Each listed shift has a summary whose figures hold together.
+    // Revenue, cost and profit of each product, from a fixture small enough
+    // to work out by hand: tea 3.00 (cost 1.20), cake 4.50 (cost 2.00); one
+    // sale of two teas and a cake, one of a cake, and that cake refunded
+    // (refunds do not count).
+    void topProductsFromASmallFixture()
+    {
+        test::TempFolder dir;
+        const QString db = dir.file(QStringLiteral("small.db"));
+        {
+            service::Store store(db);
+            service::Accounts accounts(store, true);
+            store.addOwner({QStringLiteral("o1"), QStringLiteral("o@x.io"), QStringLiteral("O"), QString(),
+                            accounts.hashPassword(QStringLiteral("secret1"))});
+            store.addCompany({QStringLiteral("c1"), QStringLiteral("o1"), QStringLiteral("Cafe"),
+                              QStringLiteral("AAAAAAAA")});
+            store.addBranch({QStringLiteral("b1"), QStringLiteral("c1"), QStringLiteral("Till"),
+                             QStringLiteral("D1"), QString(), 0, service::Dialect::Current});
+            store.addProduct({QStringLiteral("p1"), QStringLiteral("c1"), QStringLiteral("Tea"), 300, 120});
+            store.addProduct({QStringLiteral("p2"), QStringLiteral("c1"), QStringLiteral("Cake"), 450, 200});
+            const auto sale = [&](qint64 at, bool refund, std::vector<service::SaleLine> lines) {
+                service::Sale s;
+                s.branchId = QStringLiteral("b1");
+                s.createdMs = at;
+                s.refund = refund;
+                s.lines = std::move(lines);
+                store.addSale(s);
+            };
+            const service::SaleLine tea{QStringLiteral("p1"), 2, 300, 120},
+                cake{QStringLiteral("p2"), 1, 450, 200};
+            sale(1'800'000'000'000, false, {tea, cake});
+            sale(1'800'000'060'000, false, {cake});
+            sale(1'800'000'120'000, true, {cake});
+        }
+        ServiceProcess small({QStringLiteral("--db"), db});
+        QVERIFY(small.ok());
+        AppFixture f(small.baseUrl());
+        awaitBlocking(f.context->auth().signIn(QStringLiteral("o@x.io"), QStringLiteral("secret1"), false));
+        const auto products
+            = awaitBlocking(f.client().get(QStringLiteral("/analytics/top-products/branch/b1")))
+                  .json["data"]["products"];
+        QCOMPARE(
+            products.toJson(),
+            QByteArray(R"([{"id":"p2","name":"Cake","quantity":2,"revenue":9.0,"cost":4.0,"profit":5.0},)"
+                       R"({"id":"p1","name":"Tea","quantity":2,"revenue":6.0,"cost":2.4,"profit":3.6}])"));
+    }
+
+    // Each shift's summary agrees with that shift's own sales, read from the
+    // sales answer of the shift's hours in the till's spelling.
     void shiftSummariesAddUp_data()
     {
         QTest::addColumn<QString>("branch");
-        QTest::addColumn<QString>("list");
-        QTest::addColumn<QString>("idKey");
-        QTest::newRow("current") << "br_quay"
-                                 << "shifts"
-                                 << "id";
-        QTest::newRow("legacy") << "br_market"
-                                << ""
-                                << "_id";
-        QTest::newRow("mixed") << "br_airport"
-                               << "data.sessions"
-                               << "sessionId";
+        QTest::newRow("current") << "br_quay";
+        QTest::newRow("legacy") << "br_market";
+        QTest::newRow("mixed") << "br_airport";
     }
 
     void shiftSummariesAddUp()
     {
         QFETCH(QString, branch);
-        QFETCH(QString, list);
-        QFETCH(QString, idKey);
-        const std::vector<api::JsonValue> shifts
-            = at(get(QStringLiteral("/shifts/branch/") + branch, lastWeek()), list).items();
-        QVERIFY(!shifts.empty());
+        namespace read = api::read;
+        const bool legacy = branch == u"br_market", mixed = branch == u"br_airport";
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto recent = window(now.addDays(-10).toMSecsSinceEpoch(), now.toMSecsSinceEpoch());
+        const api::JsonValue list = get(QStringLiteral("/shifts/branch/") + branch, recent);
+        const std::vector<api::JsonValue> shifts = (legacy      ? list
+                                                        : mixed ? list["data"]["sessions"]
+                                                                : list["shifts"])
+                                                       .items();
+        QVERIFY(shifts.size() >= 5);
+        int checked = 0;
         for (const api::JsonValue &shift : shifts) {
-            const api::JsonValue id = shift[idKey.toStdString()];
-            const QString text = id.isString() ? id.toString() : QString::number(id.toInteger());
-            const api::JsonValue body = get(QStringLiteral("/shifts/branch/%1/%2/summary").arg(branch, text));
-            // Whatever the spelling: gross + charges - discounts - refunds = net, where net is sent.
-            const api::JsonValue root = body["data"].isObject() ? body["data"]
-                : body["summary"].isObject()                    ? body["summary"]
-                                                                : body;
-            const api::JsonValue fin = root["sales"].isObject() ? root["sales"]
-                : root["financials"].isObject()                 ? root["financials"]
-                                                                : root;
-            const auto first = [&fin](std::initializer_list<const char *> keys) {
-                for (const char *k : keys)
-                    if (!fin[k].isMissing())
-                        return cents(fin[k]);
-                return qint64(0);
+            const auto opened = read::instant(read::first(shift, {"openedAt", "opened_at", "startTime"}));
+            if (!opened)
+                continue; // a till that lost its clock at opening
+            const auto closed = read::instant(read::first(shift, {"closedAt", "closed_at", "endTime"}));
+            const qint64 end = closed ? closed->toMSecsSinceEpoch() : now.addDays(1).toMSecsSinceEpoch();
+
+            // The shift's sales, as the branch lists them.
+            const api::JsonValue body
+                = get(QStringLiteral("/sales/branch/") + branch, window(opened->toMSecsSinceEpoch(), end));
+            qint64 gross = 0, gst = 0, refunded = 0, salesCount = 0, refundCount = 0;
+            for (const api::JsonValue &s : (legacy      ? body
+                                                : mixed ? body["data"]["sales"]
+                                                        : body["sales"])
+                                               .items()) {
+                const QString id
+                    = read::textForm(read::first(s, {"_id", "externalId", "id"})).value_or(QString());
+                const QString status
+                    = read::textForm(read::first(s, {"sale_status", "saleStatus"})).value_or(QString());
+                const bool refund = id.contains(u"refund", Qt::CaseInsensitive)
+                    || status.contains(u"refund", Qt::CaseInsensitive);
+                const auto centsOf = [&s](std::initializer_list<std::string_view> keys) {
+                    return qRound64(read::amount(read::first(s, keys)) * 100);
+                };
+                if (refund) {
+                    ++refundCount;
+                    refunded += centsOf({"total_refund", "totalRefund"});
+                    continue;
+                }
+                ++salesCount;
+                gross += centsOf({"subtotal"});
+                gst += centsOf({"gst_amount", "gstAmount"});
+            }
+
+            const QString id
+                = read::textForm(read::first(shift, {"id", "_id", "sessionId"})).value_or(QString());
+            const api::JsonValue summary
+                = get(QStringLiteral("/shifts/branch/%1/%2/summary").arg(branch, id));
+            const api::JsonValue figures = legacy ? summary["summary"]["financials"]
+                : mixed                           ? summary
+                                                  : summary["data"]["sales"];
+            const api::JsonValue counts = legacy ? summary["summary"]["stats"] : figures;
+            const auto cents = [&figures](std::initializer_list<std::string_view> keys) {
+                return qRound64(read::amount(read::first(figures, keys)) * 100);
             };
-            const qint64 net = first({"net_sales", "netSales"});
-            const qint64 derived = first({"gross_sales", "grossSales"})
-                + first({"gst_amount", "gstAmount", "tax"})
-                + first({"service_charges", "serviceCharge", "serviceCharges"})
-                + first({"delivery_charges", "deliveryCharges"}) + first({"other_charges", "otherCharges"})
-                - first({"discount_amount", "discountAmount", "discounts"})
-                - first({"total_refund", "totalRefund", "refunds"});
-            if (net != 0)
-                QCOMPARE(net, derived);
-            QVERIFY(derived > 0);
+            QCOMPARE(cents({"gross_sales", "grossSales"}), gross);
+            QCOMPARE(cents({"gst_amount", "gstAmount", "tax"}), gst);
+            QCOMPARE(cents({"total_refund", "totalRefund", "refunds"}), refunded);
+            QCOMPARE(read::wholeNumber(read::first(counts, {"sale_count", "saleCount", "salesCount"})),
+                     salesCount);
+            QCOMPARE(read::wholeNumber(read::first(counts, {"refund_count", "refundCount"})), refundCount);
+            ++checked;
         }
+        QVERIFY(checked >= 4);
     }
 
     void runningAndOfflineTills()
@@ -407,6 +488,201 @@ private Q_SLOTS:
         for (const char *shape :
              {"missing", "null", "number", "json text", "empty text", "plain text", "object", "array"})
             QVERIFY2(shapes.contains(QLatin1String(shape)), shape);
+    }
+
+    // Every shape the application's readers must take is in the demo, in
+    // at least one till's spelling, and carries what the readers need of it.
+    void everyShapeTheReadersTake_data()
+    {
+        QTest::addColumn<QString>("shape");
+        for (const char *shape : {"sale without lines",         "items count in pieces",
+                                  "sale without serial",        "numeric branch",
+                                  "unreadable sale time",       "sale without payment status",
+                                  "amount text with blanks",    "items envelope",
+                                  "bare sales array",           "product without name",
+                                  "product without identifier", "expense of more than three lines",
+                                  "items text of blanks",       "expense without expenseBy",
+                                  "fractional quantity",        "n/a total",
+                                  "shift without status",       "shift without openedAt",
+                                  "payment row without method", "branch without status, flag or time",
+                                  "branch seen in the future",  "company without join code"})
+            QTest::newRow(shape) << QString::fromLatin1(shape);
+    }
+
+    void everyShapeTheReadersTake()
+    {
+        QFETCH(QString, shape);
+        namespace read = api::read;
+        const auto query = daysBeforeToday(44);
+        const qint64 from = QDateTime(QDate::currentDate().addDays(-44), QTime(0, 0)).toMSecsSinceEpoch();
+        const qint64 to = QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch();
+        const auto inWindow = [&](const std::optional<QDateTime> &t) {
+            return t && t->toMSecsSinceEpoch() >= from && t->toMSecsSinceEpoch() < to;
+        };
+        const auto any
+            = [](const api::JsonValue &list, const std::function<bool(const api::JsonValue &)> &test) {
+                  const auto items = list.items();
+                  return std::any_of(items.begin(), items.end(), test);
+              };
+        const auto sales = [&](const char *branch) {
+            return get(QStringLiteral("/sales/branch/") + QLatin1String(branch), query);
+        };
+        const auto expenses = [&](const char *branch) {
+            return get(QStringLiteral("/expenses/branch/") + QLatin1String(branch), query);
+        };
+        bool found = false;
+        if (shape == u"sale without lines") {
+            // The reader takes the reported count when no lines come.
+            found = any(sales("br_quay")["sales"], [](const api::JsonValue &s) {
+                return s["items"].isMissing() && s["items_count"].toInteger() > 0
+                    && s["total"].toDouble() > 0;
+            });
+        } else if (shape == u"items count in pieces") {
+            found = any(sales("br_bakery")["items"], [](const api::JsonValue &s) {
+                qint64 pieces = 0;
+                for (const api::JsonValue &l : s["items"].items())
+                    pieces += l["quantity"].toInteger();
+                return s["items_count"].toInteger() == pieces && size_t(pieces) != s["items"].items().size();
+            });
+        } else if (shape == u"sale without serial") {
+            // No serial ("N/A"), but the identifier still tells the time.
+            found = any(sales("br_airport")["data"]["sales"], [&](const api::JsonValue &s) {
+                return s["sn"].isMissing() && s["serial_number"].isMissing()
+                    && inWindow(QDateTime::fromSecsSinceEpoch(s["id"].toString().left(10).toLongLong()));
+            });
+        } else if (shape == u"numeric branch") {
+            found = any(sales("br_market"), [](const api::JsonValue &s) {
+                return s["branchId"].isInteger() && read::refId(s["branchId"]).isEmpty()
+                    && read::textForm(s["branchId"]) == QStringLiteral("40213");
+            });
+        } else if (shape == u"unreadable sale time") {
+            // The time falls back to the one at the start of the identifier.
+            found = any(sales("br_market"), [&](const api::JsonValue &s) {
+                return !read::instantFromText(s["saleCreatedAt"].toString())
+                    && inWindow(
+                        QDateTime::fromMSecsSinceEpoch(s["externalId"].toString().left(13).toLongLong()));
+            });
+        } else if (shape == u"sale without payment status") {
+            found = any(sales("br_airport")["data"]["sales"], [](const api::JsonValue &s) {
+                return s["paymentStatus"].isMissing() && s["payment_status"].isMissing();
+            });
+        } else if (shape == u"amount text with blanks") {
+            found = any(sales("br_market"), [](const api::JsonValue &s) {
+                const QString text = s["total"].toString();
+                return text != text.trimmed() && read::amount(s["total"]) != 0
+                    && read::amount(s["total"]) == text.trimmed().toDouble();
+            });
+        } else if (shape == u"items envelope") {
+            const api::JsonValue body = sales("br_bakery");
+            found = body["items"].isArray() && !body["items"].items().empty() && body["sales"].isMissing()
+                && body["data"].isMissing();
+        } else if (shape == u"bare sales array") {
+            const api::JsonValue body = sales("br_market");
+            found = body.isArray() && !body.items().empty();
+        } else if (shape == u"product without name") {
+            // Shown as "Unknown product"; its lines in the sales carry no name ("Item").
+            const auto products = get(QStringLiteral("/analytics/top-products/branch/br_quay"),
+                                      {{QStringLiteral("limit"), QStringLiteral("5")}})["data"]["products"];
+            found = any(products,
+                        [](const api::JsonValue &p) {
+                            return p["name"].isMissing() && !p["id"].toString().isEmpty()
+                                && p["revenue"].toDouble() > 0;
+                        })
+                && any(sales("br_quay")["sales"], [&](const api::JsonValue &s) {
+                        return any(s["items"], [](const api::JsonValue &l) {
+                            return l["name"].isMissing() && l["price"].toDouble() > 0;
+                        });
+                    });
+        } else if (shape == u"product without identifier") {
+            // Among the five best sellers; merged with any other product without one.
+            const auto products = get(QStringLiteral("/analytics/top-products/branch/br_bakery"),
+                                      {{QStringLiteral("limit"), QStringLiteral("5")}})["data"]["products"];
+            found = any(products, [](const api::JsonValue &p) {
+                return p["id"].isMissing() && p["_id"].isMissing() && !p["name"].toString().isEmpty();
+            });
+        } else if (shape == u"expense of more than three lines") {
+            found = any(expenses("br_quay")["expenses"], [](const api::JsonValue &e) {
+                const auto lines = e["items"].items();
+                qint64 sum = 0;
+                for (const api::JsonValue &l : lines)
+                    sum += qRound64(read::amount(l["quantity"]) * read::amount(l["price"]) * 100);
+                return lines.size() > 3 && sum == qRound64(e["total_amount"].toDouble() * 100);
+            });
+        } else if (shape == u"items text of blanks") {
+            // No lines and no text.
+            found = any(expenses("br_market")["data"], [](const api::JsonValue &e) {
+                return e["items"].isString() && !e["items"].toString().isEmpty()
+                    && e["items"].toString().trimmed().isEmpty();
+            });
+        } else if (shape == u"expense without expenseBy") {
+            found = any(expenses("br_airport")["data"]["items"], [](const api::JsonValue &e) {
+                return e["expense_by"].isMissing() && e["expenseBy"].isMissing()
+                    && !e["cashierUsername"].toString().isEmpty();
+            });
+        } else if (shape == u"fractional quantity") {
+            found = any(expenses("br_quay")["expenses"], [&any](const api::JsonValue &e) {
+                return any(e["items"], [](const api::JsonValue &l) {
+                    return l["quantity"].isReal()
+                        && l["quantity"].toDouble() != std::floor(l["quantity"].toDouble())
+                        && l["name"].toString() == QStringLiteral("Milk");
+                });
+            });
+        } else if (shape == u"n/a total") {
+            // Read as 0; the note of what was bought stays as text.
+            found = any(expenses("br_market")["data"], [](const api::JsonValue &e) {
+                return e["totalAmount"].toString() == QStringLiteral("n/a")
+                    && read::amount(e["totalAmount"]) == 0 && !e["items"].toString().trimmed().isEmpty();
+            });
+        } else if (shape == u"shift without status") {
+            // Closed by its closing time.
+            found = any(get(QStringLiteral("/shifts/branch/br_quay"), query)["shifts"],
+                        [](const api::JsonValue &s) {
+                            return s["status"].isMissing() && read::instant(s["closedAt"]).has_value();
+                        });
+        } else if (shape == u"shift without openedAt") {
+            found = any(get(QStringLiteral("/shifts/branch/br_market"), query), [](const api::JsonValue &s) {
+                for (const char *key : {"openedAt", "opened_at", "startedAt", "started_at", "startTime",
+                                        "start_time", "createdAt", "created_at"})
+                    if (!s[key].isMissing())
+                        return false;
+                return read::instant(s["closed_at"]).has_value();
+            });
+        } else if (shape == u"payment row without method") {
+            // Shown as "Unknown", its takings counted like any other row.
+            for (const api::JsonValue &s :
+                 get(QStringLiteral("/shifts/branch/br_airport"), query)["data"]["sessions"].items()) {
+                const auto summary = get(
+                    QStringLiteral("/shifts/branch/br_airport/%1/summary").arg(s["sessionId"].toInteger()));
+                if (any(summary["byPaymentMethod"], [](const api::JsonValue &row) {
+                        return row["paymentMethod"].isMissing() && row["payment_method"].isMissing()
+                            && row["total"].toDouble() != 0 && row["count"].toInteger() > 0;
+                    })) {
+                    found = true;
+                    break;
+                }
+            }
+        } else if (shape.startsWith(u"branch")) {
+            const auto branches = get(QStringLiteral("/mobile/branches"),
+                                      {{QStringLiteral("companyId"), QStringLiteral("cmp_northside")}});
+            const QDateTime now = QDateTime::currentDateTime();
+            for (const company::Branch &b : company::readBranches(branches)) {
+                if (shape == u"branch without status, flag or time")
+                    found = found
+                        || (!b.status && !b.isOnline && !b.lastSeenAt && !company::isBranchOnline(b, now));
+                else
+                    found = found
+                        || (b.lastSeenAt && *b.lastSeenAt > now && b.isOnline == false
+                            && !company::isBranchOnline(b, now));
+            }
+        } else if (shape == u"company without join code") {
+            const auto companies = company::readCompanies(get(QStringLiteral("/mobile/companies")));
+            found = std::any_of(companies.begin(), companies.end(), [](const company::Company &c) {
+                return c.code.isEmpty() && !c.name.isEmpty();
+            });
+        } else {
+            QFAIL("no such shape");
+        }
+        QVERIFY(found);
     }
 
     void accessRules_data()
@@ -464,28 +740,45 @@ private Q_SLOTS:
         }
     }
 
-    void liveTillsSellAndReport()
+    // With --live the tills keep reporting: Quay Street's last contact moves
+    // on (awaited, with a bound), and every till's flag, status word and
+    // time agree with the application's ten-minute rule. (That the sales come
+    // in at the tills' own pace is shown in tst_service with a fixed clock.)
+    void liveTillsReport()
     {
         ServiceProcess live({QStringLiteral("--demo"), QStringLiteral("--live"),
                              QStringLiteral("--history-days"), QStringLiteral("1")});
         QVERIFY(live.ok());
         AppFixture f(live.baseUrl());
         signIn(f);
-        const auto count = [&f] {
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            size_t n = 0;
-            for (const auto &[branch, list] : {std::pair{"br_quay", "sales"}, std::pair{"br_market", "data"},
-                                               std::pair{"br_bakery", "sales"}}) {
-                const auto body
-                    = awaitBlocking(f.client().get(QStringLiteral("/sales/branch/") + QLatin1String(branch),
-                                                   window(now - 3600000, now + 60000)));
-                n += at(body.json, QLatin1String(list)).items().size();
-            }
-            return n;
+        const auto branches = [&f](const char *company) {
+            return company::readBranches(
+                awaitBlocking(f.client().get(QStringLiteral("/mobile/branches"),
+                                             {{QStringLiteral("companyId"), QLatin1String(company)}}))
+                    .json);
         };
-        const size_t before = count();
-        QTest::qWait(9000); // two ticks
-        QVERIFY(count() > before);
+        const auto quaySeen = [&] {
+            for (const company::Branch &b : branches("cmp_harbour"))
+                if (b.id == u"br_quay")
+                    return b.lastSeenAt.value_or(QDateTime());
+            return QDateTime();
+        };
+        const QDateTime first = quaySeen();
+        QVERIFY(first.isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(quaySeen() > first, 15000);
+
+        for (const char *company : {"cmp_harbour", "cmp_northside"}) {
+            for (const company::Branch &b : branches(company)) {
+                const QDateTime now = QDateTime::currentDateTime();
+                const bool recent = b.lastSeenAt && b.lastSeenAt->msecsTo(now) >= 0
+                    && b.lastSeenAt->msecsTo(now) <= 10 * 60 * 1000;
+                QCOMPARE(company::isBranchOnline(b, now), recent);
+                if (b.isOnline)
+                    QCOMPARE(*b.isOnline, recent);
+                if (b.status)
+                    QCOMPARE(QStringList({"online", "connected"}).contains(b.status->toLower()), recent);
+            }
+        }
     }
 
     void servesHttps()

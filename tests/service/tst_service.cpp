@@ -252,6 +252,147 @@ private Q_SLOTS:
         QVERIFY(shifts[1].closedMs.has_value());
     }
 
+    // The live tills: caught up tick after tick from a fixed clock, each
+    // till's new sales are the ones its day plan holds for that stretch, all
+    // inside an open shift and the till's trading hours, refunds among them.
+    void liveSalesComeAtTheTillsOwnPace()
+    {
+        test::TempFolder dir;
+        const QDate firstDay(2026, 3, 1);
+        const qint64 start = QDateTime(QDate(2026, 3, 6), QTime(5, 0)).toMSecsSinceEpoch(); // a Friday
+        const qint64 tick = 5 * 60 * 1000;
+        service::Store store(dir.file(QStringLiteral("live.db")));
+        service::Accounts accounts(store, true);
+        service::DemoData::seed(store, accounts, start);
+        const std::vector<service::TillProfile> tills = service::DemoData::tills(store);
+        service::History history(store, tills);
+        history.catchUp(start, firstDay);
+
+        qint64 live = 0, refunds = 0;
+        for (qint64 now = start + tick; now <= start + 19 * 3600 * 1000; now += tick) {
+            history.catchUp(now, firstDay);
+            for (const service::TillProfile &till : tills) {
+                if (till.branchId == u"br_airport")
+                    continue; // offline since before this day
+                const service::DayPlan plan
+                    = service::History::planDay(till, QDateTime::fromMSecsSinceEpoch(now).date());
+                std::vector<qint64> planned, written;
+                for (const service::Sale &s : plan.sales)
+                    if (s.createdMs > now - tick && s.createdMs <= now)
+                        planned.push_back(s.createdMs);
+                store.forEachSale(till.branchId, {now - tick + 1, now + 1}, false,
+                                  [&](const service::SaleRow &r) {
+                                      written.push_back(r.createdMs);
+                                      refunds += r.refund ? 1 : 0;
+                                  });
+                QCOMPARE(written, planned);
+                live += qint64(written.size());
+                for (qint64 at : written) {
+                    const int hour = QDateTime::fromMSecsSinceEpoch(at).time().hour();
+                    QVERIFY2(hour >= till.opensAt && hour < till.closesAt, qPrintable(till.branchId));
+                    const auto shifts = store.shiftsOf(till.branchId, {at - 24 * 3600 * 1000, at + 1});
+                    QVERIFY(std::any_of(shifts.begin(), shifts.end(), [at](const service::Shift &s) {
+                        return s.openedMs <= at && (!s.closedMs || at < *s.closedMs);
+                    }));
+                }
+            }
+        }
+        QVERIFY(live > 250); // a Friday of three tills
+        QVERIFY(refunds > 0 && refunds < live / 10);
+        // Nothing before the first till opens.
+        qint64 early = 0;
+        for (const char *branch : {"br_quay", "br_market", "br_bakery"})
+            store.forEachSale(QLatin1String(branch), {start, start + 3600 * 1000 + 1}, false,
+                              [&early](const service::SaleRow &) { ++early; });
+        QCOMPARE(early, 0);
+    }
+
+    // Each demo till's heartbeat: (branch, minutes since its last contact,
+    // local minute of the hour) → minutes its reported contact lies from now
+    // (-1: it does not report).
+    void demoHeartbeats_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<int>("sinceLast");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<int>("reported");
+        QTest::newRow("Quay Street always") << "br_quay" << 0 << 25 << 0;
+        QTest::newRow("Market Hall mostly") << "br_market" << 0 << 19 << 0;
+        QTest::newRow("Market Hall's silent quarter") << "br_market" << 0 << 20 << -1;
+        QTest::newRow("Market Hall back") << "br_market" << 14 << 34 << 0;
+        QTest::newRow("Main Street between its half hours") << "br_bakery" << 29 << 10 << -1;
+        QTest::newRow("Main Street on the half hour") << "br_bakery" << 30 << 10 << 0;
+        QTest::newRow("the cart, two hours ahead") << "br_cart" << 0 << 10 << 120;
+        QTest::newRow("the airport till is gone") << "br_airport" << 4000 << 10 << -1;
+        QTest::newRow("Riverside never reported") << "br_river" << 0 << 10 << -1;
+    }
+
+    void demoHeartbeats()
+    {
+        QFETCH(QString, branch);
+        QFETCH(int, sinceLast);
+        QFETCH(int, minute);
+        QFETCH(int, reported);
+        const qint64 now = QDateTime(QDate(2026, 3, 6), QTime(11, minute)).toMSecsSinceEpoch();
+        const auto at = service::DemoData::heartbeatAt(branch, now - sinceLast * 60000LL, now);
+        QCOMPARE(at ? int((*at - now) / 60000) : -1, reported);
+    }
+
+    // Sales read page by page, whatever the page size and order, join to the
+    // list read at once: none lost or repeated where pages meet, also among
+    // sales made in the same millisecond, and the window's ends kept.
+    void salesPagesJoinToTheWholeList_data()
+    {
+        QTest::addColumn<bool>("newestFirst");
+        QTest::addColumn<int>("pageRows");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<qint64>("to");
+        QTest::newRow("newest first, one a page") << true << 1 << qint64(0) << qint64(100);
+        QTest::newRow("newest first, pages end among equal times") << true << 3 << qint64(0) << qint64(100);
+        QTest::newRow("oldest first, two a page") << false << 2 << qint64(0) << qint64(100);
+        QTest::newRow("oldest first, one page") << false << 1000 << qint64(0) << qint64(100);
+        QTest::newRow("a window cutting equal times") << true << 2 << qint64(5) << qint64(12);
+        QTest::newRow("an empty window") << false << 2 << qint64(13) << qint64(14);
+    }
+
+    void salesPagesJoinToTheWholeList()
+    {
+        QFETCH(bool, newestFirst);
+        QFETCH(int, pageRows);
+        QFETCH(qint64, from);
+        QFETCH(qint64, to);
+        test::TempFolder dir;
+        service::Store store(dir.file(QStringLiteral("pages.db")));
+        store.addOwner({QStringLiteral("o"), QStringLiteral("o@x"), QStringLiteral("O"), QString(),
+                        QStringLiteral("h")});
+        store.addCompany(
+            {QStringLiteral("c"), QStringLiteral("o"), QStringLiteral("C"), QStringLiteral("CODE")});
+        store.addBranch({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("B"), QString(), QString(),
+                         0, service::Dialect::Current});
+        for (qint64 at : {5, 5, 5, 7, 9, 9, 12, 12, 12, 12}) {
+            service::Sale s;
+            s.branchId = QStringLiteral("b");
+            s.createdMs = at;
+            store.addSale(s);
+        }
+        const service::Window window{from, to};
+        std::vector<qint64> whole, paged;
+        store.forEachSale(QStringLiteral("b"), window, newestFirst,
+                          [&whole](const service::SaleRow &r) { whole.push_back(r.id); });
+        auto cursor = service::Store::firstCursor(window, newestFirst);
+        for (int pages = 0; pages < 20; ++pages) {
+            const int given = store.salesPage(QStringLiteral("b"), window, newestFirst, cursor, pageRows,
+                                              [&paged](const service::SaleRow &r) { paged.push_back(r.id); });
+            if (given < pageRows)
+                break;
+        }
+        QCOMPARE(paged, whole);
+        if (from == 0)
+            QCOMPARE(whole.size(), size_t(10));
+        if (from == 5)
+            QCOMPARE(whole.size(), size_t(6)); // 12 is the end, left out
+    }
+
     void aDatabaseOfAnotherVersionIsRefused()
     {
         test::TempFolder dir;
