@@ -4,6 +4,7 @@ import Tarnvale.Theme
 
 // A location that matches no route.
 Rectangle {
+    id: errorScreen
     objectName: "errorScreen"
     property string location
     color: Theme.background
@@ -23,7 +24,7 @@ Rectangle {
         AppText {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: "Nothing lives at " + parent.parent.location + "."
+            text: "Nothing lives at " + errorScreen.location + "."
             color: Theme.mutedText
             wrapMode: Text.Wrap
         }

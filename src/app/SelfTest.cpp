@@ -7,8 +7,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -33,6 +36,17 @@ void settle(int ms)
     clock.start();
     while (clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Whether a visible item named "errorScreen" is among the visual items.
+bool showsErrorScreen(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->objectName() == QLatin1String("errorScreen"))
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](QQuickItem *c) { return showsErrorScreen(c); });
 }
 
 } // namespace
@@ -61,9 +75,16 @@ int runSelfTest(const QUrl &baseUrl)
     for (const NavDestination &d : Router::destinations())
         locations << d.route;
     locations << QStringLiteral("/no-such-page");
+    const QString unknown = locations.last();
     for (const QString &location : locations) {
         context.router().navigate(location);
         settle(150);
+        // Every real route shows its screen; only the unknown one the error screen.
+        if (showsErrorScreen(window->contentItem()) != (location == unknown))
+            g_problems << QStringLiteral("%1 %2 the error screen")
+                              .arg(location,
+                                   location == unknown ? QStringLiteral("did not show")
+                                                       : QStringLiteral("showed"));
         for (int width : {1280, 600}) {
             window->resize(width, 800);
             settle(100);

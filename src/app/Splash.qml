@@ -12,7 +12,7 @@ Rectangle {
     objectName: "splashScreen"
     color: Theme.surface
 
-    property real progress: 0
+    property real progress // animated from 0 to 1
     property string failure: ""
 
     function check() {
@@ -51,7 +51,7 @@ Rectangle {
         Image {
             Layout.alignment: Qt.AlignHCenter
             source: "qrc:/logo.png"
-            sourceSize: Qt.size(264, 264)
+            sourceSize.width: 264; sourceSize.height: 264
             Layout.preferredWidth: 132
             Layout.preferredHeight: 132
             smooth: true

@@ -255,9 +255,14 @@ private Q_SLOTS:
         StuckPort stuck;
         AppFixture f(QUrl(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(stuck.port)));
         f.client().setTimeouts({std::chrono::milliseconds(300), std::chrono::seconds(5)});
+        QElapsedTimer clock;
+        clock.start();
         const auto error = thrownBy<ApiConnectionException>(guarded(f.client().get(QStringLiteral("/x"))));
         QVERIFY(error.has_value());
         QCOMPARE(error->message(), QStringLiteral("Connection timeout"));
+        // The connect interval decides, not the receive one.
+        QVERIFY2(clock.elapsed() >= 250 && clock.elapsed() < 3000,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     void unreachableServiceIsAConnectionError_data()

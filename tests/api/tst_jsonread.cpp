@@ -129,8 +129,11 @@ private Q_SLOTS:
         const auto t = read::instant(parse(R"({"v":"2026-12-16"})")["v"]);
         QVERIFY(t);
         QCOMPARE(*t, QDateTime(QDate(2026, 12, 16), QTime(0, 0), Qt::LocalTime));
+        QCOMPARE(t->timeSpec(), Qt::LocalTime);
         const auto u = read::instant(parse(R"({"v":"2026-12-16T08:15:30"})")["v"]);
         QCOMPARE(*u, QDateTime(QDate(2026, 12, 16), QTime(8, 15, 30), Qt::LocalTime));
+        // In this test's zone (New York) the same wall time in UTC is another instant.
+        QVERIFY(*u != QDateTime(QDate(2026, 12, 16), QTime(8, 15, 30), Qt::UTC));
     }
 
     void instantsBeyondTheBoundFailTheRead()

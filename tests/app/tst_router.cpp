@@ -23,18 +23,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<int>("branch");
         QTest::addColumn<bool>("topLevel");
-        QTest::newRow("splash") << "/splash" << -1 << true;
-        QTest::newRow("login") << "/login" << -1 << true;
-        QTest::newRow("signup") << "/signup" << -1 << true;
-        QTest::newRow("company selection") << "/company-selection" << -1 << true;
-        QTest::newRow("dashboard") << "/dashboard" << 0 << false;
-        QTest::newRow("sales") << "/sales" << 1 << false;
-        QTest::newRow("expenses") << "/expenses" << 2 << false;
-        QTest::newRow("sessions") << "/sessions" << 3 << false;
-        QTest::newRow("company") << "/company" << 4 << false;
-        QTest::newRow("settings") << "/settings" << 5 << false;
-        QTest::newRow("unknown") << "/reports" << -1 << false;
-        QTest::newRow("case matters") << "/Sales" << -1 << false;
+        QTest::addColumn<bool>("known");
+        QTest::newRow("splash") << "/splash" << -1 << true << true;
+        QTest::newRow("login") << "/login" << -1 << true << true;
+        QTest::newRow("signup") << "/signup" << -1 << true << true;
+        QTest::newRow("company selection") << "/company-selection" << -1 << true << true;
+        QTest::newRow("dashboard") << "/dashboard" << 0 << false << true;
+        QTest::newRow("sales") << "/sales" << 1 << false << true;
+        QTest::newRow("expenses") << "/expenses" << 2 << false << true;
+        QTest::newRow("sessions") << "/sessions" << 3 << false << true;
+        QTest::newRow("company") << "/company" << 4 << false << true;
+        QTest::newRow("settings") << "/settings" << 5 << false << true;
+        QTest::newRow("unknown") << "/reports" << -1 << false << false;
+        QTest::newRow("case matters") << "/Sales" << -1 << false << false;
     }
 
     void routeTable()
@@ -42,9 +43,10 @@ private Q_SLOTS:
         QFETCH(QString, location);
         QFETCH(int, branch);
         QFETCH(bool, topLevel);
+        QFETCH(bool, known);
         QCOMPARE(Router::branchOf(location), branch);
         QCOMPARE(Router::isTopLevel(location), topLevel);
-        QCOMPARE(Router::isKnown(location), topLevel || branch >= 0);
+        QCOMPARE(Router::isKnown(location), known);
 
         Router router;
         router.navigate(location);

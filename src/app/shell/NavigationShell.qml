@@ -21,7 +21,11 @@ Item {
     function select(index) { router.switchBranch(index) }
 
     // The owner's companies load when the shell is first shown.
-    Component.onCompleted: Qt.callLater(Scope.loadIfEmpty)
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: Scope.loadIfEmpty()
+    }
 
     SideRail {
         id: rail

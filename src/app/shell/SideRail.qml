@@ -204,7 +204,7 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: 6
             source: "qrc:/logo.png"
-            sourceSize: Qt.size(64, 64)
+            sourceSize.width: 64; sourceSize.height: 64
             smooth: true
         }
     }

@@ -28,4 +28,13 @@ private:
     Router &m_router;
 };
 
+// The router's type as QML tooling sees it; screens reach the router itself
+// as App.router.
+struct RouterForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnvale::app::Router)
+    QML_NAMED_ELEMENT(Router)
+    QML_UNCREATABLE("The router belongs to the application.")
+};
+
 } // namespace tarnvale::app

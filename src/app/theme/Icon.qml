@@ -15,6 +15,6 @@ Image {
     fillMode: Image.PreserveAspectFit
     smooth: true
     readonly property real _scale: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
-    sourceSize: Qt.size(Math.ceil(size * _scale), Math.ceil(size * _scale))
+    sourceSize.width: Math.ceil(size * _scale); sourceSize.height: Math.ceil(size * _scale)
     source: name !== "" ? "image://icons/" + name + "/" + String(color).substring(1) : ""
 }

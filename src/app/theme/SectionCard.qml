@@ -30,7 +30,7 @@ AppCard {
     TapHandler {
         id: tap
         enabled: card.tapAction !== null
-        onTapped: card.tapAction()
+        onTapped: card.tapAction.call(card)
     }
     HoverHandler {
         id: hover

@@ -62,7 +62,7 @@ Rectangle {
             Image {
                 Layout.alignment: Qt.AlignHCenter
                 source: "qrc:/logo.png"
-                sourceSize: Qt.size(224, 224)
+                sourceSize.width: 224; sourceSize.height: 224
                 Layout.preferredWidth: 112
                 Layout.preferredHeight: 112
                 smooth: true

@@ -45,7 +45,7 @@ Rectangle {
         z: 1
         x: 4
         y: 4
-        contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.strongText; mirror: Qt.application.layoutDirection === Qt.RightToLeft }
+        contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.strongText; mirror: Qt.locale().textDirection === Qt.RightToLeft }
         onClicked: App.router.back()
     }
 
@@ -66,7 +66,7 @@ Rectangle {
             Image {
                 Layout.alignment: Qt.AlignHCenter
                 source: "qrc:/logo.png"
-                sourceSize: Qt.size(208, 208)
+                sourceSize.width: 208; sourceSize.height: 208
                 Layout.preferredWidth: 104
                 Layout.preferredHeight: 104
                 smooth: true

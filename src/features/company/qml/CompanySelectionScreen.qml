@@ -12,7 +12,11 @@ Rectangle {
 
     readonly property var scope: Scope
 
-    Component.onCompleted: Qt.callLater(() => screen.scope.loadCompanies())
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: screen.scope.loadCompanies()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -25,7 +29,7 @@ Rectangle {
             leading: ToolButton {
                 objectName: "backToCompanies"
                 visible: screen.scope.hasCompany
-                contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.strongText; mirror: Qt.application.layoutDirection === Qt.RightToLeft }
+                contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.strongText; mirror: Qt.locale().textDirection === Qt.RightToLeft }
                 onClicked: screen.scope.clearCompany()
             }
         }
@@ -99,7 +103,7 @@ Rectangle {
                             AppText { Layout.fillWidth: true; text: modelData.name; font: Theme.font({ size: 16, weight: 700, spacing: 0 }); color: Theme.strongText; elide: Text.ElideRight }
                             AppText { Layout.fillWidth: true; text: modelData.codeText; font: Theme.font({ size: 14, weight: 400, spacing: 0 }); color: Theme.mutedText }
                         }
-                        Icon { name: "chevron_right"; color: Theme.mutedText; mirror: Qt.application.layoutDirection === Qt.RightToLeft }
+                        Icon { name: "chevron_right"; color: Theme.mutedText; mirror: Qt.locale().textDirection === Qt.RightToLeft }
                     }
                 }
             }

@@ -19,7 +19,7 @@ ItemDelegate {
     rightPadding: 16
     enabled: true
     hoverEnabled: rowAction !== null
-    onClicked: if (rowAction !== null) rowAction()
+    onClicked: if (row.rowAction !== null) row.rowAction.call(row)
 
     background: Rectangle {
         color: row.down && row.rowAction !== null ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.06)
@@ -59,7 +59,7 @@ ItemDelegate {
             visible: row.rowAction !== null && trailingSlot.children.length === 0
             name: "chevron_right"
             color: Theme.mutedText
-            mirror: Qt.application.layoutDirection === Qt.RightToLeft
+            mirror: Qt.locale().textDirection === Qt.RightToLeft
         }
         Rectangle {
             objectName: "soonBadge"

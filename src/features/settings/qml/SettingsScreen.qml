@@ -220,11 +220,12 @@ Rectangle {
     }
 
     component Section: ColumnLayout {
+        id: section
         property string title
         default property alias rows: card.rows
         Layout.fillWidth: true
         spacing: 8
-        AppText { Layout.leftMargin: 4; text: parent.title; weight: 800; color: Theme.mutedText }
+        AppText { Layout.leftMargin: 4; text: section.title; weight: 800; color: Theme.mutedText }
         SectionCard {
             id: card
             property alias rows: rowsColumn.data
