@@ -11,6 +11,7 @@ Item {
 
     Component { id: signInComponent; SignInScreen { anchors.fill: parent } }
     Component { id: signUpComponent; SignUpScreen { anchors.fill: parent } }
+    NoticeHost { id: host }
 
     TestCase {
         name: "AuthScreens"
@@ -79,6 +80,8 @@ Item {
             compare(backend.requestCount(), before)
             tryCompare(button, "enabled", true, 3000)
             // The failure was shown, then the error state left.
+            tryCompare(host, "text", "Maintenance", 3000)
+            verify(host.shown)
             compare(Account.status, Account.Unauthenticated)
         }
 

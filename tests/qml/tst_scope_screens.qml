@@ -37,7 +37,6 @@ Item {
             const screen = createTemporaryObject(selectionComponent, root)
             mouseClick(item(screen, "company0"))
             tryVerify(() => Scope.hasCompany && !Scope.loading, 3000)
-            tryVerify(() => Scope.hasCompany && !Scope.loading, 3000)
             // A first choice stores all branches: the scope is complete at once.
             verify(Scope.allBranches)
             verify(item(screen, "continueButton").visible)
@@ -61,6 +60,12 @@ Item {
             tryVerify(() => item(screen, "errorView").visible, 3000)
             compare(Scope.errorMessage, "ApiException: Service asleep (Status: 500)")
             backend.reply("GET", "/mobile/companies", 200, root.twoCompanies)
+            const before = backend.requestCount()
+            const retry = item(screen, "retryButton")
+            mouseClick(retry)
+            tryVerify(() => backend.requestCount() > before && !Scope.loading, 3000)
+            compare(Scope.errorMessage, "")
+            verify(!item(screen, "errorView").visible)
         }
 
         function test_panelChoicesAndNotices() {

@@ -57,6 +57,7 @@ Rectangle {
                     wrapMode: Text.Wrap
                 }
                 Button {
+                    objectName: "retryButton"
                     Layout.alignment: Qt.AlignHCenter
                     text: "Retry"
                     onClicked: screen.scope.loadCompanies()
