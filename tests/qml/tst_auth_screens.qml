@@ -45,9 +45,16 @@ Item {
             const accepted = data.emailError === "" && data.passwordError === ""
             const expected = accepted ? before + 1 : before
             tryVerify(() => backend.requestCount() === expected, 2000)
-            wait(50)
-            compare(backend.requestCount(), expected)
             tryVerify(() => Account.status !== Account.Loading, 2000)
+            if (!accepted) {
+                // Had the rejected form sent anything, it would be on record
+                // before this request, which the service does receive.
+                fill(screen, { emailField: "ok@example.com", passwordField: "secret1" })
+                mouseClick(findChild(screen, "loginButton"))
+                tryVerify(() => backend.requestCount() === before + 1, 2000)
+                compare(backend.lastBody(), '{"email":"ok@example.com","password":"secret1"}')
+                tryVerify(() => Account.status !== Account.Loading, 2000)
+            }
         }
 
         function test_passwordOfSpacesIsSentEmpty() {

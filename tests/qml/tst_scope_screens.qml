@@ -79,7 +79,7 @@ Item {
             verify(panel.visible) // a company choice keeps the panel open
             const row = item(panel.contentItem, "branchRow1")
             tryVerify(() => row.visible && row.height > 0, 3000)
-            wait(400) // the sheet grows to its new content
+            waitForRendering(panel.contentItem) // the sheet grows to its new content
             mouseClick(row)
             tryVerify(() => !panel.visible, 3000)
             tryCompare(host, "text", "Showing data for Market Hall", 3000)

@@ -50,7 +50,7 @@ Item {
             mouseClick(item(screen, "dataRangeRow"))
             const sheet = item(screen, "dataRange")
             tryVerify(() => sheet.opened, 3000)
-            wait(200)
+            waitForRendering(sheet.contentItem)
             mouseClick(item(sheet.contentItem, "periodRow1"))
             tryVerify(() => !sheet.visible, 3000)
             compare(host.text, "Showing 7 Days of business data")
@@ -58,7 +58,7 @@ Item {
             // The current one again: stored and confirmed all the same.
             mouseClick(item(screen, "dataRangeRow"))
             tryVerify(() => sheet.opened, 3000)
-            wait(200)
+            waitForRendering(sheet.contentItem)
             host.hide()
             mouseClick(item(sheet.contentItem, "periodRow1"))
             tryCompare(host, "text", "Showing 7 Days of business data", 3000)
