@@ -1,8 +1,12 @@
 #include "features/company/ScopeController.h"
 
 #include "api/Failure.h"
+#include "features/company/CompanyOverview.h"
 
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 #include <qcoro/qcorotask.h>
 
@@ -174,6 +178,12 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
 {
     QPointer<ScopeController> self(this);
     const quint64 op = ++m_operation;
+    ++m_refreshesRunning;
+    // Counted down however the refresh ends.
+    const auto done = qScopeGuard([self] {
+        if (self)
+            --self->m_refreshesRunning;
+    });
     if (showLoading) {
         publish([](ScopeState &s) {
             s.isLoading = true;
@@ -234,6 +244,55 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
     }
 }
 
+QCoro::Task<void> ScopeController::refreshUnlessRunning()
+{
+    if (isRefreshing())
+        co_return;
+    co_await refresh(false);
+}
+
+QCoro::Task<void> ScopeController::createCompany(QString name)
+{
+    QPointer<ScopeController> self(this);
+    const QString cleaned = cleanCompanyName(name);
+    ++m_operation;
+    publish([](ScopeState &s) {
+        s.isLoading = true;
+        s.errorMessage.reset();
+    });
+    Company created;
+    try {
+        created = co_await m_service.createCompany(cleaned);
+        if (!self)
+            co_return;
+        // Overtakes any refresh still on its way: it may have listed the
+        // companies before this one existed.
+        ++m_operation;
+        publish([&](ScopeState &s) {
+            const bool listed = std::any_of(s.companies.begin(), s.companies.end(),
+                                            [&](const Company &c) { return c.id == created.id; });
+            if (!listed)
+                s.companies.push_back(created);
+            s.selectedCompany = created;
+            s.isLoading = false;
+            s.errorMessage.reset();
+        });
+        co_await m_settings.saveCompanyId(created.id);
+        // A new company has no branch yet: it starts with all of them, never
+        // with a branch of the company chosen before.
+        co_await m_settings.saveBranchId(SettingsStore::kAllBranches);
+    } catch (const std::exception &e) {
+        if (self)
+            publishFailure(e);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    co_await selectCompany(created);
+    if (self)
+        invalidateData();
+}
+
 void ScopeController::reset()
 {
     ++m_operation;
@@ -272,8 +331,12 @@ QCoro::Task<ScopeTarget> ScopeController::loadTarget()
     const std::optional<QString> branchId = effectiveBranchId();
     if (!branchId)
         co_return ScopeTarget{};
-    if (*branchId == SettingsStore::kAllBranches)
-        co_return ScopeTarget{true, co_await companyBranches()};
+    if (*branchId == SettingsStore::kAllBranches) {
+        // Awaited on its own line: GCC 12 loses a co_await's result inside a
+        // braced initialiser.
+        std::vector<Branch> all = co_await companyBranches();
+        co_return ScopeTarget{true, std::move(all)};
+    }
     Branch branch;
     branch.id = *branchId;
     for (const Branch &known : m_state.branches) {

@@ -65,6 +65,13 @@ public:
     QCoro::Task<void> selectAllBranches();
     void clearCompany();
     QCoro::Task<void> refresh(bool showLoading = false);
+    // The periodic refresh: skipped while an earlier refresh still runs, so
+    // a refresh slower than the period still reaches the screen.
+    QCoro::Task<void> refreshUnlessRunning();
+    bool isRefreshing() const { return m_refreshesRunning > 0; }
+    // Creates a company (name trimmed and cut to a sensible length) and
+    // makes it the scope, with all of its branches.
+    QCoro::Task<void> createCompany(QString name);
     void reset();
 
     // For data loaders, from the settings box at each load.
@@ -91,6 +98,7 @@ private:
     store::SettingsStore &m_settings;
     ScopeState m_state;
     quint64 m_operation = 0; // the latest operation; only it may publish
+    int m_refreshesRunning = 0;
 };
 
 } // namespace tarnvale::company

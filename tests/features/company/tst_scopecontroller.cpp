@@ -3,6 +3,8 @@
 #include "AppFixture.h"
 #include "features/company/ScopeController.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -266,6 +268,119 @@ private Q_SLOTS:
         QCOMPARE(keys.count(), 1);
         awaitBlocking(scope.refresh(false));
         QCOMPARE(keys.count(), 1);
+    }
+    // A new company becomes the scope with all of its branches, even when a
+    // branch of the previous company was chosen, and the scoped data loads
+    // again. The name is sent trimmed.
+    void createdCompanyStartsWithAllBranches()
+    {
+        AppFixture f;
+        serveCompanies(f, kTwoCompanies);
+        serveBranches(f, {{"c1", kC1Branches}, {"c2", kC2Branches}, {"c9", "[]"}});
+        f.server.on("POST", QStringLiteral("/company"),
+                    ScriptedReply::json(201, R"({"id":"c9","name":"Elite Foods","code":"JOIN9999"})"));
+        ScopeController &scope = f.context->scope();
+        awaitBlocking(scope.loadCompanies());
+        awaitBlocking(scope.selectCompany(scope.state().companies[0]));
+        awaitBlocking(scope.selectBranch(scope.state().branches[0]));
+        QSignalSpy invalidated(&scope, &ScopeController::dataInvalidated);
+        f.server.clearRequests();
+
+        awaitBlocking(scope.createCompany(QStringLiteral("  Elite Foods \n")));
+
+        const auto &posted = f.server.requests().front();
+        QCOMPARE(posted.method, QByteArray("POST"));
+        QCOMPARE(QJsonDocument::fromJson(posted.body).object().value("name").toString(),
+                 QStringLiteral("Elite Foods"));
+        QCOMPARE(scope.state().companies.size(), size_t(3));
+        QCOMPARE(scope.state().companies.back().code, QStringLiteral("JOIN9999"));
+        QCOMPARE(scope.state().selectedCompany->id, QStringLiteral("c9"));
+        QVERIFY(scope.state().branches.empty());
+        QVERIFY(!scope.state().selectedBranch);
+        QCOMPARE(scope.state().selectedBranchId, kAll);
+        QVERIFY(!scope.state().isLoading);
+        QCOMPARE(f.settings().loadCompanyId(), QStringLiteral("c9"));
+        QCOMPARE(f.settings().loadBranchId(), kAll);
+        QCOMPARE(scope.effectiveBranchId(), kAll);
+        QCOMPARE(invalidated.count(), 1);
+        QCOMPARE(requestsTo(f, QStringLiteral("/mobile/branches")), 1);
+    }
+
+    // A refresh that listed the companies before the new one existed and
+    // answers after it was created must not drop it; one that already
+    // lists it must not make it appear twice.
+    void createdCompanyIsListedOnce()
+    {
+        AppFixture f;
+        serveBranches(f, {{"c1", kC1Branches}, {"c2", kC2Branches}, {"c9", "[]"}});
+        f.server.on("POST", QStringLiteral("/company"),
+                    ScriptedReply::json(201, R"({"id":"c9","name":"Elite Foods","code":"JOIN9999"})"));
+        ScopeController &scope = f.context->scope();
+
+        // The refresh starts while the company is being created and
+        // answers, without it, after the creation.
+        f.server.on(
+            "POST", QStringLiteral("/company"),
+            ScriptedReply::json(201, R"({"id":"c9","name":"Elite Foods","code":"JOIN9999"})").after(200));
+        f.server.on("GET", QStringLiteral("/mobile/companies"),
+                    ScriptedReply::json(200, kTwoCompanies).after(500));
+        auto creation = scope.createCompany(QStringLiteral("Elite Foods"));
+        auto staleRefresh = scope.refresh(false);
+        awaitBlocking(std::move(creation));
+        awaitBlocking(std::move(staleRefresh));
+        f.server.on("POST", QStringLiteral("/company"),
+                    ScriptedReply::json(201, R"({"id":"c9","name":"Elite Foods","code":"JOIN9999"})"));
+        QCOMPARE(scope.state().companies.size(), size_t(1));
+        QCOMPARE(scope.state().companies.back().id, QStringLiteral("c9"));
+
+        serveCompanies(f, R"([{"id":"c1","name":"Harbour Foods"},{"id":"c9","name":"Elite Foods"}])");
+        awaitBlocking(scope.refresh(false));
+        awaitBlocking(scope.createCompany(QStringLiteral("Elite Foods")));
+        QCOMPARE(scope.state().companies.size(), size_t(2));
+        QCOMPARE(scope.state().selectedCompany->id, QStringLiteral("c9"));
+    }
+
+    void failedCreationShowsItsError()
+    {
+        AppFixture f;
+        serveCompanies(f, kOneCompany);
+        serveBranches(f, {{"c1", kC1Branches}});
+        f.server.on("POST", QStringLiteral("/company"),
+                    ScriptedReply::json(409, R"({"message":"A company with this name exists"})"));
+        ScopeController &scope = f.context->scope();
+        awaitBlocking(scope.loadCompanies());
+        QSignalSpy invalidated(&scope, &ScopeController::dataInvalidated);
+        awaitBlocking(scope.createCompany(QStringLiteral("Harbour Foods")));
+        QVERIFY(!scope.state().isLoading);
+        QVERIFY(scope.state().errorMessage->contains(QStringLiteral("A company with this name exists")));
+        QCOMPARE(scope.state().companies.size(), size_t(1));
+        QCOMPARE(scope.state().selectedCompany->id, QStringLiteral("c1"));
+        QCOMPARE(f.settings().loadCompanyId(), QStringLiteral("c1"));
+        QCOMPARE(invalidated.count(), 0);
+    }
+
+    // The periodic refresh is skipped while an earlier one runs, so a
+    // refresh slower than the period still publishes.
+    void periodicRefreshWaitsForTheRunningOne()
+    {
+        AppFixture f;
+        serveBranches(f, {{"c1", kC1Branches}});
+        f.server.on("GET", QStringLiteral("/mobile/companies"),
+                    ScriptedReply::json(200, kOneCompany).after(300));
+        ScopeController &scope = f.context->scope();
+        auto slow = scope.refresh(false);
+        QVERIFY(scope.isRefreshing());
+        awaitBlocking(scope.refreshUnlessRunning());
+        awaitBlocking(std::move(slow));
+        QCOMPARE(requestsTo(f, QStringLiteral("/mobile/companies")), 1);
+        QCOMPARE(scope.state().allBranches.size(), size_t(2));
+        QVERIFY(!scope.isRefreshing());
+
+        serveCompanies(f, "fail");
+        awaitBlocking(scope.refreshUnlessRunning());
+        QCOMPARE(requestsTo(f, QStringLiteral("/mobile/companies")), 2);
+        QVERIFY(!scope.isRefreshing()); // also after a failure
+        QVERIFY(scope.state().errorMessage.has_value());
     }
 };
 

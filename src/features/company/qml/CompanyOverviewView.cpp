@@ -1,0 +1,109 @@
+#include "features/company/qml/CompanyOverviewView.h"
+
+#include "app/core/AppContext.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QGuiApplication>
+
+namespace tarnvale::company {
+
+CompanyOverviewView::CompanyOverviewView(ScopeController &scope, SalesSource sales, QObject *parent)
+    : QObject(parent), m_scope(scope), m_sales(std::move(sales))
+{
+    connect(&m_scope, &ScopeController::stateChanged, this, &CompanyOverviewView::rebuild);
+    rebuild();
+}
+
+void CompanyOverviewView::rebuild()
+{
+    static const std::vector<sales::Sale> none;
+    const std::vector<sales::Sale> *sales = m_sales ? m_sales() : nullptr;
+    const ScopeState &s = m_scope.state();
+    m_overview
+        = companyOverview(s.companies, s.allBranches, sales ? *sales : none, QDateTime::currentDateTimeUtc());
+    Q_EMIT changed();
+}
+
+QVariantList CompanyOverviewView::companies() const
+{
+    QVariantList out;
+    for (const CompanyCard &c : m_overview.companies) {
+        out.append(QVariantMap{
+            {QStringLiteral("name"), c.company.name},
+            {QStringLiteral("initial"), c.initial},
+            {QStringLiteral("branchCountText"), c.branchCountText},
+            {QStringLiteral("code"), c.company.code},
+            {QStringLiteral("codeText"),
+             c.company.code.isEmpty() ? QStringLiteral("Unavailable") : c.company.code},
+            {QStringLiteral("hasCode"), !c.company.code.isEmpty()},
+        });
+    }
+    return out;
+}
+
+QVariantList CompanyOverviewView::branches() const
+{
+    QVariantList out;
+    for (const BranchCard &b : m_overview.branches) {
+        out.append(QVariantMap{
+            {QStringLiteral("name"), b.branch.name},
+            {QStringLiteral("companyName"), b.companyName},
+            {QStringLiteral("desktopLine"), b.desktopLine},
+            {QStringLiteral("live"), b.live},
+            {QStringLiteral("statusText"), b.live ? QStringLiteral("Online") : QStringLiteral("Offline")},
+        });
+    }
+    return out;
+}
+
+void CompanyOverviewView::start()
+{
+    if (m_watchSales)
+        m_watchSales();
+    m_scope.refresh(true);
+}
+
+void CompanyOverviewView::refresh(bool showLoading)
+{
+    m_scope.refresh(showLoading);
+}
+
+void CompanyOverviewView::tick()
+{
+    m_scope.refreshUnlessRunning();
+}
+
+QString CompanyOverviewView::nameError(const QString &text)
+{
+    return companyNameError(text);
+}
+
+void CompanyOverviewView::createCompany(const QString &name)
+{
+    if (!name.trimmed().isEmpty())
+        m_scope.createCompany(name);
+}
+
+QString CompanyOverviewView::copyCode(const QString &code) const
+{
+    if (code.isEmpty())
+        return {};
+    QGuiApplication::clipboard()->setText(code);
+    return QStringLiteral("Company code ") + code + QStringLiteral(" copied");
+}
+
+CompanyOverviewView *CompanyOverviewView::create(QQmlEngine *engine, QJSEngine *)
+{
+    app::AppContext &context = app::AppContext::of(engine);
+    auto &salesList = context.salesList();
+    auto *view = new CompanyOverviewView(context.scope(), [&salesList]() -> const std::vector<sales::Sale> * {
+        const auto &value = salesList.value();
+        return value && *value ? value->get() : nullptr;
+    });
+    view->m_watchSales = [&salesList] { salesList.watch(); };
+    connect(&salesList, &data::ScopedDataBase::changed, view, &CompanyOverviewView::rebuild);
+    return view;
+}
+
+} // namespace tarnvale::company

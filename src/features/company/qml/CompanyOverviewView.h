@@ -1,0 +1,76 @@
+#pragma once
+
+#include "features/company/CompanyOverview.h"
+#include "features/company/ScopeController.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tarnvale::company {
+
+// The company screen's overview: every company with its join code, every
+// branch till with its live state, and the counts above them. Rebuilt when
+// the scope or the sales list changes.
+class CompanyOverviewView : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CompanyOverview)
+    QML_SINGLETON
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(int companyCount READ companyCount NOTIFY changed)
+    Q_PROPERTY(int branchCount READ branchCount NOTIFY changed)
+    Q_PROPERTY(int onlineCount READ onlineCount NOTIFY changed)
+    Q_PROPERTY(int offlineCount READ offlineCount NOTIFY changed)
+    // [{name, initial, branchCountText, code, codeText, hasCode}]
+    Q_PROPERTY(QVariantList companies READ companies NOTIFY changed)
+    // [{name, companyName, desktopLine, live, statusText}]
+    Q_PROPERTY(QVariantList branches READ branches NOTIFY changed)
+    Q_PROPERTY(int nameMaxLength READ nameMaxLength CONSTANT)
+public:
+    using SalesSource = std::function<const std::vector<sales::Sale> *()>;
+
+    CompanyOverviewView(ScopeController &scope, SalesSource sales, QObject *parent = nullptr);
+    static CompanyOverviewView *create(QQmlEngine *engine, QJSEngine *);
+
+    bool loading() const { return m_scope.state().isLoading; }
+    QString errorMessage() const { return m_scope.state().errorMessage.value_or(QString()); }
+    int companyCount() const { return int(m_overview.companies.size()); }
+    int branchCount() const { return int(m_overview.branches.size()); }
+    int onlineCount() const { return int(m_overview.onlineCount); }
+    int offlineCount() const { return int(m_overview.offlineCount()); }
+    QVariantList companies() const;
+    QVariantList branches() const;
+    int nameMaxLength() const { return int(kCompanyNameMaxLength); }
+
+    // The screen's first showing: keeps the sales list loading (it tells
+    // which tills sold lately) and refreshes with the loading view.
+    Q_INVOKABLE void start();
+    // The refresh button, Retry (showLoading) and pull-to-refresh.
+    Q_INVOKABLE void refresh(bool showLoading);
+    // The 15-second timer: skipped while an earlier refresh still runs.
+    Q_INVOKABLE void tick();
+    // The sheet's validation message, empty when the name can be sent.
+    Q_INVOKABLE static QString nameError(const QString &text);
+    Q_INVOKABLE void createCompany(const QString &name);
+    // Puts the join code on the system clipboard; gives the notice to show,
+    // or nothing for an empty code.
+    Q_INVOKABLE QString copyCode(const QString &code) const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void rebuild();
+
+    ScopeController &m_scope;
+    SalesSource m_sales;
+    std::function<void()> m_watchSales;
+    CompanyOverview m_overview;
+};
+
+} // namespace tarnvale::company

@@ -1,0 +1,281 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+import Tarnvale.Company
+
+// /company: every company with its join code and every branch till with
+// its live state; refreshes itself every 15 seconds from its first showing
+// until the shell is left.
+Rectangle {
+    id: screen
+    objectName: "companyScreen"
+    color: Theme.background
+
+    readonly property var overview: CompanyOverview
+    property alias refreshTimer: refreshTimer
+    property bool pulling: false
+
+    function openCreate() { addSheet.openEmpty() }
+
+    function copy(code) {
+        const notice = screen.overview.copyCode(code)
+        if (notice.length > 0)
+            Notices.show(notice, screen)
+    }
+
+    // Once the first frame is on its way: watch the sales and refresh.
+    Timer { interval: 0; running: true; onTriggered: screen.overview.start() }
+
+    Timer {
+        id: refreshTimer
+        interval: 15000
+        repeat: true
+        running: true
+        onTriggered: screen.overview.tick()
+    }
+
+    AddCompanySheet {
+        id: addSheet
+        parent: Overlay.overlay
+        onSubmitted: name => screen.overview.createCompany(name)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AppTopBar {
+            Layout.fillWidth: true
+            title: "Companies"
+            ToolButton {
+                objectName: "refreshCompaniesButton"
+                contentItem: Icon { name: "refresh"; size: 24; color: Theme.strongText }
+                ToolTip.visible: hovered
+                ToolTip.text: "Refresh"
+                onClicked: screen.overview.refresh(true)
+            }
+            ToolButton {
+                objectName: "createCompanyButton"
+                contentItem: Icon { name: "add_business_outlined"; size: 24; color: Theme.strongText }
+                ToolTip.visible: hovered
+                ToolTip.text: "Create company"
+                onClicked: screen.openCreate()
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "companiesLoading"
+                anchors.centerIn: parent
+                running: screen.overview.loading
+                visible: running
+            }
+
+            ColumnLayout {
+                objectName: "errorView"
+                visible: !screen.overview.loading && screen.overview.errorMessage.length > 0
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 12
+                AppText {
+                    objectName: "errorText"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: screen.overview.errorMessage
+                    wrapMode: Text.Wrap
+                }
+                Button {
+                    objectName: "retryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Retry"
+                    onClicked: screen.overview.refresh(true)
+                }
+            }
+
+            Flickable {
+                id: flick
+                objectName: "companyList"
+                anchors.fill: parent
+                visible: !screen.overview.loading && screen.overview.errorMessage.length === 0
+                contentHeight: column.implicitHeight + 32
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+
+                // Pull-to-refresh: a pull past 72 pixels refreshes in place.
+                onContentYChanged: {
+                    if (!screen.pulling && dragging && contentY < -72) {
+                        screen.pulling = true
+                        screen.overview.refresh(false)
+                    }
+                }
+                onDraggingChanged: if (!dragging) screen.pulling = false
+
+                ColumnLayout {
+                    id: column
+                    x: 16
+                    y: 16
+                    width: flick.width - 32
+                    spacing: 0
+
+                    GridLayout {
+                        Layout.fillWidth: true
+                        columns: 2
+                        rowSpacing: 10
+                        columnSpacing: 10
+                        SummaryTile {
+                            objectName: "companiesTile"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            iconName: "business_outlined"
+                            tone: Theme.accent
+                            value: screen.overview.companyCount
+                            label: "Companies"
+                        }
+                        SummaryTile {
+                            objectName: "branchesTile"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            iconName: "storefront_outlined"
+                            tone: "#009688"
+                            value: screen.overview.branchCount
+                            label: "Branches"
+                        }
+                        SummaryTile {
+                            objectName: "onlineTile"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            iconName: "check_circle_outline"
+                            tone: Theme.positive
+                            value: screen.overview.onlineCount
+                            label: "Online"
+                        }
+                        SummaryTile {
+                            objectName: "offlineTile"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            iconName: "highlight_off_outlined, highlight_remove_outlined"
+                            tone: Theme.negative
+                            value: screen.overview.offlineCount
+                            label: "Offline"
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.topMargin: 20
+                        Layout.fillWidth: true
+                        AppText {
+                            Layout.fillWidth: true
+                            text: "Companies"
+                            weight: 800
+                            textStyle: Theme.titleMedium
+                            color: Theme.strongText
+                        }
+                        Button {
+                            objectName: "addCompanyButton"
+                            flat: true
+                            text: "Add company"
+                            contentItem: Row {
+                                spacing: 6
+                                Icon { anchors.verticalCenter: parent.verticalCenter; name: "add_business_outlined"; size: 18; color: Theme.accent }
+                                AppText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Add company"
+                                    textStyle: Theme.labelLarge
+                                    weight: 700
+                                    color: Theme.accent
+                                }
+                            }
+                            onClicked: screen.openCreate()
+                        }
+                    }
+
+                    AppText {
+                        objectName: "noCompanies"
+                        Layout.topMargin: 10
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: screen.overview.companyCount === 0
+                        text: "No companies found"
+                        color: Theme.mutedText
+                    }
+                    Repeater {
+                        model: screen.overview.companies
+                        delegate: CompanyCard {
+                            required property var modelData
+                            required property int index
+                            objectName: "companyCard" + index
+                            Layout.fillWidth: true
+                            Layout.topMargin: index === 0 ? 10 : 12
+                            name: modelData.name
+                            initial: modelData.initial
+                            countText: modelData.branchCountText
+                            code: modelData.code
+                            codeText: modelData.codeText
+                            hasCode: modelData.hasCode
+                            onCopyRequested: code => screen.copy(code)
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.topMargin: 24
+                        Layout.fillWidth: true
+                        AppText {
+                            Layout.fillWidth: true
+                            text: "Branches"
+                            weight: 800
+                            textStyle: Theme.titleMedium
+                            color: Theme.strongText
+                        }
+                        Rectangle {
+                            objectName: "livePill"
+                            implicitWidth: liveRow.implicitWidth + 18
+                            implicitHeight: liveRow.implicitHeight + 12
+                            radius: height / 2
+                            color: Qt.rgba(0x10 / 255, 0xB9 / 255, 0x81 / 255, 0.10)
+                            Row {
+                                id: liveRow
+                                anchors.centerIn: parent
+                                spacing: 5
+                                Icon { anchors.verticalCenter: parent.verticalCenter; name: "bolt_rounded"; size: 14; color: Theme.positive }
+                                AppText {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: "Live 15s"
+                                    font: Theme.font({ size: 12, weight: 800, spacing: 0 })
+                                    lineHeight: 16
+                                    color: Theme.positive
+                                }
+                            }
+                        }
+                    }
+
+                    AppText {
+                        objectName: "noBranches"
+                        Layout.topMargin: 12
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: screen.overview.branchCount === 0
+                        text: "No branches found"
+                        color: Theme.mutedText
+                    }
+                    Repeater {
+                        model: screen.overview.branches
+                        delegate: BranchCard {
+                            required property var modelData
+                            required property int index
+                            objectName: "branchCard" + index
+                            Layout.fillWidth: true
+                            Layout.topMargin: 12
+                            name: modelData.name
+                            companyName: modelData.companyName
+                            desktopLine: modelData.desktopLine
+                            live: modelData.live
+                            statusText: modelData.statusText
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

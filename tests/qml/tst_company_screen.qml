@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnvale.Theme
+import Tarnvale.Company
+import Tarnvale.Shell
+
+// The company screen in the shell, against the scripted service: counts,
+// cards, copying a join code, creating a company, the error view.
+Item {
+    id: root
+    width: 1200
+    height: 900
+
+    Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
+    NoticeHost { id: host }
+    TextEdit { id: pasteTarget }
+
+    TestCase {
+        name: "CompanyScreen"
+        when: windowShown
+
+        readonly property string oneCompany: '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"}]'
+        // Quay Street: online by its status; Market Hall: last seen long
+        // ago; Kiosk: of a company that is not listed.
+        readonly property string branches: '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1","status":"online"},'
+            + '{"id":"b2","name":"Market Hall","companyId":"c1","lastSeenAt":"2020-01-01T10:00:00Z"},'
+            + '{"id":"b3","name":"Kiosk","companyId":"gone","status":"online","desktopId":"DT-3"}]'
+
+        function item(parent, name) {
+            tryVerify(() => findChild(parent, name) !== null, 3000, name)
+            return findChild(parent, name)
+        }
+        function tile(screen, name) { return findChild(item(screen, name), "tileValue").text }
+
+        // The shell on the company screen, once its first refresh (the
+        // companies, then one branch list) has been answered.
+        function openScreen() {
+            const before = backend.requestCount()
+            const shell = createTemporaryObject(shellComponent, root)
+            App.router.navigate("/company")
+            const screen = item(shell, "companyScreen")
+            tryVerify(() => screen.visible, 3000)
+            tryVerify(() => backend.requestCount() >= before + 2 && !CompanyOverview.loading, 3000)
+            tryVerify(() => item(screen, "companyList").visible, 3000)
+            return screen
+        }
+
+        function init() {
+            host.hide()
+            backend.reply("GET", "/mobile/companies", 200, oneCompany)
+            backend.reply("GET", "/mobile/branches", 200, branches)
+        }
+
+        function test_overviewCountsAndCards() {
+            const screen = openScreen()
+            tryCompare(findChild(item(screen, "branchesTile"), "tileValue"), "text", "3", 3000)
+            compare(tile(screen, "companiesTile"), "1")
+            compare(tile(screen, "onlineTile"), "2")
+            compare(tile(screen, "offlineTile"), "1")
+            const company = item(screen, "companyCard0")
+            compare(findChild(company, "companyInitial").text, "H")
+            compare(findChild(company, "companyBranchCount").text, "2 branches")
+            compare(findChild(company, "joinCode").text, "HJE92MMR")
+            verify(findChild(company, "copyCodeButton").enabled)
+            const quay = item(screen, "branchCard0")
+            compare(findChild(quay, "branchStatus").children[0].text, "Online")
+            compare(findChild(quay, "branchDesktop").text, "Desktop DT-1")
+            compare(findChild(quay, "branchCompany").text, "Harbour Foods")
+            const market = item(screen, "branchCard1")
+            compare(findChild(market, "branchStatus").children[0].text, "Offline")
+            verify(!findChild(market, "branchDesktop").visible)
+            compare(findChild(item(screen, "branchCard2"), "branchCompany").text, "Unknown company")
+            verify(!findChild(screen, "noCompanies").visible)
+        }
+
+        function test_blankNameAndMissingCode() {
+            backend.reply("GET", "/mobile/companies", 200, '[{"id":"c7","name":"   "}]')
+            backend.reply("GET", "/mobile/branches", 200, '[{"id":"b9","name":"Solo","companyId":"c7"}]')
+            const screen = openScreen()
+            const company = item(screen, "companyCard0")
+            tryCompare(findChild(company, "companyInitial"), "text", "?", 3000)
+            compare(findChild(company, "companyBranchCount").text, "1 branch")
+            compare(findChild(company, "joinCode").text, "Unavailable")
+            verify(!findChild(company, "copyCodeButton").enabled)
+        }
+
+        function test_copyPutsTheCodeOnTheClipboard() {
+            const screen = openScreen()
+            const button = findChild(item(screen, "companyCard0"), "copyCodeButton")
+            verify(button.enabled)
+            mouseClick(button)
+            tryCompare(host, "text", "Company code HJE92MMR copied", 3000)
+            verify(host.shown)
+            pasteTarget.text = ""
+            pasteTarget.paste()
+            compare(pasteTarget.text, "HJE92MMR")
+        }
+
+        function test_nameValidation_data() {
+            return [
+                { tag: "empty", text: "", message: "Please enter a company name" },
+                { tag: "blanks", text: "   ", message: "Please enter a company name" },
+                { tag: "one letter in blanks", text: "  a ", message: "Company name is too short" },
+            ]
+        }
+
+        function test_nameValidation(data) {
+            const screen = openScreen()
+            mouseClick(item(screen, "createCompanyButton"))
+            const sheet = item(screen, "addCompanySheet")
+            tryVerify(() => sheet.opened, 3000)
+            const field = item(sheet.contentItem, "companyNameField")
+            field.text = data.text
+            mouseClick(item(sheet.contentItem, "confirmCreateButton"))
+            compare(field.errorText, data.message)
+            verify(sheet.visible)
+            mouseClick(item(sheet.contentItem, "cancelCreateButton"))
+            tryVerify(() => !sheet.visible, 3000)
+        }
+
+        // The sheet sends the trimmed name; the new company is appended
+        // and becomes the scope.
+        function test_createCompany() {
+            const screen = openScreen()
+            tryVerify(() => findChild(screen, "companyCard0") !== null, 3000)
+            backend.reply("POST", "/company", 201, '{"id":"c9","name":"Elite Foods","code":"JOIN9999"}', 800)
+            backend.reply("GET", "/mobile/branches", 200, '[]')
+            mouseClick(item(screen, "addCompanyButton"))
+            const sheet = item(screen, "addCompanySheet")
+            tryVerify(() => sheet.opened, 3000)
+            const field = item(sheet.contentItem, "companyNameField")
+            field.text = "  Elite Foods  "
+            mouseClick(item(sheet.contentItem, "confirmCreateButton"))
+            tryVerify(() => !sheet.visible, 3000)
+            compare(field.errorText, "")
+            tryVerify(() => backend.lastBody() === '{"name":"Elite Foods"}', 3000, backend.lastBody())
+            const created = item(screen, "companyCard1")
+            tryCompare(findChild(created, "joinCode"), "text", "JOIN9999", 3000)
+            compare(findChild(created, "companyName").text, "Elite Foods")
+            tryCompare(Scope, "companyName", "Elite Foods", 3000)
+            tryCompare(Scope, "branchId", "__all_branches__", 3000)
+        }
+
+        function test_failedRefreshShowsTheErrorAndRetry() {
+            backend.reply("GET", "/mobile/companies", 500, '{"message":"Service unavailable"}')
+            const shell = createTemporaryObject(shellComponent, root)
+            App.router.navigate("/company")
+            const screen = item(shell, "companyScreen")
+            const error = item(screen, "errorView")
+            tryVerify(() => error.visible, 3000)
+            verify(item(screen, "errorText").text.indexOf("Service unavailable") >= 0)
+            verify(!findChild(screen, "companyList").visible)
+            backend.reply("GET", "/mobile/companies", 200, oneCompany)
+            mouseClick(item(screen, "retryButton"))
+            tryVerify(() => findChild(screen, "companyList").visible, 3000)
+            verify(!error.visible)
+            tryCompare(findChild(item(screen, "companiesTile"), "tileValue"), "text", "1", 3000)
+        }
+
+        // The timer keeps refreshing while another destination is in front.
+        function test_refreshKeepsRunningBehindOtherScreens() {
+            const screen = openScreen()
+            App.router.navigate("/settings")
+            tryVerify(() => !screen.visible, 3000)
+            backend.reply("GET", "/mobile/companies", 200,
+                          '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside","code":"N2"}]')
+            verify(screen.refreshTimer.running)
+            screen.refreshTimer.triggered()
+            tryCompare(findChild(item(screen, "companiesTile"), "tileValue"), "text", "2", 3000)
+        }
+    }
+}
