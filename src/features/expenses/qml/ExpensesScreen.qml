@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+import Tarnvale.Expenses
+
+// /expenses: the total and the history of the expenses of the scope.
+Rectangle {
+    id: screen
+    objectName: "expensesScreen"
+    color: Theme.background
+
+    readonly property var view: Expenses
+    property bool pulling: false
+
+    function reload() { screen.view.reload() }
+
+    Component.onCompleted: screen.view.watch()
+
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: screen.visible
+        onActivated: screen.reload()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AppTopBar {
+            Layout.fillWidth: true
+            title: "Expenses"
+            ToolButton {
+                objectName: "refreshButton"
+                icon.source: "image://icons/refresh/1E293B"
+                ToolTip.visible: hovered
+                ToolTip.text: "Refresh expenses"
+                onClicked: screen.reload()
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "expensesLoading"
+                anchors.centerIn: parent
+                visible: screen.view.status === 0
+                running: visible
+            }
+
+            ColumnLayout {
+                objectName: "expensesError"
+                visible: screen.view.status === 2
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 12
+                AppText {
+                    objectName: "expensesErrorText"
+                    Layout.fillWidth: true
+                    text: screen.view.errorText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.ProportionalHeight
+                    lineHeight: 1.2
+                }
+                Button {
+                    objectName: "retryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Retry"
+                    onClicked: screen.reload()
+                }
+            }
+
+            AppText {
+                objectName: "expensesEmpty"
+                anchors.centerIn: parent
+                visible: screen.view.status === 1 && list.count === 0
+                text: "No expenses found"
+            }
+
+            ListView {
+                id: list
+                objectName: "expensesList"
+                anchors.fill: parent
+                visible: screen.view.status === 1 && count > 0
+                model: screen.view.model
+                spacing: 12
+                topMargin: 16
+                bottomMargin: 16
+                clip: true
+                reuseItems: true
+                ScrollBar.vertical: ScrollBar {}
+                header: ExpensesHeader {
+                    width: list.width - 32
+                    x: 16
+                    totalText: screen.view.totalText
+                    entriesText: screen.view.entriesText
+                    caption: screen.view.caption
+                }
+                delegate: ExpenseCard { width: list.width - 32; x: 16 }
+
+                onDragEnded: {
+                    if (!screen.pulling && contentY < -topMargin - 72) {
+                        screen.pulling = true
+                        screen.view.refreshAndWait().then(() => { screen.pulling = false })
+                    }
+                }
+            }
+
+            BusyIndicator {
+                objectName: "pullIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 40
+                width: 36
+                height: 36
+                visible: screen.pulling
+                running: visible
+            }
+        }
+    }
+}

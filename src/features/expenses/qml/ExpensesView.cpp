@@ -1,0 +1,148 @@
+#include "features/expenses/qml/ExpensesView.h"
+
+#include "app/core/AppContext.h"
+#include "features/data/QmlAction.h"
+#include "features/sales/DisplayFormats.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace tarnvale::expenses {
+
+using sales::moneyText;
+
+namespace {
+
+enum Column { title, whenText, amountText, person, itemsChip, lines, itemsText, hasBox };
+
+constexpr int kShownLines = 3;
+
+} // namespace
+
+QString expenseTitle(const Expense &expense)
+{
+    if (!expense.items.empty())
+        return expense.items.front().name;
+    const QString text = expense.itemsText.value_or(QString()).trimmed();
+    return text.isEmpty() ? QStringLiteral("Expense") : text;
+}
+
+QString expenseLineDetail(const ExpenseItem &item)
+{
+    QStringList parts;
+    if (item.quantity && std::isfinite(*item.quantity)) {
+        const double whole = std::round(*item.quantity); // half away from zero
+        parts << QStringLiteral("Qty ") + QString::number(whole == 0 ? 0.0 : whole, 'f', 0);
+    }
+    if (item.amount)
+        parts << moneyText(*item.amount);
+    return parts.join(QStringLiteral(" - "));
+}
+
+QString expensesErrorText(const api::Failure &failure)
+{
+    if (!failure.status)
+        return failure.text;
+    if (*failure.status == 403)
+        return QStringLiteral("Access denied for this branch");
+    if (*failure.status == 404)
+        return QStringLiteral("Branch not found");
+    return failure.message;
+}
+
+ExpenseListModel::ExpenseListModel(QObject *parent)
+    : ListModel({"title", "whenText", "amountText", "person", "itemsChip", "lines", "itemsText", "hasBox"},
+                parent)
+{
+}
+
+QVariant ExpenseListModel::field(const Expense &row, int column) const
+{
+    switch (Column(column)) {
+    case title:
+        return expenseTitle(row);
+    case whenText:
+        return sales::dateText(row.createdAt) + QStringLiteral(" - ") + sales::timeText(row.createdAt);
+    case amountText:
+        return moneyText(row.totalAmount);
+    case person:
+        return row.expenseBy == QLatin1String("Unknown") ? row.cashierUsername : row.expenseBy;
+    case itemsChip:
+        return row.items.empty() ? QString() : sales::countText(qint64(row.items.size()));
+    case lines: {
+        QVariantList out;
+        for (size_t i = 0; i < row.items.size() && i < size_t(kShownLines); ++i)
+            out.append(QVariantMap{{QStringLiteral("name"), row.items[i].name},
+                                   {QStringLiteral("detail"), expenseLineDetail(row.items[i])}});
+        return out;
+    }
+    case itemsText:
+        return row.items.empty() ? row.itemsText.value_or(QString()) : QString();
+    case hasBox:
+        return !row.items.empty() || row.itemsText.has_value();
+    }
+    return {};
+}
+
+ExpensesView::ExpensesView(data::ScopedData<std::vector<Expense>> &holder, settings::Preferences &preferences,
+                           QObject *parent)
+    : QObject(parent), m_holder(holder), m_preferences(preferences)
+{
+    connect(&m_holder, &data::ScopedDataBase::changed, this, &ExpensesView::update);
+    connect(&m_preferences, &settings::Preferences::changed, this, &ExpensesView::changed);
+    update();
+}
+
+ExpensesView *ExpensesView::create(QQmlEngine *engine, QJSEngine *)
+{
+    app::AppContext &app = app::AppContext::of(engine);
+    return new ExpensesView(app.expenses(), app.preferences());
+}
+
+void ExpensesView::update()
+{
+    // A reload that brings the same list leaves the rows (and the scroll) alone.
+    const auto &value = m_holder.value();
+    const std::vector<Expense> none;
+    const std::vector<Expense> &list = value ? *value : none;
+    if (!m_rows || *m_rows != list) {
+        m_rows = std::make_shared<const std::vector<Expense>>(list);
+        m_model.setRows(m_rows);
+    }
+    Q_EMIT changed();
+}
+
+QString ExpensesView::errorText() const
+{
+    const auto &failure = m_holder.failure();
+    return failure ? expensesErrorText(*failure) : QString();
+}
+
+QString ExpensesView::totalText() const
+{
+    const auto &value = m_holder.value();
+    return moneyText(value ? expensesTotal(*value) : 0.0);
+}
+
+QString ExpensesView::entriesText() const
+{
+    const int count = m_model.count();
+    return QString::number(count) + (count == 1 ? QStringLiteral(" entry") : QStringLiteral(" entries"));
+}
+
+QString ExpensesView::caption() const
+{
+    return m_preferences.autoRefreshEnabled() ? QStringLiteral("Auto-refresh 10s")
+                                              : QStringLiteral("Pull to refresh");
+}
+
+QCoro::QmlTask ExpensesView::refreshAndWait()
+{
+    return data::qmlAction([](QPointer<ExpensesView> self) -> QCoro::Task<QString> {
+        co_await self->m_holder.refreshAndWait();
+        co_return QString();
+    }(this));
+}
+
+} // namespace tarnvale::expenses

@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+import Tarnvale.Sessions
+
+// /sessions: the shifts of the scope, their counters, and each shift's summary.
+Rectangle {
+    id: screen
+    objectName: "sessionsScreen"
+    color: Theme.background
+
+    readonly property var view: Sessions
+    property bool pulling: false
+    // The summary sheet while it is open.
+    property SessionSummarySheet sheet: null
+    // The body's width decides between a grid of cards and one column.
+    readonly property bool wide: width >= 900
+
+    function refresh() { return screen.view.refresh() }
+    function pull() {
+        if (screen.pulling)
+            return
+        screen.pulling = true
+        screen.refresh().then(() => { screen.pulling = false })
+    }
+    function openSummary(row) {
+        const sheet = sheetComponent.createObject(Overlay.overlay, { row: row })
+        screen.sheet = sheet
+        sheet.open()
+    }
+
+    Component.onCompleted: screen.view.watch()
+    // The sheet is the overlay's: it goes when the screen goes.
+    Component.onDestruction: if (sheet) sheet.destroy()
+
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: screen.visible
+        onActivated: screen.refresh()
+    }
+
+    Component {
+        id: sheetComponent
+        SessionSummarySheet { objectName: "summarySheet" }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AppTopBar {
+            Layout.fillWidth: true
+            title: "Sessions"
+            ToolButton {
+                objectName: "refreshButton"
+                icon.source: "image://icons/refresh/1E293B"
+                ToolTip.visible: hovered
+                ToolTip.text: "Refresh sessions"
+                onClicked: screen.refresh()
+            }
+        }
+
+        Item {
+            id: body
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "sessionsLoading"
+                anchors.centerIn: parent
+                visible: screen.view.status === 0
+                running: visible
+            }
+
+            ColumnLayout {
+                objectName: "sessionsError"
+                visible: screen.view.status === 2
+                anchors.centerIn: parent
+                width: parent.width - 48
+                spacing: 12
+                AppText {
+                    objectName: "sessionsErrorText"
+                    Layout.fillWidth: true
+                    text: screen.view.errorText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    lineHeightMode: Text.ProportionalHeight
+                    lineHeight: 1.2
+                }
+                Button {
+                    objectName: "retryButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Retry"
+                    onClicked: screen.refresh()
+                }
+            }
+
+            Flickable {
+                objectName: "sessionsEmpty"
+                anchors.fill: parent
+                visible: screen.view.status === 1 && screen.view.model.count === 0
+                contentHeight: height + 1
+                onDragEnded: if (contentY < -72) screen.pull()
+                Column {
+                    x: 24
+                    width: parent.width - 48
+                    topPadding: 24 + 120
+                    spacing: 14
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "history_toggle_off"
+                        size: 46
+                        color: Theme.mutedText
+                    }
+                    AppText {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: "No sessions found for the selected branch"
+                        color: Theme.mutedText
+                    }
+                }
+            }
+
+            Loader {
+                anchors.fill: parent
+                active: screen.view.status === 1 && screen.view.model.count > 0
+                sourceComponent: screen.wide ? gridComponent : columnComponent
+            }
+
+            BusyIndicator {
+                objectName: "pullIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 40
+                width: 36
+                height: 36
+                visible: screen.pulling
+                running: visible
+            }
+        }
+    }
+
+    Component {
+        id: gridComponent
+        GridView {
+            id: grid
+            objectName: "sessionsGrid"
+            // The inner width g: the body less its insets; the cells carry
+            // the 12 px gap on their right, so the view is 12 px wider.
+            readonly property real inner: body.width - 32
+            readonly property int columns: Math.ceil(inner / (430 + 12))
+            x: 16
+            width: inner + 12
+            height: body.height
+            topMargin: 16
+            bottomMargin: 4
+            clip: true
+            model: screen.view.model
+            cellWidth: (inner + 12) / columns
+            cellHeight: 158 + 12
+            onDragEnded: if (contentY < -topMargin - 72) screen.pull()
+            ScrollBar.vertical: ScrollBar {}
+            header: Item {
+                width: grid.inner
+                height: gridHeader.height + 16
+                SessionsHeader { id: gridHeader; width: parent.width }
+            }
+            delegate: Item {
+                id: cell
+                required property int index
+                required property string title
+                required property string cashier
+                required property bool open
+                required property string salesText
+                required property string ordersText
+                required property string durationText
+                required property string startText
+                width: grid.cellWidth
+                height: grid.cellHeight
+                SessionCard {
+                    width: cell.width - 12
+                    height: 158
+                    title: cell.title
+                    cashier: cell.cashier
+                    open: cell.open
+                    salesText: cell.salesText
+                    ordersText: cell.ordersText
+                    durationText: cell.durationText
+                    startText: cell.startText
+                    tapAction: () => screen.openSummary(cell.index)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: columnComponent
+        ListView {
+            id: column
+            objectName: "sessionsColumn"
+            width: body.width
+            height: body.height
+            topMargin: 16
+            bottomMargin: 4
+            clip: true
+            model: screen.view.model
+            onDragEnded: if (contentY < -topMargin - 72) screen.pull()
+            ScrollBar.vertical: ScrollBar {}
+            header: Item {
+                width: column.width
+                height: columnHeader.height + 16
+                SessionsHeader { id: columnHeader; x: 16; width: parent.width - 32 }
+            }
+            delegate: Item {
+                id: row
+                required property int index
+                required property string title
+                required property string cashier
+                required property bool open
+                required property string salesText
+                required property string ordersText
+                required property string durationText
+                required property string startText
+                width: column.width
+                height: card.height + 12
+                SessionCard {
+                    id: card
+                    x: 16
+                    width: row.width - 32
+                    title: row.title
+                    cashier: row.cashier
+                    open: row.open
+                    salesText: row.salesText
+                    ordersText: row.ordersText
+                    durationText: row.durationText
+                    startText: row.startText
+                    tapAction: () => screen.openSummary(row.index)
+                }
+            }
+        }
+    }
+}

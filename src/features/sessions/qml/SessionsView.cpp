@@ -1,0 +1,155 @@
+#include "features/sessions/qml/SessionsView.h"
+
+#include "app/core/AppContext.h"
+#include "features/data/QmlAction.h"
+#include "features/sales/DisplayFormats.h"
+
+#include <QPointer>
+
+namespace tarnvale::sessions {
+
+namespace {
+
+enum Column { title, cashier, open, salesText, ordersText, duration, start };
+
+} // namespace
+
+QString shiftTitle(const ShiftSession &session)
+{
+    if (session.branchName && !session.branchName->isEmpty())
+        return *session.branchName;
+    return QStringLiteral("Branch ") + session.branchId.value_or(QString());
+}
+
+QString durationText(std::optional<std::chrono::milliseconds> duration)
+{
+    if (!duration || duration->count() < 0)
+        return QStringLiteral("--");
+    const qint64 hours = std::chrono::duration_cast<std::chrono::hours>(*duration).count();
+    const qint64 minutes = std::chrono::duration_cast<std::chrono::minutes>(*duration).count() - 60 * hours;
+    if (hours == 0)
+        return QString::number(minutes) + u'm';
+    return QString::number(hours) + QStringLiteral("h ") + QString::number(minutes) + u'm';
+}
+
+QString startText(const ShiftSession &session)
+{
+    if (!session.openedAt)
+        return QStringLiteral("Start time unavailable");
+    return sales::dateText(*session.openedAt) + u' ' + sales::timeText(*session.openedAt);
+}
+
+SessionCounters SessionCounters::of(const std::vector<ShiftSession> &sessions)
+{
+    qint64 openShifts = 0;
+    qint64 orders = 0;
+    double sales = 0;
+    bool counted = false;
+    for (const ShiftSession &s : sessions) {
+        openShifts += isOpen(s) ? 1 : 0;
+        if (s.hasTotals) {
+            counted = true;
+            orders += s.ordersCount;
+            sales += s.totalSales;
+        }
+    }
+    return {QString::number(openShifts), QString::number(sessions.size()),
+            counted ? QString::number(orders) : QStringLiteral("--"),
+            counted ? sales::moneyText(sales) : QStringLiteral("--")};
+}
+
+SessionListModel::SessionListModel(Clock now, QObject *parent)
+    : ListModel({"title", "cashier", "open", "salesText", "ordersText", "durationText", "startText"}, parent),
+      m_now(std::move(now))
+{
+}
+
+void SessionListModel::touchAll()
+{
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1));
+}
+
+QVariant SessionListModel::field(const ShiftSession &row, int column) const
+{
+    switch (Column(column)) {
+    case title:
+        return shiftTitle(row);
+    case cashier:
+        return row.cashierName && !row.cashierName->isEmpty() ? *row.cashierName
+                                                              : QStringLiteral("Unassigned cashier");
+    case open:
+        return isOpen(row);
+    case salesText:
+        return row.hasTotals ? sales::moneyText(row.totalSales) : QStringLiteral("--");
+    case ordersText:
+        return row.hasTotals ? QString::number(row.ordersCount) : QStringLiteral("--");
+    case duration:
+        return durationText(sessionDuration(row, m_now()));
+    case start:
+        return startText(row);
+    }
+    return {};
+}
+
+SessionsView::SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder,
+                           SessionsRepository &repository, QObject *parent)
+    : QObject(parent),
+      m_holder(holder),
+      m_repository(repository),
+      m_model([] { return QDateTime::currentDateTime(); })
+{
+    connect(&m_holder, &data::ScopedDataBase::changed, this, &SessionsView::update);
+    update();
+}
+
+SessionsView *SessionsView::create(QQmlEngine *engine, QJSEngine *)
+{
+    app::AppContext &app = app::AppContext::of(engine);
+    return new SessionsView(app.sessions(), app.sessionsRepository());
+}
+
+void SessionsView::update()
+{
+    const auto &value = m_holder.value();
+    const std::vector<ShiftSession> none;
+    const std::vector<ShiftSession> &list = value ? *value : none;
+    if (!m_rows || *m_rows != list) {
+        m_rows = std::make_shared<const std::vector<ShiftSession>>(list);
+        m_model.setRows(m_rows);
+    } else {
+        m_model.touchAll(); // running shifts' durations move on with each load
+    }
+    m_counters = SessionCounters::of(list);
+    Q_EMIT changed();
+}
+
+QString SessionsView::errorText() const
+{
+    const auto &failure = m_holder.failure();
+    return failure ? failure->text : QString();
+}
+
+QString SessionsView::todayText() const
+{
+    return sales::dateText(QDateTime::currentDateTime());
+}
+
+QCoro::QmlTask SessionsView::refresh()
+{
+    return data::qmlAction([](QPointer<SessionsView> self) -> QCoro::Task<QString> {
+        self->m_repository.clearSummaryCache();
+        co_await self->m_holder.refreshAndWait();
+        co_return QString();
+    }(this));
+}
+
+SessionSummaryView *SessionsView::summaryFor(int row, QObject *owner)
+{
+    const ShiftSession *session = m_model.row(row);
+    if (!session)
+        return nullptr;
+    return new SessionSummaryView(m_repository, *session, owner);
+}
+
+} // namespace tarnvale::sessions

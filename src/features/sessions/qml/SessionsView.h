@@ -1,0 +1,105 @@
+#pragma once
+
+#include "features/data/ListModel.h"
+#include "features/data/ScopedData.h"
+#include "features/sessions/Records.h"
+#include "features/sessions/SessionsRepository.h"
+#include "features/sessions/qml/SessionSummaryView.h"
+
+#include <QObject>
+#include <QQmlEngine>
+
+#include <qcoro/qcoroqmltask.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarnvale::sessions {
+
+// The branch name of a shift, or "Branch " and its id.
+QString shiftTitle(const ShiftSession &session);
+// "45m", "2h 5m"; "--" without a duration.
+QString durationText(std::optional<std::chrono::milliseconds> duration);
+// "May 01, 2024 09:05 AM", or "Start time unavailable".
+QString startText(const ShiftSession &session);
+
+// The counters over a list of shifts.
+struct SessionCounters {
+    QString open;
+    QString shifts;
+    QString orders; // "--" when no shift has totals
+    QString sales;
+
+    static SessionCounters of(const std::vector<ShiftSession> &sessions);
+};
+
+// The shifts of the loaded list, one row per card.
+class SessionListModel : public data::ListModel<ShiftSession> {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    explicit SessionListModel(Clock now, QObject *parent = nullptr);
+    // Every row's texts anew (a running shift's duration).
+    void touchAll();
+
+protected:
+    QVariant field(const ShiftSession &row, int column) const override;
+
+private:
+    Clock m_now;
+};
+
+// The session list holder as the sessions screen sees it.
+class SessionsView : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Sessions)
+    QML_SINGLETON
+    // 0 loading, 1 ready, 2 failed
+    Q_PROPERTY(int status READ status NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString todayText READ todayText NOTIFY changed)
+    Q_PROPERTY(QString openCount READ openCount NOTIFY changed)
+    Q_PROPERTY(QString shiftCount READ shiftCount NOTIFY changed)
+    Q_PROPERTY(QString ordersTotal READ ordersTotal NOTIFY changed)
+    Q_PROPERTY(QString salesTotal READ salesTotal NOTIFY changed)
+    Q_PROPERTY(QAbstractItemModel *model READ model CONSTANT)
+public:
+    SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder, SessionsRepository &repository,
+                 QObject *parent = nullptr);
+    static SessionsView *create(QQmlEngine *engine, QJSEngine *);
+
+    int status() const { return int(m_holder.status()); }
+    bool busy() const { return m_holder.isBusy(); }
+    QString errorText() const;
+    QString todayText() const;
+    QString openCount() const { return m_counters.open; }
+    QString shiftCount() const { return m_counters.shifts; }
+    QString ordersTotal() const { return m_counters.orders; }
+    QString salesTotal() const { return m_counters.sales; }
+    QAbstractItemModel *model() { return &m_model; }
+
+    Q_INVOKABLE void watch() { m_holder.watch(); }
+    // Forgets the cached summaries and loads the list again; ends with
+    // {ok, text} once the outcome is shown.
+    Q_INVOKABLE QCoro::QmlTask refresh();
+    // The summary of the shift at `row`, loading now, owned by `owner`
+    // (the sheet), so that it lives exactly as long as the sheet.
+    Q_INVOKABLE tarnvale::sessions::SessionSummaryView *summaryFor(int row, QObject *owner);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void update();
+
+    data::ScopedData<std::vector<ShiftSession>> &m_holder;
+    SessionsRepository &m_repository;
+    SessionListModel m_model;
+    std::shared_ptr<const std::vector<ShiftSession>> m_rows;
+    SessionCounters m_counters;
+};
+
+} // namespace tarnvale::sessions

@@ -1,0 +1,154 @@
+import QtQuick
+import QtTest
+import Tarnvale.Theme
+import Tarnvale.Shell
+import Tarnvale.Expenses
+import Tarnvale.Settings
+
+// The expenses screen through the shell and the router, over a scripted service.
+Item {
+    id: root
+    width: 1200
+    height: 900
+
+    Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
+
+    TestCase {
+        name: "ExpensesScreen"
+        when: windowShown
+
+        readonly property string path: "/expenses/branch/b1"
+
+        function item(parent, name) {
+            tryVerify(() => findChild(parent, name) !== null, 3000, name)
+            return findChild(parent, name)
+        }
+        function recent() { return new Date(Date.now() - 60000).toISOString() }
+        function expense(fields) {
+            return Object.assign({ expense_by: "maya", cashier_username: "ali", created_at: recent(), total_amount: 10 }, fields)
+        }
+        // Opens the screen with `list` as the service's answer, loaded afresh.
+        function openWith(list, status) {
+            backend.reply("GET", path, status === undefined ? 200 : status, JSON.stringify(list))
+            const shell = createTemporaryObject(shellComponent, root)
+            App.router.navigate("/expenses")
+            const screen = item(shell, "expensesScreen")
+            Expenses.reload()
+            tryVerify(() => !Expenses.busy && Expenses.status !== 0, 5000)
+            return screen
+        }
+        function cards(screen) {
+            const list = findChild(screen, "expensesList")
+            list.forceLayout()
+            const out = []
+            for (let i = 0; i < list.count; ++i) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                out.push(list.itemAtIndex(i))
+            }
+            return out
+        }
+        function lineTexts(card) {
+            const out = []
+            for (let i = 0; i < card.lines.length; ++i)
+                out.push(card.lines[i].name + "|" + card.lines[i].detail)
+            return out
+        }
+
+        function initTestCase() { backend.storeScope("c1", "b1") }
+
+        function test_headerCountsAndTotal_data() {
+            return [
+                { tag: "one", list: [expense({ total_amount: 12.5 })], entries: "1 entry", total: "12.50" },
+                { tag: "two", list: [expense({ total_amount: 1000 }), expense({ total_amount: "234.5" })],
+                  entries: "2 entries", total: "1,234.50" },
+                { tag: "refund cancels", list: [expense({ total_amount: 0.004 }), expense({ total_amount: -0.004 })],
+                  entries: "2 entries", total: "0.00" },
+            ]
+        }
+        function test_headerCountsAndTotal(data) {
+            const screen = openWith(data.list)
+            compare(item(screen, "entriesChip").text, data.entries)
+            compare(item(screen, "expensesTotal").text, data.total)
+            compare(item(screen, "expensesCaption").text, "Pull to refresh")
+        }
+
+        function test_cards_data() {
+            const five = [1, 2, 3, 4, 5].map(n => ({ name: "Line " + n, amount: n * 10 }))
+            return [
+                { tag: "person falls back to the cashier", fields: { expense_by: "Unknown", cashier_username: "ali" },
+                  title: "Expense", person: "ali", chip: "", lines: [], text: "", box: false },
+                { tag: "both unknown", fields: { expense_by: "Unknown", cashier_username: "Unknown" },
+                  title: "Expense", person: "Unknown", chip: "", lines: [], text: "", box: false },
+                { tag: "five lines show three", fields: { items: five },
+                  title: "Line 1", person: "maya", chip: "5 items",
+                  lines: ["Line 1|10.00", "Line 2|20.00", "Line 3|30.00"], text: "", box: true },
+                { tag: "one line", fields: { items: JSON.stringify([{ name: "Milk", qty: 2, price: 30 }]) },
+                  title: "Milk", person: "maya", chip: "1 item", lines: ["Milk|Qty 2 - 30.00"], text: "", box: true },
+                { tag: "quantity rounds half away", fields: { items: [{ name: "Rice", quantity: 2.5 }, { name: "Salt" }] },
+                  title: "Rice", person: "maya", chip: "2 items", lines: ["Rice|Qty 3", "Salt|"], text: "", box: true },
+                { tag: "plain text", fields: { items: "  Window cleaning  " },
+                  title: "Window cleaning", person: "maya", chip: "", lines: [], text: "  Window cleaning  ", box: true },
+                // The reader keeps no description made only of blanks.
+                { tag: "blank text", fields: { items: "   " },
+                  title: "Expense", person: "maya", chip: "", lines: [], text: "", box: false },
+            ]
+        }
+        function test_cards(data) {
+            const screen = openWith([expense(data.fields)])
+            const card = cards(screen)[0]
+            compare(findChild(card, "expenseTitle").text, data.title)
+            compare(findChild(card, "personChip").text, data.person)
+            compare(findChild(card, "itemsChip").visible, data.chip !== "")
+            compare(card.itemsChip, data.chip)
+            compare(lineTexts(card), data.lines)
+            compare(card.itemsText, data.text)
+            compare(findChild(card, "linesBox").visible, data.box)
+            compare(findChild(card, "expenseAmount").text, "10.00")
+            verify(/^[A-Z][a-z]{2} \d\d, \d{4} - \d\d:\d\d [AP]M$/.test(findChild(card, "expenseWhen").text))
+        }
+
+        function test_captionFollowsAutoRefresh() {
+            const screen = openWith([expense({})])
+            Preferences.setAutoRefresh(true)
+            tryCompare(item(screen, "expensesCaption"), "text", "Auto-refresh 10s")
+            Preferences.setAutoRefresh(false)
+            tryCompare(item(screen, "expensesCaption"), "text", "Pull to refresh")
+        }
+
+        function test_emptyList() {
+            const screen = openWith([])
+            verify(item(screen, "expensesEmpty").visible)
+            compare(item(screen, "expensesEmpty").text, "No expenses found")
+            verify(!item(screen, "expensesList").visible)
+        }
+
+        function test_errors_data() {
+            return [
+                { tag: "403", status: 403, text: "Access denied for this branch" },
+                { tag: "404", status: 404, text: "Branch not found" },
+                { tag: "other", status: 500, body: { message: "Database offline" }, text: "Database offline" },
+            ]
+        }
+        function test_errors(data) {
+            const screen = openWith(data.body || { message: "nope" }, data.status)
+            verify(item(screen, "expensesError").visible)
+            compare(item(screen, "expensesErrorText").text, data.text)
+            // Retry asks again and shows the list once the service answers.
+            backend.reply("GET", path, 200, JSON.stringify([expense({})]))
+            mouseClick(item(screen, "retryButton"))
+            tryVerify(() => item(screen, "expensesList").visible, 5000)
+            compare(item(screen, "entriesChip").text, "1 entry")
+        }
+
+        function test_shortcutsReload_data() {
+            return [{ tag: "F5", key: Qt.Key_F5, modifiers: Qt.NoModifier }, { tag: "Ctrl+R", key: Qt.Key_R, modifiers: Qt.ControlModifier }]
+        }
+        function test_shortcutsReload(data) {
+            const screen = openWith([expense({})])
+            compare(item(screen, "entriesChip").text, "1 entry")
+            backend.reply("GET", path, 200, JSON.stringify([expense({}), expense({})]))
+            keyClick(data.key, data.modifiers)
+            tryCompare(item(screen, "entriesChip"), "text", "2 entries", 5000)
+        }
+    }
+}

@@ -1,0 +1,266 @@
+import QtQuick
+import QtTest
+import Tarnvale.Theme
+import Tarnvale.Shell
+import Tarnvale.Sessions
+
+// The sessions screen and the summary sheet through the shell and the
+// router, over a scripted service.
+Item {
+    id: root
+    width: 1200
+    height: 900
+
+    Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
+
+    TestCase {
+        name: "SessionsScreen"
+        when: windowShown
+
+        readonly property string path: "/shifts/branch/b1"
+
+        function item(parent, name) {
+            tryVerify(() => findChild(parent, name) !== null, 3000, name)
+            return findChild(parent, name)
+        }
+        function ago(minutes) { return new Date(Date.now() - minutes * 60000).toISOString() }
+        function shift(fields) {
+            return Object.assign({ id: "s" + Math.floor(Math.random() * 1e9), branchName: "Quay Street",
+                                   cashierName: "ali", openedAt: ago(120), closedAt: ago(30) }, fields)
+        }
+        function summaryPath(id) { return path + "/" + id + "/summary" }
+        function openWith(list, status) {
+            backend.reply("GET", path, status === undefined ? 200 : status, JSON.stringify(list))
+            const shell = createTemporaryObject(shellComponent, root)
+            App.router.navigate("/sessions")
+            const screen = item(shell, "sessionsScreen")
+            Sessions.refresh()
+            tryVerify(() => !Sessions.busy && Sessions.status !== 0, 5000)
+            return screen
+        }
+        function counter(screen, name) { return findChild(item(screen, name), "counterValue").text }
+        function firstCard(screen) {
+            tryVerify(() => findChild(screen, "sessionCard") !== null, 3000)
+            return findChild(screen, "sessionCard")
+        }
+        function metric(card, name) { return findChild(findChild(card, name), "metricValue").text }
+        function rowsOf(sheet) {
+            const out = {}
+            const sections = sheet.summary.sections
+            for (const section of sections)
+                for (const row of section.rows)
+                    out[section.title + "/" + row.label] = row
+            return out
+        }
+        function openSheet(screen) {
+            mouseClick(firstCard(screen))
+            tryVerify(() => screen.sheet !== null && screen.sheet.opened, 3000)
+            return screen.sheet
+        }
+
+        function initTestCase() { backend.storeScope("c1", "b1") }
+        function init() { root.width = 1200 }
+
+        function test_counters_data() {
+            return [
+                { tag: "mixed", list: [shift({ closedAt: null, status: "open" }),
+                                       shift({ totalSales: 250, ordersCount: 3 })],
+                  open: "1", sessions: "2", orders: "3", sales: "250.00" },
+                { tag: "no totals", list: [shift({}), shift({ status: "closed" })],
+                  open: "0", sessions: "2", orders: "--", sales: "--" },
+            ]
+        }
+        function test_counters(data) {
+            const screen = openWith(data.list)
+            compare(counter(screen, "openCounter"), data.open)
+            compare(counter(screen, "sessionsCounter"), data.sessions)
+            compare(counter(screen, "ordersCounter"), data.orders)
+            compare(counter(screen, "salesCounter"), data.sales)
+        }
+
+        function test_card_data() {
+            return [
+                { tag: "59 minutes", fields: { openedAt: ago(89), closedAt: ago(30) }, duration: "59m" },
+                { tag: "61 minutes", fields: { openedAt: ago(91), closedAt: ago(30) }, duration: "1h 1m" },
+                { tag: "no start", fields: { openedAt: null }, duration: "--", start: "Start time unavailable" },
+                { tag: "start after end", fields: { openedAt: ago(10), closedAt: ago(30) }, duration: "--" },
+                { tag: "no branch name", fields: { branchName: null, branchId: "b7", cashierName: null },
+                  title: "Branch b7", cashier: "Unassigned cashier" },
+                { tag: "open", fields: { closedAt: null, status: "active" }, status: "Open" },
+                { tag: "totals", fields: { totalSales: 1234.5, ordersCount: 7 }, sales: "1,234.50", orders: "7" },
+            ]
+        }
+        function test_card(data) {
+            const screen = openWith([shift(data.fields)])
+            const card = firstCard(screen)
+            compare(findChild(card, "sessionTitle").text, data.title || "Quay Street")
+            compare(findChild(card, "sessionCashier").text, data.cashier || "ali")
+            compare(findChild(card, "statusText").text, data.status || "Closed")
+            compare(metric(card, "salesMetric"), data.sales || "--")
+            compare(metric(card, "ordersMetric"), data.orders || "--")
+            if (data.duration)
+                compare(metric(card, "durationMetric"), data.duration)
+            const start = findChild(card, "startText").text
+            if (data.start)
+                compare(start, data.start)
+            else
+                verify(/^[A-Z][a-z]{2} \d\d, \d{4} \d\d:\d\d [AP]M$/.test(start), start)
+        }
+
+        // The body, not the window, decides: the expanded rail takes 278 px.
+        function test_gridFollowsTheBodyWidth_data() {
+            return [{ tag: "1178", width: 1178, grid: true }, { tag: "1000", width: 1000, grid: false }]
+        }
+        function test_gridFollowsTheBodyWidth(data) {
+            root.width = data.width
+            const screen = openWith([shift({}), shift({}), shift({})])
+            compare(screen.width, data.width - 278)
+            tryVerify(() => findChild(screen, data.grid ? "sessionsGrid" : "sessionsColumn") !== null, 3000)
+            verify(findChild(screen, data.grid ? "sessionsColumn" : "sessionsGrid") === null)
+            if (data.grid) {
+                const card = firstCard(screen)
+                compare(card.height, 158)
+                compare(card.width, (900 - 32 - 12) / 2) // 868 / 442 rounds up to two columns
+            }
+        }
+
+        // Four counters from a header of 720 px, else two; shorter tiles from 600 px.
+        function test_counterLayout_data() {
+            return [
+                { tag: "wide", width: 1200, header: 1200 - 278 - 32, columns: 4, height: 92 },
+                { tag: "compact", width: 700, header: 700 - 32, columns: 2, height: 92 },
+                { tag: "phone", width: 390, header: 390 - 32, columns: 2, height: 104 },
+            ]
+        }
+        function test_counterLayout(data) {
+            root.width = data.width
+            const screen = openWith([shift({})])
+            const tile = item(screen, "openCounter")
+            tryCompare(tile, "width", (data.header - (data.columns - 1) * 12) / data.columns)
+            compare(tile.height, data.height)
+        }
+
+        function test_emptyAndError() {
+            let screen = openWith([])
+            verify(item(screen, "sessionsEmpty").visible)
+            backend.reply("GET", path, 500, JSON.stringify({ message: "Database offline" }))
+            mouseClick(item(screen, "refreshButton"))
+            tryVerify(() => item(screen, "sessionsError").visible, 5000)
+            verify(item(screen, "sessionsErrorText").text.indexOf("Database offline") >= 0)
+            verify(item(screen, "sessionsErrorText").text.indexOf("500") >= 0)
+            backend.reply("GET", path, 200, JSON.stringify([shift({})]))
+            mouseClick(item(screen, "retryButton"))
+            tryCompare(findChild(item(screen, "sessionsCounter"), "counterValue"), "text", "1", 5000)
+        }
+
+        function test_summarySections_data() {
+            return [
+                { tag: "short", shift: {}, body: { closingCash: 950, expectedCash: 1000 },
+                  variance: "-50.00", negative: true },
+                { tag: "even", shift: {}, body: { closingCash: 1000, expectedCash: 1000 },
+                  variance: "0.00", negative: false },
+                { tag: "open", shift: { closedAt: null }, body: { closingCash: 0, expectedCash: 1000 },
+                  variance: "--", negative: false },
+            ]
+        }
+        function test_summarySections(data) {
+            const s = shift(data.shift)
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify(Object.assign(
+                { grossSales: 500, netSales: 480, refunds: -20, transactions: 12,
+                  customers: { total: 35, credit: 5 }, wages: { total_paid: 80, payment_count: 2 },
+                  expenses: { total: 60, expense_count: 3 } }, data.body)))
+            const screen = openWith([s])
+            const sheet = openSheet(screen)
+            tryCompare(sheet.summary, "status", 1, 5000)
+            compare(item(sheet.contentItem, "branchLine").text, "Quay Street")
+            compare(sheet.summary.sections.map(x => x.title),
+                    ["Sales", "Counts", "Payment Methods", "Customer Adjustments", "Supplier Adjustments",
+                     "Wages & Expenses", "Cash Drawer"])
+            const rows = rowsOf(sheet)
+            compare(rows["Cash Drawer/Cash variance"].value, data.variance)
+            compare(rows["Cash Drawer/Cash variance"].negative, data.negative)
+            verify(rows["Cash Drawer/Cash variance"].emphasised)
+            compare(rows["Sales/Net sales"].value, "480.00")
+            verify(rows["Sales/Refunds"].negative)
+            compare(rows["Counts/Transactions"].value, "12")
+            compare(rows["Customer Adjustments/Total"].value, "35.00")
+            compare(rows["Wages & Expenses/Wages paid"].value, "80.00 (2)")
+            compare(rows["Wages & Expenses/Expenses total"].value, "60.00 (3)")
+            compare(sheet.summary.sections[2].emptyText, "No payment method totals")
+            compare(sheet.summary.sections[2].rows.length, 0)
+            verify(findChild(item(sheet.contentItem, "summarySection2"), "sectionEmpty").visible)
+            mouseClick(item(sheet.contentItem, "closeButton"))
+            tryVerify(() => screen.sheet === null, 3000)
+        }
+
+        function test_summaryRowColours_data() {
+            return [
+                { tag: "negative", negative: true, emphasised: true, colour: "#ef4444" },
+                { tag: "emphasised", negative: false, emphasised: true, colour: "#1e3a8a" },
+                { tag: "plain", negative: false, emphasised: false, colour: "#1e293b" },
+            ]
+        }
+        function test_summaryRowColours(data) {
+            const row = createTemporaryQmlObject("import Tarnvale.Sessions; SummaryRow { label: 'x'; value: '1' }", root)
+            row.negative = data.negative
+            row.emphasised = data.emphasised
+            compare(String(findChild(row, "summaryValue").color), data.colour)
+        }
+
+        function test_paymentLines() {
+            const s = shift({})
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({
+                by_payment_method: [{ payment_method: "card", count: 12, total: 640 }] }))
+            const screen = openWith([s])
+            const sheet = openSheet(screen)
+            tryCompare(sheet.summary, "status", 1, 5000)
+            compare(rowsOf(sheet)["Payment Methods/card (12)"].value, "640.00")
+            verify(!findChild(item(sheet.contentItem, "summarySection2"), "sectionEmpty").visible)
+        }
+
+        // A failed summary is not kept: the sheet opened again asks again.
+        function test_reopenedSheetLoadsAfresh() {
+            const s = shift({})
+            backend.reply("GET", summaryPath(s.id), 500, JSON.stringify({ message: "Summary offline" }))
+            const screen = openWith([s])
+            let sheet = openSheet(screen)
+            tryCompare(sheet.summary, "status", 2, 5000)
+            verify(item(sheet.contentItem, "summaryErrorText").text.indexOf("Summary offline") >= 0)
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({ closingCash: 10, expectedCash: 10 }))
+            sheet.close()
+            tryVerify(() => screen.sheet === null, 3000)
+            sheet = openSheet(screen)
+            tryCompare(sheet.summary, "status", 1, 5000)
+            sheet.close()
+        }
+
+        function test_retryInTheSheet() {
+            const s = shift({})
+            backend.reply("GET", summaryPath(s.id), 500, JSON.stringify({ message: "Summary offline" }))
+            const screen = openWith([s])
+            const sheet = openSheet(screen)
+            tryCompare(sheet.summary, "status", 2, 5000)
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({ closingCash: 10, expectedCash: 10 }))
+            mouseClick(item(sheet.contentItem, "summaryRetry"))
+            tryCompare(sheet.summary, "status", 1, 5000)
+            sheet.close()
+        }
+
+        // F5 and Ctrl+R forget the cached summaries: the list and its summary are asked again.
+        function test_shortcutsRefresh_data() {
+            return [{ tag: "F5", key: Qt.Key_F5, modifiers: Qt.NoModifier },
+                    { tag: "Ctrl+R", key: Qt.Key_R, modifiers: Qt.ControlModifier }]
+        }
+        function test_shortcutsRefresh(data) {
+            const s = shift({})
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({ netSales: 70 }))
+            const screen = openWith([s])
+            tryCompare(findChild(item(screen, "salesCounter"), "counterValue"), "text", "70.00", 5000)
+            const before = backend.requestCount()
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({ netSales: 90 }))
+            keyClick(data.key, data.modifiers)
+            tryCompare(findChild(item(screen, "salesCounter"), "counterValue"), "text", "90.00", 5000)
+            compare(backend.requestCount() - before, 2)
+        }
+    }
+}
