@@ -6,7 +6,12 @@ namespace tarnvale::settings {
 
 namespace {
 
-constexpr qint64 kDayMs = qint64(24) * 3600 * 1000;
+// `hour` o'clock on `date`, local time: days are stepped by the calendar, so
+// a day on which the clock changes is 23 or 25 hours long.
+QDateTime atHour(QDate date, int hour)
+{
+    return QDateTime(date, QTime(hour, 0), Qt::LocalTime);
+}
 
 } // namespace
 
@@ -14,15 +19,15 @@ ReportWindow reportWindow(const QDateTime &now, int startHour, BusinessDayPeriod
 {
     const QDateTime local = now.toLocalTime();
     const int hour = std::clamp(startHour, 0, 23);
-    QDateTime dayStart(local.date(), QTime(hour, 0), Qt::LocalTime);
+    QDateTime dayStart = atHour(local.date(), hour);
     if (local < dayStart)
-        dayStart = dayStart.addMSecs(-kDayMs);
-    const QDateTime dayEnd = dayStart.addMSecs(kDayMs);
+        dayStart = atHour(local.date().addDays(-1), hour);
+    const QDateTime dayEnd = atHour(dayStart.date().addDays(1), hour);
     switch (period) {
     case BusinessDayPeriod::oneDay:
         return {dayStart, dayEnd};
     case BusinessDayPeriod::sevenDays:
-        return {dayEnd.addMSecs(-7 * kDayMs), dayEnd};
+        return {atHour(dayEnd.date().addDays(-7), hour), dayEnd};
     case BusinessDayPeriod::oneMonth:
         return {monthsBefore(dayEnd, 1), dayEnd};
     case BusinessDayPeriod::sixMonths:

@@ -61,17 +61,44 @@ private Q_SLOTS:
         QCOMPARE(w.end, end);
     }
 
-    void daylightSavingMovesTheEndByAnHour()
+    // Days step by the calendar at the start hour, so the day on which the
+    // clock changes is 23 or 25 hours long and every edge stays at 06:00.
+    void daylightSavingKeepsTheStartHour_data()
     {
-        // Clocks go forward on 8 March 2026: 24 hours after 7 March 06:00 is 8 March 07:00.
-        const ReportWindow day = reportWindow(local(2026, 3, 7, 12), 6, BusinessDayPeriod::oneDay);
-        QCOMPARE(day.end, local(2026, 3, 8, 7));
-        QCOMPARE(day.start.msecsTo(day.end), qint64(24) * 3600 * 1000);
-        // A seven-day window across the change is exactly 168 hours long.
-        const ReportWindow week = reportWindow(local(2026, 3, 10, 12), 6, BusinessDayPeriod::sevenDays);
-        QCOMPARE(week.start.msecsTo(week.end), qint64(7) * 24 * 3600 * 1000);
-        QCOMPARE(week.end, local(2026, 3, 11, 6));
-        QCOMPARE(week.start, local(2026, 3, 4, 5));
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<BusinessDayPeriod>("period");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<int>("hours");
+        using P = BusinessDayPeriod;
+        // Clocks go forward on 8 March 2026 and back on 1 November 2026.
+        QTest::newRow("spring day") << local(2026, 3, 7, 12) << P::oneDay << local(2026, 3, 7, 6)
+                                    << local(2026, 3, 8, 6) << 23;
+        QTest::newRow("before the start hour after the change")
+            << local(2026, 3, 8, 5, 30) << P::oneDay << local(2026, 3, 7, 6) << local(2026, 3, 8, 6) << 23;
+        QTest::newRow("autumn day") << local(2026, 10, 31, 12) << P::oneDay << local(2026, 10, 31, 6)
+                                    << local(2026, 11, 1, 6) << 25;
+        QTest::newRow("before the start hour after the autumn change")
+            << local(2026, 11, 1, 4) << P::oneDay << local(2026, 10, 31, 6) << local(2026, 11, 1, 6) << 25;
+        QTest::newRow("seven days over the spring change")
+            << local(2026, 3, 10, 12) << P::sevenDays << local(2026, 3, 4, 6) << local(2026, 3, 11, 6)
+            << 7 * 24 - 1;
+        QTest::newRow("seven days over the autumn change")
+            << local(2026, 11, 3, 12) << P::sevenDays << local(2026, 10, 28, 6) << local(2026, 11, 4, 6)
+            << 7 * 24 + 1;
+    }
+
+    void daylightSavingKeepsTheStartHour()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(BusinessDayPeriod, period);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(int, hours);
+        const ReportWindow w = reportWindow(now, 6, period);
+        QCOMPARE(w.start, start);
+        QCOMPARE(w.end, end);
+        QCOMPARE(w.start.msecsTo(w.end), qint64(hours) * 3600 * 1000);
     }
 
     void wireTime()

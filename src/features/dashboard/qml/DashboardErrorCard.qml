@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+
+// A failed load in place of what it would have shown: the failure's text
+// and "Retry".
+SectionCard {
+    id: card
+
+    property string text
+    property bool busy: false
+    signal retry()
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 8
+        AppText {
+            objectName: "errorText"
+            Layout.fillWidth: true
+            text: card.text
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            lineHeightMode: Text.ProportionalHeight
+            lineHeight: 1.2
+            color: Theme.strongText
+        }
+        Button {
+            objectName: "retryButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: "Retry"
+            enabled: !card.busy
+            onClicked: card.retry()
+        }
+    }
+}

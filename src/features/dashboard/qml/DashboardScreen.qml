@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+import Tarnvale.Dashboard
+
+// /dashboard: today's net sales and its breakdown, the key figures, the
+// sales chart and the top products of the scope.
+Rectangle {
+    id: screen
+    objectName: "dashboardScreen"
+    color: Theme.background
+
+    readonly property var view: Dashboard
+    property bool pulling: false
+
+    function reload() { screen.view.refresh() }
+
+    Component.onCompleted: screen.view.watch()
+
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: screen.visible
+        onActivated: screen.reload()
+    }
+
+    NetSalesSheet {
+        id: breakdownSheet
+        objectName: "breakdownSheet"
+        parent: Overlay.overlay
+        rows: screen.view.breakdown
+        netTotalText: screen.view.netSalesText
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        AppTopBar {
+            Layout.fillWidth: true
+            title: "Dashboard"
+            ToolButton {
+                objectName: "refreshButton"
+                icon.source: "image://icons/refresh/1E293B"
+                ToolTip.visible: hovered
+                ToolTip.text: "Refresh dashboard"
+                onClicked: screen.reload()
+            }
+            Item { implicitWidth: 8 }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Flickable {
+                id: page
+                objectName: "dashboardPage"
+                anchors.fill: parent
+                contentHeight: body.implicitHeight + 32
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+
+                onDragEnded: {
+                    if (!screen.pulling && contentY < -72) {
+                        screen.pulling = true
+                        screen.view.refresh().then(() => { screen.pulling = false })
+                    }
+                }
+
+                ColumnLayout {
+                    id: body
+                    x: 16
+                    y: 16
+                    width: page.width - 32
+                    spacing: 0
+
+                    // Today header
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 12
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            AppText {
+                                text: "Today"
+                                textStyle: Theme.headlineSmall
+                                weight: 800
+                                color: Theme.strongText
+                            }
+                            AppText {
+                                objectName: "todayDate"
+                                text: screen.view.todayText
+                                font: Theme.font({ size: 13, weight: 400, spacing: 0 })
+                                lineHeight: 18
+                                color: Theme.mutedText
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                        Rectangle {
+                            id: chip
+                            objectName: "refreshModeChip"
+                            readonly property color tone: screen.view.live ? Theme.positive : Theme.accent
+                            implicitWidth: chipRow.implicitWidth + 20
+                            implicitHeight: chipRow.implicitHeight + 14
+                            radius: height / 2
+                            color: Qt.rgba(tone.r, tone.g, tone.b, 0.10)
+                            border.width: 1
+                            border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.25)
+                            Row {
+                                id: chipRow
+                                anchors.centerIn: parent
+                                spacing: 5
+                                Icon {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: screen.view.live ? "bolt_rounded" : "touch_app_outlined"
+                                    size: 14
+                                    color: chip.tone
+                                }
+                                AppText {
+                                    objectName: "refreshModeText"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: screen.view.refreshModeText
+                                    font: Theme.font({ size: 12, weight: 800, spacing: 0 })
+                                    lineHeight: 16
+                                    color: chip.tone
+                                }
+                            }
+                        }
+                    }
+
+                    Item { implicitHeight: 16 }
+
+                    // Summary area: one error card, or the figures and the chart
+                    DashboardErrorCard {
+                        objectName: "summaryError"
+                        Layout.fillWidth: true
+                        visible: screen.view.summaryFailed
+                        text: screen.view.summaryError
+                        busy: screen.view.summaryBusy
+                        onRetry: screen.view.retrySummary()
+                    }
+
+                    ColumnLayout {
+                        objectName: "summaryArea"
+                        Layout.fillWidth: true
+                        visible: !screen.view.summaryFailed
+                        spacing: 12
+
+                        SectionCard {
+                            objectName: "netSalesCard"
+                            Layout.fillWidth: true
+                            fill: Theme.accent
+                            tapAction: () => breakdownSheet.open()
+                            RowLayout {
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                spacing: 12
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 0
+                                    AppText {
+                                        text: "Net sales"
+                                        font: Theme.font({ size: 13, weight: 400, spacing: 0 })
+                                        lineHeight: 18
+                                        color: Qt.rgba(1, 1, 1, 0.70)
+                                    }
+                                    Item { implicitHeight: 8 }
+                                    AppText {
+                                        objectName: "netSalesText"
+                                        Layout.fillWidth: true
+                                        text: screen.view.netSalesText
+                                        textStyle: Theme.headlineSmall
+                                        weight: 900
+                                        color: "white"
+                                        maximumLineCount: 1
+                                        elide: Text.ElideRight
+                                    }
+                                    Item { implicitHeight: 10 }
+                                    AppText {
+                                        Layout.fillWidth: true
+                                        text: "Includes GST, charges, discounts, and refunds"
+                                        font: Theme.font({ size: 12, weight: 400, spacing: 0 })
+                                        lineHeight: 16
+                                        wrapMode: Text.Wrap
+                                        color: Qt.rgba(1, 1, 1, 0.72)
+                                    }
+                                }
+                                Rectangle {
+                                    implicitWidth: 46
+                                    implicitHeight: 46
+                                    radius: 12
+                                    color: Qt.rgba(1, 1, 1, 0.14)
+                                    Icon {
+                                        anchors.centerIn: parent
+                                        name: "trending_up_rounded"
+                                        size: 26
+                                        color: "white"
+                                        mirror: Qt.locale().textDirection === Qt.RightToLeft
+                                    }
+                                }
+                            }
+                        }
+
+                        // Key figures: 4 a row from 900 wide, else 2
+                        Flow {
+                            id: tiles
+                            objectName: "keyFigures"
+                            Layout.fillWidth: true
+                            spacing: 12
+                            readonly property int perRow: width >= 900 ? 4 : 2
+                            readonly property real tileWidth: (width - (perRow - 1) * 12) / perRow
+                            readonly property real tileHeight: width >= 600 ? 92 : 104
+                            KeyFigureTile {
+                                objectName: "ordersTile"
+                                width: tiles.tileWidth; height: tiles.tileHeight
+                                label: "Orders"; iconName: "receipt_long_outlined"; tone: "#1E3A8A"
+                                value: screen.view.ordersText
+                            }
+                            KeyFigureTile {
+                                objectName: "subtotalTile"
+                                width: tiles.tileWidth; height: tiles.tileHeight
+                                label: "Subtotal"; iconName: "payments_outlined"; tone: "#009688"
+                                value: screen.view.subtotalText
+                            }
+                            KeyFigureTile {
+                                objectName: "discountsTile"
+                                width: tiles.tileWidth; height: tiles.tileHeight
+                                label: "Discounts"; iconName: "remove_circle_outline"; tone: "#FF9800"
+                                value: screen.view.discountsText
+                            }
+                            KeyFigureTile {
+                                objectName: "refundsTile"
+                                width: tiles.tileWidth; height: tiles.tileHeight
+                                label: "Refunds"; iconName: "keyboard_return_outlined"; tone: "#FF5252"
+                                value: screen.view.refundsText
+                            }
+                        }
+
+                        SalesChartCard {
+                            objectName: "chartCard"
+                            Layout.fillWidth: true
+                            view: screen.view
+                        }
+                    }
+
+                    Item { implicitHeight: 20 }
+
+                    // Top products
+                    AppText {
+                        text: "Top Products"
+                        textStyle: Theme.titleMedium
+                        weight: 800
+                        color: Theme.strongText
+                    }
+                    Item { implicitHeight: 10 }
+                    DashboardErrorCard {
+                        objectName: "productsError"
+                        Layout.fillWidth: true
+                        visible: screen.view.productsFailed
+                        text: screen.view.productsError
+                        busy: screen.view.productsBusy
+                        onRetry: screen.view.retryProducts()
+                    }
+                    SectionCard {
+                        objectName: "productsCard"
+                        Layout.fillWidth: true
+                        visible: !screen.view.productsFailed && screen.view.products.length > 0
+                        insets: 0
+                        Column {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            Repeater {
+                                model: screen.view.products
+                                delegate: TopProductRow { width: parent ? parent.width : 0 }
+                            }
+                        }
+                    }
+                    SectionCard {
+                        objectName: "productsEmpty"
+                        Layout.fillWidth: true
+                        visible: !screen.view.productsFailed && screen.view.products.length === 0
+                        AppText {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            horizontalAlignment: Text.AlignHCenter
+                            text: "No product sales found"
+                            color: Theme.mutedText
+                        }
+                    }
+                }
+            }
+
+            BusyIndicator {
+                objectName: "pullIndicator"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 40
+                width: 36
+                height: 36
+                visible: screen.pulling
+                running: visible
+            }
+        }
+    }
+}

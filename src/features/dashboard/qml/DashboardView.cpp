@@ -1,0 +1,227 @@
+#include "features/dashboard/qml/DashboardView.h"
+
+#include "app/core/AppContext.h"
+
+#include "features/data/QmlAction.h"
+#include "features/sales/DisplayFormats.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <cmath>
+
+namespace tarnvale::dashboard {
+
+namespace {
+
+QVariantMap row(const char *label, double amount)
+{
+    return {{QStringLiteral("label"), QString::fromUtf8(label)},
+            {QStringLiteral("amount"), sales::moneyText(amount)}};
+}
+
+} // namespace
+
+DashboardView::DashboardView(data::ScopedData<SalesSummary> &summary,
+                             data::ScopedData<std::vector<TopProduct>> &topProducts,
+                             data::ScopedData<SalesList> &salesList, settings::Preferences &preferences,
+                             QObject *parent)
+    : QObject(parent),
+      m_summary(summary),
+      m_topProducts(topProducts),
+      m_salesList(salesList),
+      m_preferences(preferences)
+{
+    connect(&m_summary, &data::ScopedDataBase::changed, this, &DashboardView::summaryChanged);
+    // The date of the header moves on with every load.
+    connect(&m_summary, &data::ScopedDataBase::changed, this, &DashboardView::headerChanged);
+    connect(&m_topProducts, &data::ScopedDataBase::changed, this, &DashboardView::productsChanged);
+    connect(&m_salesList, &data::ScopedDataBase::changed, this, &DashboardView::onSalesListChanged);
+    connect(&m_preferences, &settings::Preferences::changed, this, &DashboardView::onPreferencesChanged);
+    rebuildChart();
+}
+
+QString DashboardView::todayText() const
+{
+    return sales::dateText(QDateTime::currentDateTime());
+}
+
+SalesSummary DashboardView::currentSummary() const
+{
+    return m_summary.value().value_or(SalesSummary{});
+}
+
+bool DashboardView::summaryFailed() const
+{
+    return m_summary.status() == data::LoadStatus::failed && m_summary.failure().has_value();
+}
+
+QString DashboardView::summaryError() const
+{
+    return m_summary.failure() ? m_summary.failure()->text : QString();
+}
+
+QString DashboardView::netSalesText() const
+{
+    return sales::moneyText(netTotal(currentSummary()));
+}
+
+QVariantList DashboardView::breakdown() const
+{
+    const SalesSummary s = currentSummary();
+    return {row("Subtotal", s.subtotal),
+            row("GST amount", s.gstAmount),
+            row("Service charges", s.serviceCharges),
+            row("Discount amount", s.discountAmount),
+            row("Delivery charges", s.deliveryCharges),
+            row("Other charges", s.otherCharges),
+            row("Total refunds", s.totalRefund)};
+}
+
+QString DashboardView::subtotalText() const
+{
+    return sales::moneyText(currentSummary().subtotal);
+}
+
+QString DashboardView::discountsText() const
+{
+    return sales::moneyText(currentSummary().discountAmount);
+}
+
+QString DashboardView::refundsText() const
+{
+    return sales::moneyText(currentSummary().totalRefund);
+}
+
+bool DashboardView::chartFailed() const
+{
+    return m_salesList.status() == data::LoadStatus::failed && !m_salesList.isBusy();
+}
+
+QString DashboardView::chartTitle() const
+{
+    return dashboard::chartTitle(settings::chartModeFor(m_preferences.businessDayPeriod()));
+}
+
+QString DashboardView::chartSubtitle() const
+{
+    return dashboard::chartSubtitle(m_preferences.businessDayPeriod(), m_preferences.businessDayStartHour());
+}
+
+bool DashboardView::productsFailed() const
+{
+    return m_topProducts.status() == data::LoadStatus::failed && m_topProducts.failure().has_value();
+}
+
+QString DashboardView::productsError() const
+{
+    return m_topProducts.failure() ? m_topProducts.failure()->text : QString();
+}
+
+QVariantList DashboardView::products() const
+{
+    QVariantList out;
+    if (!m_topProducts.value())
+        return out;
+    for (const TopProduct &p : *m_topProducts.value()) {
+        const qint64 sold = std::isfinite(p.quantity) ? std::llround(p.quantity) : 0;
+        out.append(QVariantMap{
+            {QStringLiteral("name"), p.name},
+            {QStringLiteral("soldText"), QString::number(sold) + QStringLiteral(" sold")},
+            {QStringLiteral("revenueText"), sales::moneyText(p.revenue)},
+            {QStringLiteral("profitText"), QStringLiteral("Profit ") + sales::moneyText(p.profit)}});
+    }
+    return out;
+}
+
+void DashboardView::onSalesListChanged()
+{
+    // Built again even when only the loading state changed: the window of
+    // the buckets follows the clock, so a new business day shows its own
+    // buckets before its sales arrive.
+    rebuildChart();
+}
+
+void DashboardView::onPreferencesChanged()
+{
+    Q_EMIT headerChanged();
+    if (m_preferences.businessDayStartHour() != m_chartStartHour
+        || m_preferences.businessDayPeriod() != m_chartPeriod)
+        rebuildChart();
+}
+
+void DashboardView::rebuildChart()
+{
+    m_chartSales = m_salesList.value().value_or(nullptr);
+    m_chartStartHour = m_preferences.businessDayStartHour();
+    m_chartPeriod = m_preferences.businessDayPeriod();
+
+    std::vector<ChartSale> sales;
+    if (m_chartSales) {
+        sales.reserve(m_chartSales->size());
+        for (const sales::Sale &sale : *m_chartSales)
+            sales.push_back({sale.createdAtMs, sales::signedTotal(sale)});
+    }
+    const std::vector<ChartBucket> buckets
+        = buildChartBuckets(sales, m_chartStartHour, m_chartPeriod, QDateTime::currentDateTime());
+    m_chartTotals.clear();
+    m_chartLabels.clear();
+    for (const ChartBucket &b : buckets) {
+        m_chartTotals.append(b.total);
+        m_chartLabels.append(b.axisLabel);
+    }
+    m_figures = chartFigures(buckets);
+    Q_EMIT chartChanged();
+}
+
+void DashboardView::watch()
+{
+    m_summary.watch();
+    m_topProducts.watch();
+    m_salesList.watch();
+    Q_EMIT headerChanged();
+}
+
+QCoro::QmlTask DashboardView::refresh()
+{
+    return runRefresh({&m_summary, &m_topProducts, &m_salesList});
+}
+
+QCoro::QmlTask DashboardView::retrySummary()
+{
+    return runRefresh({&m_summary, &m_salesList});
+}
+
+QCoro::QmlTask DashboardView::retryProducts()
+{
+    return runRefresh({&m_topProducts});
+}
+
+QCoro::QmlTask DashboardView::runRefresh(QList<data::ScopedDataBase *> holders)
+{
+    ++m_refreshing;
+    if (m_refreshing == 1)
+        Q_EMIT refreshingChanged();
+    return data::qmlAction([](QPointer<DashboardView> self,
+                              QList<QPointer<data::ScopedDataBase>> targets) -> QCoro::Task<QString> {
+        // Every reload starts before the first is awaited, so they run together.
+        std::vector<QCoro::Task<void>> running;
+        for (const QPointer<data::ScopedDataBase> &t : targets)
+            if (t)
+                running.push_back(t->refreshAndWait());
+        for (QCoro::Task<void> &task : running)
+            co_await task;
+        if (self && --self->m_refreshing == 0)
+            Q_EMIT self->refreshingChanged();
+        co_return QString();
+    }(this, {holders.begin(), holders.end()}));
+}
+
+DashboardView *DashboardView::create(QQmlEngine *engine, QJSEngine *)
+{
+    app::AppContext &context = app::AppContext::of(engine);
+    return new DashboardView(context.summary(), context.topProducts(), context.salesList(),
+                             context.preferences());
+}
+
+} // namespace tarnvale::dashboard

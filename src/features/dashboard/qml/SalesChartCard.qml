@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnvale.Theme
+import Tarnvale.Dashboard
+
+// The sales chart with its title, range and total, average and peak.
+SectionCard {
+    id: card
+
+    required property var view
+
+    component StatPill: Rectangle {
+        id: pill
+        property string label
+        property string value
+        property color tone
+        implicitWidth: pillRow.implicitWidth + 24
+        implicitHeight: pillRow.implicitHeight + 18
+        radius: 8
+        color: Qt.rgba(tone.r, tone.g, tone.b, 0.08)
+        border.width: 1
+        border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.18)
+        Row {
+            id: pillRow
+            anchors.centerIn: parent
+            spacing: 8
+            AppText {
+                text: pill.label
+                font: Theme.font({ size: 12, weight: 900, spacing: 0 })
+                lineHeight: 16
+                color: pill.tone
+            }
+            AppText {
+                objectName: "pillValue"
+                text: pill.value
+                font: Theme.font({ size: 12, weight: 900, spacing: 0 })
+                lineHeight: 16
+                color: Theme.strongText
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 16
+
+        Flow {
+            Layout.fillWidth: true
+            spacing: 10
+            Row {
+                spacing: 12
+                height: Math.max(40, implicitHeight)
+                Rectangle {
+                    width: 40
+                    height: 40
+                    radius: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.10)
+                    Icon { anchors.centerIn: parent; name: "schedule_rounded"; size: 20; color: "#1E3A8A" }
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 3
+                    AppText {
+                        objectName: "chartTitle"
+                        text: card.view.chartTitle
+                        font: Theme.font({ size: 18, weight: 900, spacing: 0 })
+                        lineHeight: 22
+                        color: "#1E293B"
+                    }
+                    AppText {
+                        objectName: "chartSubtitle"
+                        text: card.view.chartSubtitle
+                        font: Theme.font({ size: 12, weight: 700, spacing: 0 })
+                        lineHeight: 16
+                        color: "#64748B"
+                    }
+                }
+            }
+            StatPill { objectName: "totalPill"; label: "Total"; value: card.view.chartTotalText; tone: "#1E3A8A" }
+            StatPill { objectName: "averagePill"; label: "Avg"; value: card.view.chartAverageText; tone: "#2196F3" }
+            StatPill { objectName: "peakPill"; label: "Peak"; value: card.view.chartPeakText; tone: "#FF9800" }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 230
+
+            BusyIndicator {
+                objectName: "chartLoading"
+                anchors.centerIn: parent
+                visible: card.view.chartLoading
+                running: visible
+            }
+            AppText {
+                objectName: "chartUnavailable"
+                anchors.centerIn: parent
+                visible: !card.view.chartLoading && card.view.chartFailed
+                text: card.view.chartTitle + " unavailable"
+                color: Theme.mutedText
+            }
+            SalesChartPainter {
+                objectName: "chartPainter"
+                anchors.fill: parent
+                visible: !card.view.chartLoading && !card.view.chartFailed
+                totals: card.view.chartTotals
+                axisLabels: card.view.chartAxisLabels
+                fontFamily: Theme.fontFamily
+            }
+        }
+    }
+}

@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnvale.Theme
+import Tarnvale.Settings
+import Tarnvale.Shell
+import Tarnvale.Dashboard
+
+// The dashboard through the shell and the router, over a scripted service.
+// The cases share one container and run in name order: first without a
+// company, then with one stored.
+Item {
+    id: root
+    width: 1200
+    height: 900
+
+    Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
+    Component { id: screenComponent; DashboardScreen {} }
+
+    TestCase {
+        name: "DashboardScreen"
+        when: windowShown
+
+        function item(parent, name) {
+            tryVerify(() => findChild(parent, name) !== null, 3000, name)
+            return findChild(parent, name)
+        }
+        function openDashboard() {
+            App.router.navigate("/dashboard")
+            const shell = createTemporaryObject(shellComponent, root)
+            return item(shell, "dashboardScreen")
+        }
+        function tileValue(screen, name) { return findChild(item(screen, name), "tileValue").text }
+        function pill(screen, name) { return findChild(item(screen, name), "pillValue").text }
+
+        function summaryBody(f) {
+            return JSON.stringify({ data: { financials: f, stats: { sales_count: 12 } } })
+        }
+        function scriptDay(salesTotal) {
+            backend.reply("GET", "/analytics/summary/branch/b1", 200, summaryBody({
+                subtotal: 1000, gst_amount: 160, service_charges: 50, other_charges: 10,
+                discount_amount: 100, total_refund: 20 }))
+            backend.reply("GET", "/analytics/top-products/branch/b1", 200, JSON.stringify({ data: { products: [
+                { _id: "p1", name: "Masala Tea", quantity: 2.6, revenue: 1200, cost: 500, profit: 700 },
+                { _id: "p2", name: "Samosa", quantity: 1, revenue: 40, cost: 10, profit: 30 } ] } }))
+            backend.reply("GET", "/sales/branch/b1", 200, JSON.stringify({ data: { sales: [
+                { _id: "s1", created_at: new Date().toISOString(), total: salesTotal } ] } }))
+        }
+
+        function test_1_withoutACompanyShowsZerosAndAsksNothing() {
+            const before = backend.requestCount()
+            const screen = createTemporaryObject(screenComponent, root, { width: 900, height: 900 })
+            mouseClick(item(screen, "refreshButton"))
+            wait(300)
+            compare(backend.requestCount(), before)
+            compare(item(screen, "netSalesText").text, "0.00")
+            compare(tileValue(screen, "ordersTile"), "0")
+            compare(tileValue(screen, "subtotalTile"), "0.00")
+            compare(tileValue(screen, "refundsTile"), "0.00")
+            verify(item(screen, "productsEmpty").visible)
+            verify(!item(screen, "productsCard").visible)
+            verify(item(screen, "chartPainter").visible)
+            compare(pill(screen, "totalPill"), "Rs 0")
+            compare(pill(screen, "peakPill"), "--")
+        }
+
+        function test_2_refreshLoadsSummaryProductsAndChartTogether() {
+            backend.storeScope("c1", "b1")
+            scriptDay(250)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(item(screen, "netSalesText"), "text", "1,100.00", 3000)
+            compare(tileValue(screen, "ordersTile"), "12")
+            compare(tileValue(screen, "subtotalTile"), "1,000.00")
+            compare(tileValue(screen, "discountsTile"), "100.00")
+            compare(tileValue(screen, "refundsTile"), "20.00")
+            // The chart comes from the same refresh as the net sales.
+            tryCompare(findChild(item(screen, "totalPill"), "pillValue"), "text", "Rs 250", 3000)
+            tryVerify(() => item(screen, "productsCard").visible, 3000)
+            compare(item(screen, "productSold").text, "3 sold")
+            compare(item(screen, "productRevenue").text, "1,200.00")
+            compare(item(screen, "productProfit").text, "Profit 700.00")
+
+            // F5 reloads all three again.
+            scriptDay(400)
+            keyClick(Qt.Key_F5)
+            tryCompare(findChild(item(screen, "totalPill"), "pillValue"), "text", "Rs 400", 3000)
+        }
+
+        function test_3_breakdownSheetListsEverySum() {
+            scriptDay(250)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(item(screen, "netSalesText"), "text", "1,100.00", 3000)
+            mouseClick(item(screen, "netSalesCard"))
+            const sheet = item(screen, "breakdownSheet")
+            tryVerify(() => sheet.opened, 3000)
+            const expected = [["Subtotal", "1,000.00"], ["GST amount", "160.00"], ["Service charges", "50.00"],
+                              ["Discount amount", "100.00"], ["Delivery charges", "0.00"],
+                              ["Other charges", "10.00"], ["Total refunds", "20.00"]]
+            const repeater = item(sheet.contentItem, "breakdownRows")
+            const rows = []
+            for (let i = 0; i < repeater.count; ++i) {
+                const r = repeater.itemAt(i)
+                rows.push([findChild(r, "rowLabel").text, findChild(r, "rowAmount").text])
+            }
+            compare(rows, expected)
+            compare(findChild(item(sheet.contentItem, "netTotalRow"), "rowAmount").text, "1,100.00")
+            mouseClick(item(sheet.contentItem, "closeButton"))
+            tryVerify(() => !sheet.visible, 3000)
+        }
+
+        function test_4_failuresReplaceTheirOwnArea() {
+            scriptDay(250)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(item(screen, "netSalesText"), "text", "1,100.00", 3000)
+
+            backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Summary is down"}')
+            backend.reply("GET", "/analytics/top-products/branch/b1", 503, '{"message":"Products are down"}')
+            mouseClick(item(screen, "refreshButton"))
+            const summaryError = item(screen, "summaryError")
+            tryVerify(() => summaryError.visible, 3000)
+            verify(!item(screen, "summaryArea").visible)
+            compare(findChild(summaryError, "errorText").text, "ApiException: Summary is down (Status: 500)")
+            const productsError = item(screen, "productsError")
+            tryVerify(() => productsError.visible, 3000)
+            verify(!item(screen, "productsCard").visible)
+
+            // Retry of the summary brings back the figures; the products stay failed.
+            scriptDay(250)
+            backend.reply("GET", "/analytics/top-products/branch/b1", 503, '{"message":"Products are down"}')
+            mouseClick(findChild(summaryError, "retryButton"))
+            tryVerify(() => item(screen, "summaryArea").visible, 3000)
+            verify(productsError.visible)
+            scriptDay(250)
+            const page = item(screen, "dashboardPage")
+            page.contentY = Math.max(0, page.contentHeight - page.height)
+            wait(50)
+            mouseClick(findChild(productsError, "retryButton"))
+            tryVerify(() => item(screen, "productsCard").visible, 3000)
+
+            // A failed sales list only takes the chart.
+            backend.reply("GET", "/sales/branch/b1", 500, '{"message":"Sales are down"}')
+            mouseClick(item(screen, "refreshButton"))
+            tryVerify(() => item(screen, "chartUnavailable").visible, 3000)
+            compare(item(screen, "chartUnavailable").text, "Hourly Sales unavailable")
+            verify(item(screen, "summaryArea").visible)
+            verify(!item(screen, "chartPainter").visible)
+        }
+
+        function test_4b_pullRefreshesAllThree() {
+            scriptDay(250)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(findChild(item(screen, "totalPill"), "pillValue"), "text", "Rs 250", 3000)
+            tryVerify(() => !Dashboard.refreshing, 3000)
+            scriptDay(700)
+            const page = item(screen, "dashboardPage")
+            // A short pull does nothing.
+            mouseDrag(page, page.width / 2, 40, 0, 40)
+            verify(!Dashboard.refreshing)
+            verify(!item(screen, "pullIndicator").visible)
+            mouseDrag(page, page.width / 2, 40, 0, 400)
+            tryCompare(findChild(item(screen, "totalPill"), "pillValue"), "text", "Rs 700", 3000)
+            tryVerify(() => !item(screen, "pullIndicator").visible, 3000)
+        }
+
+        function test_5_chipFollowsAutoRefresh() {
+            const screen = openDashboard()
+            const chip = item(screen, "refreshModeChip")
+            compare(item(screen, "refreshModeText").text, "Manual")
+            compare(chip.tone, Theme.accent)
+            Preferences.setAutoRefresh(true)
+            tryCompare(item(screen, "refreshModeText"), "text", "Live")
+            compare(chip.tone, Theme.positive)
+            Preferences.setAutoRefresh(false)
+            tryCompare(item(screen, "refreshModeText"), "text", "Manual")
+        }
+
+        function test_6_tileLayout_data() {
+            return [
+                { tag: "900 wide: one row of four", width: 900, tileWidth: (900 - 36) / 4, height: 92, rows: 1 },
+                { tag: "899 wide: two rows of two", width: 899, tileWidth: (899 - 12) / 2, height: 92, rows: 2 },
+                { tag: "599 wide: taller tiles", width: 599, tileWidth: (599 - 12) / 2, height: 104, rows: 2 },
+            ]
+        }
+
+        function test_6_tileLayout(data) {
+            const screen = createTemporaryObject(screenComponent, root, { width: data.width + 32, height: 900 })
+            const orders = item(screen, "ordersTile")
+            const refunds = item(screen, "refundsTile")
+            tryCompare(orders, "width", data.tileWidth)
+            compare(orders.height, data.height)
+            tryCompare(refunds, "y", (data.rows - 1) * (data.height + 12))
+            compare(orders.y, 0)
+        }
+    }
+}
