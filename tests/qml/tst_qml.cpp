@@ -37,6 +37,14 @@ public:
     {
         tarnvale::awaitBlocking(context->settings().saveRememberedCredentials(email, password));
     }
+    // The stored scope, as the company selection would leave it ("" for none).
+    Q_INVOKABLE void storeScope(const QString &companyId, const QString &branchId)
+    {
+        tarnvale::awaitBlocking(context->settings().saveCompanyId(companyId));
+        tarnvale::awaitBlocking(context->settings().saveBranchId(branchId));
+    }
+    // The test's own temporary folder, for files a screen writes.
+    Q_INVOKABLE QString folderPath() const { return folder.path(); }
     Q_INVOKABLE bool remembered()
     {
         return tarnvale::awaitBlocking(context->settings().loadRememberedCredentials()).has_value();

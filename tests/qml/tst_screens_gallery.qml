@@ -5,7 +5,11 @@ import Tarnvale.Theme
 import Tarnvale.Auth
 import Tarnvale.Company
 import Tarnvale.Settings
+import Tarnvale.Sales
 import Tarnvale.Shell
+import Tarnvale.Expenses
+import Tarnvale.Sessions
+import Tarnvale.Dashboard
 import Tarnvale.App
 
 // Every screen at the four gallery widths. Saves pictures when
@@ -21,6 +25,11 @@ Item {
     Component { id: shell; NavigationShell {} }
     Component { id: selection; CompanySelectionScreen {} }
     Component { id: settingsScreen; SettingsScreen {} }
+    Component { id: expensesScreen; ExpensesScreen {} }
+    Component { id: sessionsScreen; SessionsScreen {} }
+    Component { id: dashboardScreen; DashboardScreen {} }
+    Component { id: salesScreen; SalesScreen {} }
+    Component { id: companyScreen; CompanyScreen {} }
     Component {
         id: panelHost
         Item {
@@ -61,6 +70,178 @@ Item {
         readonly property string companies: '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"_id":"c2","name":"Northside Bakery","code":""}]'
         readonly property string branches: '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1001","status":"online"},{"_id":"b2","name":"Market Hall","companyId":{"_id":"c1"},"desktopId":40213,"online":"TRUE"},{"id":"b3","name":"Airport Kiosk","companyId":"c1","desktopStatus":"Disconnected"}]'
 
+        // The sales screen: wide and narrow, filtered to nothing, error, empty, details.
+        function salesLoad(status, body) {
+            backend.reply("GET", "/sales/branch/b1", status, body)
+            Sales.reload()
+            tryVerify(() => !Sales.busy && Sales.status !== Sales.Loading, 5000)
+        }
+        function salesGallery() {
+            backend.storeScope("c1", "b1")
+            const statuses = ["PAID", "UNPAID", "partially_paid", "Cancelled", "pending", "Incomplete"]
+            const kinds = ["dine_in", "takeaway", "delivery"]
+            const list = []
+            for (let i = 0; i < 14; ++i) {
+                list.push({ id: i === 3 ? "refund-" + (900 + i) : "INV-" + (2400 + i), serialNumber: i === 5 ? null : 1200 + i,
+                            branchId: "b1", total: 120 + i * 37.5, subtotal: 100 + i * 30, gstAmount: 20 + i * 7.5,
+                            paymentStatus: statuses[i % 6], paymentMethod: i % 2 ? "Cash" : "Card",
+                            orderType: kinds[i % 3], saleStatus: "completed", cashierName: "Mia", itemsCount: 1 + i % 3,
+                            createdAt: new Date(Date.now() - (i + 1) * 60000).toISOString(),
+                            items: i % 4 === 1 ? [] : [{ name: "Flat white", quantity: 1 + i % 3, unitPrice: 4.5, lineTotal: 4.5 * (1 + i % 3) },
+                                                       { name: "Almond croissant", quantity: 1, unitPrice: 5.25, lineTotal: 5.25 }] })
+            }
+            Sales.watch()
+            salesLoad(200, JSON.stringify(list))
+            shoot(salesScreen, "sales")
+            shoot(salesScreen, "sales-details", s => { wait(200); s.openDetails(0) })
+            shoot(salesScreen, "sales-filtered-to-nothing", s => { Sales.setSearchText("no such thing") })
+            Sales.clearAll()
+            salesLoad(503, '{"message":"Service unavailable"}')
+            shoot(salesScreen, "sales-error")
+            salesLoad(200, "[]")
+            shoot(salesScreen, "sales-empty")
+        }
+
+        // The dashboard: every data range, the breakdown sheet, the failures.
+        function dashboardLoad() {
+            Dashboard.refresh()
+            tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoading, 5000)
+        }
+        function dashboardGallery() {
+            backend.storeScope("c1", "b1")
+            const summary = { data: { financials: { subtotal: 48250.5, gst_amount: 7720.08, service_charges: 1250,
+                                                    discount_amount: 2130.25, delivery_charges: 450, other_charges: 0,
+                                                    total_refund: 980 }, stats: { sales_count: 312 } } }
+            const products = { data: { products: [
+                { _id: "p1", name: "Flat white", quantity: 142, revenue: 639, cost: 210, profit: 429 },
+                { _id: "p2", name: "Almond croissant", quantity: 96.4, revenue: 506.1, cost: 190, profit: 316.1 },
+                { _id: "p3", name: "Chicken biryani family pack with raita and salan", quantity: 41, revenue: 12300, cost: 7200, profit: 5100 },
+                { _id: "p4", name: "Masala tea", quantity: 220, revenue: 4400, cost: 900, profit: 3500 },
+                { _id: "p5", name: "Samosa", quantity: 180, revenue: 2700, cost: 1100, profit: 1600 } ] } }
+            const sales = []
+            const now = Date.now()
+            for (let i = 0; i < 240; ++i)
+                sales.push({ id: "s" + i, total: 150 + (i * 37) % 900, createdAt: new Date(now - i * 3.7 * 3600000).toISOString() })
+            for (let i = 0; i < 200; ++i)
+                sales.push({ id: "o" + i, total: 400 + (i * 53) % 1200, createdAt: new Date(now - (40 + i * 9) * 86400000).toISOString() })
+            sales.push({ id: "r1", total: -300, paymentStatus: "refunded", createdAt: new Date(now - 2 * 3600000).toISOString() })
+            backend.reply("GET", "/analytics/summary/branch/b1", 200, JSON.stringify(summary))
+            backend.reply("GET", "/analytics/top-products/branch/b1", 200, JSON.stringify(products))
+            backend.reply("GET", "/sales/branch/b1", 200, JSON.stringify(sales))
+            Dashboard.watch()
+            const ranges = ["1-day", "7-days", "1-month", "6-months", "1-year", "5-years"]
+            for (let i = 0; i < ranges.length; ++i) {
+                Preferences.setPeriodAt(i)
+                tryCompare(Preferences.periods[i], "selected", true, 3000)
+                dashboardLoad()
+                shoot(dashboardScreen, "dashboard-" + ranges[i])
+            }
+            Preferences.setPeriodAt(0)
+            tryCompare(Preferences.periods[0], "selected", true, 3000)
+            dashboardLoad()
+            shoot(dashboardScreen, "dashboard-breakdown", s => { findChild(s, "breakdownSheet").open() })
+            shoot(dashboardScreen, "dashboard-products", s => {
+                const page = findChild(s, "dashboardPage")
+                wait(200)
+                page.contentY = Math.max(0, page.contentHeight - page.height)
+            })
+            backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Analytics are being rebuilt"}')
+            backend.reply("GET", "/analytics/top-products/branch/b1", 503, '{"message":"Service unavailable"}')
+            dashboardLoad()
+            shoot(dashboardScreen, "dashboard-errors")
+            backend.reply("GET", "/analytics/summary/branch/b1", 200, JSON.stringify(summary))
+            backend.reply("GET", "/sales/branch/b1", 500, '{"message":"Sales are down"}')
+            dashboardLoad()
+            shoot(dashboardScreen, "dashboard-chart-unavailable")
+        }
+
+        // The company overview, its sheet (with a rejected name) and its error view.
+        function companyGallery() {
+            const seen = new Date(Date.now() - 60000).toISOString()
+            backend.reply("GET", "/mobile/companies", 200, '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside Bakery and Deli of the Old Town Market Square","code":""}]')
+            backend.reply("GET", "/mobile/branches", 200, '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1001","lastSeenAt":"' + seen + '"},{"id":"b3","name":"Airport Kiosk","companyId":"c2","desktopStatus":"Disconnected"}]')
+            const loaded = s => tryVerify(() => findChild(s, "companyCard1") !== null && !CompanyOverview.loading, 5000)
+            shoot(companyScreen, "company", loaded)
+            shoot(companyScreen, "company-add-sheet", s => {
+                loaded(s)
+                s.openCreate()
+                const sheet = findChild(s, "addCompanySheet")
+                tryVerify(() => sheet.opened, 3000)
+                findChild(sheet.contentItem, "companyNameField").text = " E "
+                sheet.submit()
+            })
+            backend.reply("GET", "/mobile/companies", 503, '{"message":"Service unavailable"}')
+            shoot(companyScreen, "company-error", s => tryVerify(() => findChild(s, "errorView").visible, 5000))
+        }
+
+        // The expenses screen: lines, plain text, more than three lines, empty, each error.
+        function expensesLoad(status, body) {
+            backend.reply("GET", "/expenses/branch/b1", status, body)
+            Expenses.reload()
+            tryVerify(() => !Expenses.busy && Expenses.status !== 0, 5000)
+        }
+        function expensesGallery() {
+            backend.storeScope("c1", "b1")
+            const at = minutes => new Date(Date.now() - minutes * 60000).toISOString()
+            const list = [
+                { expense_by: "Mia", cashier_username: "mia.k", created_at: at(5), total_amount: 86.5,
+                  items: JSON.stringify([{ name: "Milk 2L", qty: 3, price: 18 }, { name: "Paper cups (sleeve of 50)", quantity: 2.5, amount: 32.5 }]) },
+                { expense_by: "Unknown", cashier_username: "ali", created_at: at(40), total_amount: 1250,
+                  items: "Window cleaning for the shop front and the back office, invoice to follow next week from the contractor" },
+                { expense_by: "Omar", cashier_username: "omar", created_at: at(90), total_amount: 412.75,
+                  items: [{ name: "Flour 25kg" , quantity: 2, amount: 180 }, { name: "Sugar", amount: 60 }, { name: "Eggs (tray)", quantity: 4 },
+                          { name: "Butter", amount: 95 }, { name: "Yeast", amount: 12.75 }] },
+                { expense_by: "Unknown", cashier_username: "Unknown", created_at: at(200), total_amount: 20 },
+            ]
+            Expenses.watch()
+            expensesLoad(200, JSON.stringify(list))
+            shoot(expensesScreen, "expenses")
+            expensesLoad(200, "[]")
+            shoot(expensesScreen, "expenses-empty")
+            expensesLoad(403, '{"message":"Forbidden"}')
+            shoot(expensesScreen, "expenses-error-403")
+            expensesLoad(404, '{"message":"Not found"}')
+            shoot(expensesScreen, "expenses-error-404")
+            expensesLoad(500, '{"message":"Database offline"}')
+            shoot(expensesScreen, "expenses-error-other")
+        }
+
+        // The sessions screen: grid and column (the gallery widths), empty, error, the summary sheet.
+        function sessionsLoad(status, body) {
+            backend.reply("GET", "/shifts/branch/b1", status, body)
+            Sessions.refresh()
+            tryVerify(() => !Sessions.busy && Sessions.status !== 0, 5000)
+        }
+        function sessionsGallery() {
+            backend.storeScope("c1", "b1")
+            const at = minutes => new Date(Date.now() - minutes * 60000).toISOString()
+            const list = [
+                { id: "g1", branchName: "Quay Street", cashierName: "Mia", openedAt: at(185), status: "open" },
+                { id: "g2", branchName: "Quay Street", cashierName: "Omar", openedAt: at(600), closedAt: at(241), totalSales: 4820.5, ordersCount: 61 },
+                { id: "g3", branchId: "b7", openedAt: at(70), closedAt: at(11) },
+                { id: "g4", branchName: "Quay Street", cashierName: "Ali", closedAt: at(20) },
+            ]
+            backend.reply("GET", "/shifts/branch/b1/g2/summary", 200, JSON.stringify({
+                financials: { subtotal: 4500, sales_total: 4900, gst_amount: 405, service_charges: 60, discount_amount: 64.5, total_refund: 80 },
+                stats: { total_transactions: 64, sale_count: 61, refund_count: 3 },
+                by_payment_method: [{ payment_method: "card", count: 40, total: 3400 }, { payment_method: "cash", count: 21, total: 1420.5 }],
+                customers: { credit: 120, debit: 40, payment: 60, opening_balance: 300, total: 320 },
+                suppliers: { purchase: 800, payment: 500, returns: 20, opening_balance: 1000, total: 1280 },
+                wages: { total_paid: 450, payment_count: 3 }, expenses: { total: 86.5, expense_count: 2 },
+                openingCash: 500, expectedCash: 1920.5, closingCash: 1870.5 }))
+            Sessions.watch()
+            sessionsLoad(200, JSON.stringify(list))
+            shoot(sessionsScreen, "sessions")
+            shoot(sessionsScreen, "sessions-summary", s => { wait(200); s.openSummary(2); wait(300) })
+            shoot(sessionsScreen, "sessions-summary-scrolled", s => {
+                wait(200); s.openSummary(2); wait(300); s.sheet.contentItem.contentY = 700 })
+            shoot(sessionsScreen, "sessions-summary-error", s => { wait(200); s.openSummary(1); wait(300) })
+            sessionsLoad(500, '{"message":"Database offline"}')
+            shoot(sessionsScreen, "sessions-error")
+            sessionsLoad(200, "[]")
+            shoot(sessionsScreen, "sessions-empty")
+        }
+
         function test_gallery() {
             backend.reply("GET", "/mobile/companies", 200, companies)
             backend.reply("GET", "/mobile/branches", 200, branches)
@@ -84,6 +265,11 @@ Item {
             shoot(settingsScreen, "settings-profile-editor", s => { findChild(s, "profileEditor").open() })
             App.router.switchBranch(1)
             shoot(shell, "shell-sales", s => { s.companyName = "Harbour Foods"; s.branchId = "__all_branches__" })
+            salesGallery()
+            dashboardGallery()
+            companyGallery()
+            expensesGallery()
+            sessionsGallery()
         }
     }
 }

@@ -120,7 +120,7 @@ SectionCard {
                     contentItem: Item {
                         Icon {
                             anchors.centerIn: parent
-                            name: "content_copy_rounded, copy_rounded"
+                            name: "content_copy_rounded"
                             size: 18
                             color: Theme.colorOnSecondaryContainer
                             opacity: card.hasCode ? 1 : 0.38

@@ -157,7 +157,7 @@ Rectangle {
                             objectName: "offlineTile"
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
-                            iconName: "highlight_off_outlined, highlight_remove_outlined"
+                            iconName: "highlight_off_outlined"
                             tone: Theme.negative
                             value: screen.overview.offlineCount
                             label: "Offline"

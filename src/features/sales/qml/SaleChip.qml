@@ -1,0 +1,26 @@
+import QtQuick
+import Tarnvale.Theme
+
+// A small rounded tag in one colour: the text, a 9 % fill, a 24 % border.
+Rectangle {
+    id: chip
+    function fade(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
+    property string text
+    property color tint: Theme.accent
+
+    implicitWidth: label.implicitWidth + 18
+    implicitHeight: label.implicitHeight + 10
+    radius: height / 2
+    color: chip.fade(chip.tint, 0.09)
+    border.width: 1
+    border.color: chip.fade(chip.tint, 0.24)
+
+    AppText {
+        id: label
+        objectName: "chipText"
+        anchors.centerIn: parent
+        text: chip.text
+        textStyle: ({ size: 11, line: 11, weight: 900 })
+        color: chip.tint
+    }
+}

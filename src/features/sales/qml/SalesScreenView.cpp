@@ -1,0 +1,274 @@
+#include "features/sales/qml/SalesScreenView.h"
+
+#include "app/core/AppContext.h"
+#include "features/data/QmlAction.h"
+#include "features/sales/DisplayFormats.h"
+#include "features/sales/SaleTexts.h"
+#include "features/sales/SalesCsv.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <stdexcept>
+
+namespace tarnvale::sales {
+
+namespace {
+
+enum Role {
+    invoice,
+    serialLabelRole,
+    paymentLabelRole,
+    paymentColor,
+    orderTypeLabelRole,
+    refund,
+    dateTime,
+    detailLine,
+    totalText,
+    countTextRole,
+    details,
+    breakdown,
+    totalLabel,
+    items,
+};
+
+QString orUnknown(const std::optional<QString> &text, const QString &fallback)
+{
+    return text && !text->isEmpty() ? *text : fallback;
+}
+
+QVariantMap pair(const QString &label, const QString &value)
+{
+    return {{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+}
+
+QString whenText(const Sale &sale)
+{
+    const QDateTime at = sale.createdAt();
+    return dateText(at) + QLatin1Char(' ') + timeText(at);
+}
+
+} // namespace
+
+SalesModel::SalesModel(QObject *parent)
+    : data::ListModel<Sale>({"invoice", "serialLabel", "paymentLabel", "paymentColor", "orderTypeLabel",
+                             "refund", "dateTime", "detailLine", "totalText", "countText", "details",
+                             "breakdown", "totalLabel", "items"},
+                            parent)
+{
+}
+
+QVariant SalesModel::field(const Sale &sale, int column) const
+{
+    switch (Role(column)) {
+    case invoice:
+        return QString(QStringLiteral("Invoice #") + sale.id);
+    case serialLabelRole:
+        return serialLabel(sale);
+    case paymentLabelRole:
+        return paymentLabel(sale);
+    case paymentColor:
+        return paymentToneColor(paymentTone(paymentLabel(sale)));
+    case orderTypeLabelRole:
+        return orderTypeLabel(sale);
+    case refund:
+        return isRefund(sale);
+    case dateTime:
+        return whenText(sale);
+    case detailLine:
+        return QString(linesText(sale) + QStringLiteral(" - ")
+                       + orUnknown(sale.paymentMethod, QStringLiteral("unknown")) + QStringLiteral(" - ")
+                       + statusText(sale, QStringLiteral("unknown")));
+    case totalText:
+        return moneyText(signedTotal(sale));
+    case countTextRole:
+        return countText(sale.itemsCount);
+    case details:
+        return QVariantList{
+            pair(QStringLiteral("Invoice number"), QStringLiteral("#") + sale.id),
+            pair(QStringLiteral("Serial number"), serialLabel(sale)),
+            pair(QStringLiteral("Status"), statusText(sale, QStringLiteral("Unknown"))),
+            pair(QStringLiteral("Branch ID"), sale.branchId),
+            pair(QStringLiteral("Date"), whenText(sale)),
+            pair(QStringLiteral("Cashier"), orUnknown(sale.cashierName, QStringLiteral("Unknown"))),
+            pair(QStringLiteral("Payment method"), orUnknown(sale.paymentMethod, QStringLiteral("Unknown"))),
+            pair(QStringLiteral("Payment status"), orUnknown(sale.paymentStatus, QStringLiteral("Unknown"))),
+        };
+    case breakdown: {
+        QVariantList rows;
+        for (const BreakdownRow &row : breakdownRows(sale))
+            rows.append(pair(row.label, moneyText(row.amount)));
+        return rows;
+    }
+    case totalLabel:
+        return isRefund(sale) ? QStringLiteral("Refund amount") : QStringLiteral("Total");
+    case items: {
+        QVariantList rows;
+        for (const SaleItem &item : sale.items)
+            rows.append(pair(item.name + QStringLiteral(" x") + quantityText(item.quantity),
+                             moneyText(item.lineTotal)));
+        return rows;
+    }
+    }
+    return {};
+}
+
+SalesScreenView::SalesScreenView(Holder &holder, settings::Preferences &preferences, QObject *parent)
+    : QObject(parent), m_holder(holder), m_preferences(preferences)
+{
+    connect(&m_holder, &data::ScopedDataBase::changed, this, &SalesScreenView::onHolderChanged);
+    connect(&m_preferences, &settings::Preferences::changed, this, &SalesScreenView::changed);
+    onHolderChanged();
+}
+
+SalesScreenView *SalesScreenView::create(QQmlEngine *engine, QJSEngine *)
+{
+    app::AppContext &app = app::AppContext::of(engine);
+    return new SalesScreenView(app.salesList(), app.preferences(), engine);
+}
+
+SalesScreenView::Status SalesScreenView::status() const
+{
+    switch (m_holder.status()) {
+    case data::LoadStatus::failed:
+        return Status::Failed;
+    case data::LoadStatus::ready:
+        return m_published ? Status::Ready : Status::Loading;
+    case data::LoadStatus::loading:
+        break;
+    }
+    return Status::Loading;
+}
+
+QString SalesScreenView::failureText() const
+{
+    return m_holder.failure() ? m_holder.failure()->text : QString();
+}
+
+QString SalesScreenView::totalText() const
+{
+    return moneyText(m_view.filteredTotal());
+}
+
+QString SalesScreenView::ordersText() const
+{
+    return QString::number(m_view.filteredCount()) + QStringLiteral(" of ")
+        + QString::number(m_view.loadedCount()) + QStringLiteral(" orders");
+}
+
+void SalesScreenView::onHolderChanged()
+{
+    const auto &value = m_holder.value();
+    if (!value || !*value) {
+        m_published = false;
+        m_pending.reset();
+        Q_EMIT changed();
+        return;
+    }
+    if (*value == m_view.salesList() && m_published) {
+        Q_EMIT changed();
+        return;
+    }
+    if (*value != m_pending) {
+        m_pending = *value;
+        publish();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> SalesScreenView::publish()
+{
+    // Indexing 100,000 sales takes a noticeable moment: it runs on a worker
+    // thread, and only the swap happens here.
+    const std::shared_ptr<const std::vector<Sale>> list = m_pending;
+    QPointer<SalesScreenView> self(this);
+    // The future is made outside the co_await expression: GCC 12 destroys
+    // the temporaries of such an expression (here a lambda holding the list)
+    // twice, which loses a reference to the list.
+    QFuture<std::shared_ptr<const SalesIndex>> building
+        = QtConcurrent::run([list] { return SalesIndex::build(*list); });
+    auto index = co_await building;
+    if (!self || m_pending != list)
+        co_return; // gone, or a newer list overtook this one
+    m_view.setSales(list, std::move(index));
+    m_pending.reset();
+    m_published = true;
+    showFiltered();
+}
+
+void SalesScreenView::showFiltered()
+{
+    const auto &filtered = m_view.filtered();
+    m_model.setRows(m_view.salesList(), std::vector<int>(filtered.begin(), filtered.end()));
+    Q_EMIT changed();
+}
+
+QCoro::QmlTask SalesScreenView::refreshAndWait()
+{
+    return data::qmlAction([](QPointer<SalesScreenView> self) -> QCoro::Task<QString> {
+        co_await self->m_holder.refreshAndWait();
+        co_return QString();
+    }(this));
+}
+
+void SalesScreenView::setSearchText(const QString &text)
+{
+    if (text == m_view.searchText())
+        return;
+    m_view.setSearchText(text);
+    showFiltered();
+}
+
+void SalesScreenView::clearSearch()
+{
+    m_view.clearSearch();
+    showFiltered();
+}
+
+void SalesScreenView::setPaymentStatusFilter(const QString &option)
+{
+    m_view.setPaymentStatusFilter(option);
+    showFiltered();
+}
+
+void SalesScreenView::setOrderTypeFilter(const QString &option)
+{
+    m_view.setOrderTypeFilter(option);
+    showFiltered();
+}
+
+void SalesScreenView::clearAll()
+{
+    m_view.clearAll();
+    showFiltered();
+}
+
+QString SalesScreenView::suggestedFileName() const
+{
+    return QStringLiteral("sales-") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
+}
+
+QCoro::QmlTask SalesScreenView::exportCsv(const QUrl &file)
+{
+    return data::qmlAction([](QPointer<SalesScreenView> self, QUrl url) -> QCoro::Task<QString> {
+        const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        if (path.isEmpty())
+            throw std::runtime_error("No file chosen");
+        const QByteArray csv = salesCsv(self->m_view);
+        const qsizetype rows = self->m_view.filteredCount();
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.commit())
+            throw std::runtime_error(
+                ("Could not save " + QFileInfo(path).fileName() + ": " + out.errorString()).toStdString());
+        co_return QStringLiteral("Exported ")
+            + countText(rows).replace(QStringLiteral("item"), QStringLiteral("sale")) + QStringLiteral(" to ")
+            + QFileInfo(path).fileName();
+    }(this, file));
+}
+
+} // namespace tarnvale::sales

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "features/data/ListModel.h"
+#include "features/data/ScopedData.h"
+#include "features/sales/SalesView.h"
+#include "features/settings/Preferences.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QUrl>
+
+#include <qcoro/qcoroqmltask.h>
+
+namespace tarnvale::sales {
+
+// The filtered sales as the grid shows them: one role per text or colour of
+// a card, and (read only through get(row)) what the details sheet shows.
+class SalesModel : public data::ListModel<Sale> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Given by Sales")
+public:
+    explicit SalesModel(QObject *parent = nullptr);
+
+protected:
+    QVariant field(const Sale &sale, int column) const override;
+};
+
+// The sales screen's state over the sales list holder: the load status, the
+// search and filters, the summary figures, the filtered list and the export.
+class SalesScreenView : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(Sales)
+    QML_SINGLETON
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    Q_PROPERTY(bool autoRefresh READ autoRefresh NOTIFY changed)
+    Q_PROPERTY(int loadedCount READ loadedCount NOTIFY changed)
+    Q_PROPERTY(int filteredCount READ filteredCount NOTIFY changed)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
+    Q_PROPERTY(QString ordersText READ ordersText NOTIFY changed)
+    Q_PROPERTY(QString searchText READ searchText NOTIFY changed)
+    // What the selectors offer (a kept filter no longer among the options
+    // included) and the choice shown ("" for none).
+    Q_PROPERTY(QStringList paymentStatusEntries READ paymentStatusEntries NOTIFY changed)
+    Q_PROPERTY(QStringList orderTypeEntries READ orderTypeEntries NOTIFY changed)
+    Q_PROPERTY(QString paymentStatusFilter READ paymentStatusFilter NOTIFY changed)
+    Q_PROPERTY(QString orderTypeFilter READ orderTypeFilter NOTIFY changed)
+    Q_PROPERTY(bool canClearAll READ canClearAll NOTIFY changed)
+    Q_PROPERTY(tarnvale::sales::SalesModel *model READ model CONSTANT)
+public:
+    enum class Status { Loading, Ready, Failed };
+    Q_ENUM(Status)
+
+    using Holder = data::ScopedData<std::shared_ptr<const std::vector<Sale>>>;
+    SalesScreenView(Holder &holder, settings::Preferences &preferences, QObject *parent = nullptr);
+    static SalesScreenView *create(QQmlEngine *engine, QJSEngine *);
+
+    Status status() const;
+    bool busy() const { return m_holder.isBusy() || m_pending; }
+    QString failureText() const;
+    bool autoRefresh() const { return m_preferences.autoRefreshEnabled(); }
+    int loadedCount() const { return int(m_view.loadedCount()); }
+    int filteredCount() const { return int(m_view.filteredCount()); }
+    QString totalText() const;
+    QString ordersText() const;
+    QString searchText() const { return m_view.searchText(); }
+    QStringList paymentStatusEntries() const { return m_view.paymentStatusEntries(); }
+    QStringList orderTypeEntries() const { return m_view.orderTypeEntries(); }
+    QString paymentStatusFilter() const { return m_view.paymentStatusFilter().value_or(QString()); }
+    QString orderTypeFilter() const { return m_view.orderTypeFilter().value_or(QString()); }
+    bool canClearAll() const { return m_view.canClearAll(); }
+    SalesModel *model() { return &m_model; }
+
+    // The first call starts loading; the screen calls it when first shown.
+    Q_INVOKABLE void watch() { m_holder.watch(); }
+    // Loads again, keeping what is shown until the outcome arrives.
+    Q_INVOKABLE void reload() { m_holder.reload(); }
+    // reload(), ending with an action result when the outcome is in.
+    Q_INVOKABLE QCoro::QmlTask refreshAndWait();
+
+    Q_INVOKABLE void setSearchText(const QString &text);
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE void setPaymentStatusFilter(const QString &option);
+    Q_INVOKABLE void setOrderTypeFilter(const QString &option);
+    Q_INVOKABLE void clearAll();
+
+    // Everything the card and the details sheet show of the filtered sale
+    // at `row`, as a copy; empty for a row that does not exist.
+    Q_INVOKABLE QVariantMap get(int row) const { return m_model.get(row); }
+
+    // The filtered list as CSV, written to `file` (the save dialog's
+    // choice); ends with an action result whose text is the notice.
+    Q_INVOKABLE QCoro::QmlTask exportCsv(const QUrl &file);
+    // A file name to offer in the save dialog.
+    Q_INVOKABLE QString suggestedFileName() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // Indexes m_pending off the UI thread and shows it, unless overtaken.
+    QCoro::Task<void> publish();
+    void onHolderChanged();
+    void showFiltered();
+
+    Holder &m_holder;
+    settings::Preferences &m_preferences;
+    SalesView m_view;
+    SalesModel m_model;
+    // The list being indexed off the UI thread, and whether the view shows
+    // the holder's latest value.
+    std::shared_ptr<const std::vector<Sale>> m_pending;
+    bool m_published = false;
+};
+
+} // namespace tarnvale::sales

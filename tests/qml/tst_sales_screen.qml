@@ -1,0 +1,325 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tarnvale.Theme
+import Tarnvale.Shell
+import Tarnvale.Sales
+import Tarnvale.Settings
+
+// The sales screen through the real router and a scripted service: its
+// states, search, filters, the details sheet, the grid and the shortcuts.
+Item {
+    id: root
+    width: 1400
+    height: 900
+
+    Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
+    Component { id: screenComponent; SalesScreen { width: root.width; height: root.height } }
+    NoticeHost { id: host }
+    SignalSpy { id: exportSpy; signalName: "exportAsked" }
+
+    TestCase {
+        name: "SalesScreen"
+        when: windowShown
+
+        readonly property string path: "/sales/branch/b1"
+
+        function at(minutesAgo) { return new Date(Date.now() - minutesAgo * 60000).toISOString() }
+        function sales() {
+            return JSON.stringify([
+                { id: "A100", serialNumber: 7, branchId: "b1", total: 470, subtotal: 400, gstAmount: 70,
+                  paymentStatus: "PAID", paymentMethod: "Card", orderType: "dine_in", saleStatus: "completed",
+                  cashierName: "Mia", itemsCount: 3, createdAt: at(1),
+                  items: [{ name: "Latte", quantity: 2, unitPrice: 175, lineTotal: 350 },
+                          { name: "Muffin", quantity: 1, unitPrice: 120, lineTotal: 120 }] },
+                { id: "A101", serialNumber: 8, branchId: "b1", total: 120, subtotal: 120,
+                  paymentStatus: "UNPAID", orderType: "takeaway", itemsCount: 1, createdAt: at(2) },
+                { id: "refund-9", branchId: "b1", total: 5, subtotal: 5, paymentStatus: "Cancelled",
+                  itemsCount: 1, createdAt: at(3) },
+                { id: "A102", serialNumber: 9, branchId: "b1", total: 80, subtotal: 80,
+                  paymentStatus: "partially_paid", orderType: "takeaway", itemsCount: 2, createdAt: at(4),
+                  items: [{ name: "Scone", quantity: 2.5, unitPrice: 32, lineTotal: 80 }] },
+            ])
+        }
+
+        function item(parent, name) {
+            tryVerify(() => findChild(parent, name) !== null, 3000, name)
+            return findChild(parent, name)
+        }
+        // The cards made so far, in reading order.
+        function cards(screen) {
+            const grid = findChild(screen, "salesGrid")
+            const out = []
+            const children = grid.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                const child = children[i]
+                if (child.objectName === "saleCell" && child.visible)
+                    out.push(child.children[0])
+            }
+            const pos = c => c.mapToItem(null, 0, 0)
+            return out.sort((a, b) => pos(a).y - pos(b).y || pos(a).x - pos(b).x)
+        }
+        function texts(screen, name) { return cards(screen).map(c => findChild(c, name).text) }
+        function orders(screen) { return item(screen, "ordersChip").text }
+        // The screen with `body` loaded and shown.
+        function loaded(body) {
+            backend.reply("GET", path, 200, body === undefined ? sales() : body)
+            const screen = createTemporaryObject(screenComponent, root)
+            const before = backend.requestCount()
+            Sales.reload()
+            tryVerify(() => backend.requestCount() > before && !Sales.busy && Sales.status === Sales.Ready, 5000)
+            return screen
+        }
+
+        function initTestCase() {
+            backend.storeScope("c1", "b1")
+        }
+        function init() {
+            root.width = 1400
+            Sales.clearAll()
+        }
+
+        function test_shellShowsTheScreen() {
+            backend.reply("GET", path, 200, sales())
+            App.router.navigate("/sales")
+            const shell = createTemporaryObject(shellComponent, root)
+            const screen = item(shell, "salesScreen")
+            tryCompare(Sales, "status", Sales.Ready, 5000)
+            tryCompare(item(screen, "ordersChip"), "text", "4 of 4 orders")
+        }
+
+        function test_loadingThenError() {
+            backend.reply("GET", path, 503, '{"message":"Service down"}', 400)
+            const screen = createTemporaryObject(screenComponent, root)
+            Sales.reload()
+            backend.reply("GET", path, 503, '{"message":"Service down"}')
+            tryCompare(Sales, "status", Sales.Failed, 5000)
+            verify(item(screen, "salesError").visible)
+            verify(!findChild(screen, "salesGrid").visible)
+            verify(findChild(screen, "salesErrorText").text.length > 0)
+            backend.reply("GET", path, 200, sales())
+            mouseClick(item(screen, "retryButton"))
+            tryCompare(Sales, "status", Sales.Ready, 5000)
+            verify(!item(screen, "salesError").visible)
+            tryCompare(item(screen, "ordersChip"), "text", "4 of 4 orders")
+        }
+
+        function test_loadingIndicator() {
+            const screen = loaded()
+            // A new data range restarts the load: the loading state, nothing else.
+            const periods = Preferences.periods
+            const current = periods.findIndex(p => p.selected)
+            backend.reply("GET", path, 200, sales(), 500)
+            Preferences.setPeriodAt(current === 0 ? 1 : 0)
+            tryVerify(() => findChild(screen, "salesLoading").visible, 3000)
+            verify(!findChild(screen, "salesGrid").visible)
+            tryCompare(Sales, "status", Sales.Ready, 5000)
+            Preferences.setPeriodAt(current)
+            tryCompare(Sales, "status", Sales.Ready, 5000)
+            verify(findChild(screen, "salesGrid").visible)
+        }
+
+        function test_empty() {
+            const screen = loaded("[]")
+            verify(item(screen, "noSales").visible)
+            verify(!findChild(screen, "salesGrid").visible)
+        }
+
+        function test_summaryAndCards() {
+            const screen = loaded()
+            compare(orders(screen), "4 of 4 orders")
+            compare(item(screen, "salesTotal").text, "665.00")
+            tryCompare(cards(screen), "length", 4)
+            compare(texts(screen, "saleInvoice"), ["Invoice #A100", "Invoice #A101", "Invoice #refund-9", "Invoice #A102"])
+            compare(texts(screen, "saleTotal"), ["470.00", "120.00", "-5.00", "80.00"])
+            const refund = cards(screen)[2]
+            compare(findChild(refund, "serialChip").text, "N/A")
+            compare(findChild(findChild(refund, "orderTypeChip"), "chipText").text, "Refund")
+            compare(String(findChild(refund, "saleTotal").color), "#ef4444")
+            verify(findChild(refund, "saleDetailLine").text.endsWith(" - Refunded"))
+            const unpaid = findChild(cards(screen)[1], "paymentChip")
+            compare(findChild(unpaid, "chipText").text, "Unpaid")
+            compare(String(unpaid.tint), "#ff5252")
+            compare(findChild(cards(screen)[0], "saleDetailLine").text, "Latte x2 175.00, Muffin x1 120.00 - Card - completed")
+            compare(findChild(cards(screen)[1], "saleCount").text, "1 item")
+        }
+
+        function test_searchAndClear() {
+            const screen = loaded()
+            const field = item(screen, "searchField")
+            mouseClick(field)
+            keyClick(Qt.Key_L)
+            verify(field.activeFocus, "the field keeps the focus while the list changes")
+            keyClick(Qt.Key_A); keyClick(Qt.Key_T)
+            tryCompare(Sales, "searchText", "lat")
+            compare(orders(screen), "1 of 4 orders")
+            compare(item(screen, "salesTotal").text, "470.00")
+            const clear = item(screen, "clearSearchButton")
+            verify(clear.visible)
+            verify(item(screen, "clearAllButton").enabled)
+            mouseClick(clear)
+            compare(field.text, "")
+            compare(orders(screen), "4 of 4 orders")
+            verify(!clear.visible)
+            verify(!item(screen, "clearAllButton").enabled)
+            // The serial rule: "sn-8" finds serial 8.
+            field.forceActiveFocus()
+            for (const key of [Qt.Key_S, Qt.Key_N, Qt.Key_Minus, Qt.Key_8])
+                keyClick(key)
+            compare(orders(screen), "1 of 4 orders")
+            tryCompare(cards(screen), "length", 1)
+            compare(texts(screen, "saleInvoice"), ["Invoice #A101"])
+        }
+
+        function test_filtersToNothingAndClearAll() {
+            const screen = loaded()
+            const payment = item(screen, "paymentSelector")
+            compare(payment.model, ["Cancelled", "Paid", "Partially Paid", "Unpaid"])
+            mouseClick(payment)
+            tryVerify(() => payment.popup.opened)
+            const entries = payment.popup.contentItem
+            tryVerify(() => entries.itemAtIndex && entries.itemAtIndex(1) !== null)
+            mouseClick(entries.itemAtIndex(1))
+            tryCompare(Sales, "paymentStatusFilter", "Paid")
+            compare(payment.displayText, "Paid")
+            compare(orders(screen), "1 of 4 orders")
+            verify(!item(screen, "noMatch").visible)
+            Sales.setOrderTypeFilter("Takeaway")
+            compare(orders(screen), "0 of 4 orders")
+            compare(item(screen, "salesTotal").text, "0.00")
+            verify(item(screen, "noMatch").visible)
+            verify(item(screen, "salesPanel").visible)
+            tryCompare(cards(screen), "length", 0)
+            mouseClick(item(screen, "clearAllButton"))
+            compare(Sales.paymentStatusFilter, "")
+            compare(Sales.orderTypeFilter, "")
+            compare(payment.displayText, "")
+            compare(orders(screen), "4 of 4 orders")
+            verify(!item(screen, "noMatch").visible)
+        }
+
+        function test_details_data() {
+            return [
+                { tag: "sale", card: 0, rows: ["#A100", "SN-7", "completed", "b1"], breakdown: ["400.00", "70.00"],
+                  totalLabel: "Total", total: "470.00", items: 2 },
+                { tag: "refund", card: 2, rows: ["#refund-9", "N/A", "Refunded", "b1"], breakdown: ["5.00"],
+                  totalLabel: "Refund amount", total: "-5.00", items: 0 },
+            ]
+        }
+        function test_details(data) {
+            const screen = loaded()
+            tryVerify(() => cards(screen).length === 4)
+            mouseClick(cards(screen)[data.card])
+            const sheet = screen.detailsSheet
+            tryCompare(sheet, "opened", true)
+            compare(sheet.height, Math.round(root.height * 0.72), "opens at 72 %")
+            const column = findChild(sheet.contentItem, "detailsTitle").parent.parent
+            const rows = [], amounts = [], lines = []
+            for (let i = 0; i < column.children.length; ++i) {
+                const child = column.children[i]
+                if (child.objectName === "detailRow")
+                    rows.push(child.modelData.value)
+                if (child.objectName === "breakdownRow")
+                    amounts.push(child.amount)
+                if (child.objectName === "itemRow")
+                    lines.push(child.modelData.label)
+            }
+            compare(rows.slice(0, 4), data.rows)
+            compare(amounts, data.breakdown)
+            const total = findChild(sheet.contentItem, "totalRow")
+            compare(total.label, data.totalLabel)
+            compare(total.amount, data.total)
+            compare(lines.length, data.items)
+            compare(findChild(sheet.contentItem, "noItems").visible, data.items === 0)
+            // The copy stays while the list reloads to nothing.
+            backend.reply("GET", path, 200, "[]")
+            Sales.reload()
+            tryCompare(Sales, "loadedCount", 0, 5000)
+            compare(total.amount, data.total)
+            mouseClick(findChild(sheet.contentItem, "closeDetailsButton"))
+            tryCompare(sheet, "opened", false)
+        }
+
+        function test_gridColumns_data() {
+            return [
+                { tag: "1179", width: 1179, columns: 2, height: 184 },
+                { tag: "1180", width: 1180, columns: 3, height: 184 },
+                { tag: "759", width: 759, columns: 1, height: 198 },
+                { tag: "760", width: 760, columns: 2, height: 184 },
+            ]
+        }
+        function test_gridColumns(data) {
+            const screen = loaded()
+            root.width = data.width
+            const grid = findChild(screen, "salesGrid")
+            tryCompare(grid, "columns", data.columns)
+            tryVerify(() => cards(screen).length === 4 && cards(screen)[0].width === grid.cardWidth)
+            let cs = cards(screen)
+            compare(cs[0].height, data.height)
+            const y = c => c.mapToItem(null, 0, 0).y
+            tryVerify(() => cards(screen).filter(c => y(c) === y(cards(screen)[0])).length === data.columns, 3000,
+                      "cards on the first row")
+            const x = c => c.mapToItem(null, 0, 0).x
+            if (data.columns > 1)
+                tryVerify(() => x(cards(screen)[1]) - x(cards(screen)[0]) === grid.cardWidth + 12, 3000, "column gap")
+            cs = cards(screen)
+            compare(cs[0].mapToItem(null, 0, 0).x - grid.mapToItem(null, 0, 0).x, data.width >= 900 ? 24 : 16)
+        }
+
+        function test_panelLayouts_data() {
+            return [
+                { tag: "wide", width: 1400, oneRow: true },
+                { tag: "narrow", width: 500, oneRow: false },
+            ]
+        }
+        function test_panelLayouts(data) {
+            const screen = loaded()
+            root.width = data.width
+            const field = item(screen, "searchField")
+            const payment = item(screen, "paymentSelector")
+            tryVerify(() => (payment.mapToItem(null, 0, 0).y === field.mapToItem(null, 0, 0).y) === data.oneRow)
+            verify(payment.width >= 170)
+            verify(item(screen, "clearAllButton").width >= 104)
+        }
+
+        function test_shortcuts_data() {
+            return [
+                { tag: "F5", key: Qt.Key_F5, modifiers: Qt.NoModifier },
+                { tag: "Ctrl+R", key: Qt.Key_R, modifiers: Qt.ControlModifier },
+            ]
+        }
+        function test_shortcuts(data) {
+            const screen = loaded()
+            const before = backend.requestCount()
+            keyClick(data.key, data.modifiers)
+            tryVerify(() => backend.requestCount() === before + 1, 3000)
+            tryVerify(() => !Sales.busy, 3000)
+            verify(findChild(screen, "salesGrid").visible, "the list stays while reloading")
+        }
+
+        function test_exportShortcutAsksForAFile() {
+            const screen = loaded()
+            exportSpy.target = screen
+            exportSpy.clear()
+            keyClick(Qt.Key_E, Qt.ControlModifier)
+            compare(exportSpy.count, 1)
+            Sales.setSearchText("no such sale")
+            keyClick(Qt.Key_E, Qt.ControlModifier)
+            compare(exportSpy.count, 1, "nothing to export")
+        }
+
+        function test_export_data() {
+            return [
+                { tag: "written", file: "sales.csv", notice: "Exported 1 sale to sales.csv" },
+                { tag: "no folder", file: "missing/folder/sales.csv", notice: "Could not save sales.csv" },
+            ]
+        }
+        function test_export(data) {
+            const screen = loaded()
+            Sales.setSearchText("lat")
+            screen.exportTo("file://" + backend.folderPath() + "/" + data.file)
+            const notice = item(host, "noticeText")
+            tryVerify(() => notice.text.startsWith(data.notice), 3000, notice.text)
+        }
+    }
+}
