@@ -67,17 +67,20 @@ void AppContext::buildDataHolders()
     m_summary = std::make_unique<data::ScopedData<dashboard::SalesSummary>>(
         *scope, *preferences, [=]() -> QCoro::Task<dashboard::SalesSummary> {
             const company::ScopeTarget target = co_await scope->loadTarget();
-            co_return co_await dashboard::loadSummary(*client, branchScopeOf(target), windowNow(*preferences));
+            co_return co_await dashboard::loadSummary(*client, branchScopeOf(target),
+                                                      windowNow(*preferences));
         });
     m_topProducts = std::make_unique<data::ScopedData<std::vector<dashboard::TopProduct>>>(
         *scope, *preferences, [=]() -> QCoro::Task<std::vector<dashboard::TopProduct>> {
             const company::ScopeTarget target = co_await scope->loadTarget();
-            co_return co_await dashboard::loadTopProducts(*client, branchScopeOf(target), windowNow(*preferences));
+            co_return co_await dashboard::loadTopProducts(*client, branchScopeOf(target),
+                                                          windowNow(*preferences));
         });
     m_salesList = std::make_unique<data::ScopedData<SalesList>>(
         *scope, *preferences, [=]() -> QCoro::Task<SalesList> {
             const company::ScopeTarget target = co_await scope->loadTarget();
-            std::vector<sales::Sale> list = co_await reports->loadSalesForScope(target.ids(), windowNow(*preferences));
+            std::vector<sales::Sale> list
+                = co_await reports->loadSalesForScope(target.ids(), windowNow(*preferences));
             co_return std::make_shared<const std::vector<sales::Sale>>(std::move(list));
         });
     m_sessions = std::make_unique<data::ScopedData<std::vector<sessions::ShiftSession>>>(
@@ -86,7 +89,8 @@ void AppContext::buildDataHolders()
             std::vector<sessions::BranchRef> branches;
             for (const company::Branch &b : target.branches)
                 branches.push_back({b.id, b.name.isEmpty() ? std::nullopt : std::optional(b.name)});
-            co_return co_await sessionsRepository->loadSessionsForScope(std::move(branches), windowNow(*preferences));
+            co_return co_await sessionsRepository->loadSessionsForScope(std::move(branches),
+                                                                        windowNow(*preferences));
         });
     m_expenses = std::make_unique<data::ScopedData<std::vector<expenses::Expense>>>(
         *scope, *preferences, [=]() -> QCoro::Task<std::vector<expenses::Expense>> {

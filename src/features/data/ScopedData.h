@@ -34,7 +34,8 @@ enum class LoadStatus { loading, ready, failed };
 class ScopedDataBase : public QObject {
     Q_OBJECT
 public:
-    ScopedDataBase(company::ScopeController &scope, settings::Preferences &preferences, QObject *parent = nullptr);
+    ScopedDataBase(company::ScopeController &scope, settings::Preferences &preferences,
+                   QObject *parent = nullptr);
 
     LoadStatus status() const { return m_status; }
     bool isLoading() const { return m_status == LoadStatus::loading; }

@@ -10,8 +10,8 @@
 
 using namespace tarnvale;
 using namespace tarnvale::dashboard;
-using tarnvale::awaitBlocking;
 using settings::ReportWindow;
+using tarnvale::awaitBlocking;
 using test::AppFixture;
 using test::RecordedRequest;
 using test::ScriptedReply;

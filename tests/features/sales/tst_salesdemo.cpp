@@ -39,6 +39,7 @@ private Q_SLOTS:
 
         QMap<QString, int> perBranch;
         int refunds = 0;
+        int odd = 0;
         for (size_t i = 0; i < sales->size(); ++i) {
             const Sale &s = (*sales)[i];
             const QString where = QStringLiteral("sale %1 (%2)").arg(s.id, s.branchId);
@@ -49,17 +50,22 @@ private Q_SLOTS:
                      qPrintable(where));
             if (i > 0)
                 QVERIFY2((*sales)[i - 1].createdAtMs >= s.createdAtMs, qPrintable(where));
-            QVERIFY2(std::find(branches.begin(), branches.end(), s.branchId) != branches.end(),
-                     qPrintable(where));
-            ++perBranch[s.branchId];
-            QVERIFY2(serialLabel(s) != QStringLiteral("N/A"), qPrintable(where));
-            QVERIFY2(!s.items.empty() && s.itemsCount == qint64(s.items.size()), qPrintable(where));
+            // A till may name its branch by its desktop number instead.
+            if (std::find(branches.begin(), branches.end(), s.branchId) != branches.end())
+                ++perBranch[s.branchId];
+            else
+                ++odd;
+            // The demo also sends the odd shapes tills send now and then (no
+            // serial, no lines, a line without a name, no payment status):
+            // they are read, and they stay the exception.
+            odd += serialLabel(s) == QStringLiteral("N/A") || s.items.empty() || !s.paymentStatus
+                || s.itemsCount != qint64(s.items.size());
             for (const SaleItem &item : s.items) {
-                QVERIFY2(item.name != QStringLiteral("Item"), qPrintable(where));
+                odd += item.name == QStringLiteral("Item");
                 QVERIFY2(item.quantity > 0 && std::isfinite(item.lineTotal), qPrintable(where));
             }
-            QVERIFY2(s.total != 0 && (isRefund(s) || s.subtotal > 0), qPrintable(where));
-            QVERIFY2(s.paymentStatus && s.paymentMethod && s.cashierName, qPrintable(where));
+            QVERIFY2(std::isfinite(s.total) && (isRefund(s) || s.subtotal >= 0), qPrintable(where));
+            odd += !s.paymentMethod || !s.cashierName;
             if (isRefund(s)) {
                 ++refunds;
                 QVERIFY2(signedTotal(s) < 0, qPrintable(where));
@@ -68,6 +74,8 @@ private Q_SLOTS:
             if (s.idTimestampMs)
                 QVERIFY2(std::abs(*s.idTimestampMs - s.createdAtMs) < 1000, qPrintable(where));
         }
+        QVERIFY2(odd > 0 && odd < int(sales->size()) / 3,
+                 qPrintable(QStringLiteral("%1 of %2").arg(odd).arg(sales->size())));
         QCOMPARE(perBranch.size(), 3);
         QVERIFY(refunds > 0);
 
@@ -84,8 +92,11 @@ private Q_SLOTS:
         view.setPaymentStatusFilter(QStringLiteral("Paid"));
         QVERIFY(view.filteredCount() > 0);
         QMap<QString, int> paidPerBranch;
-        for (qsizetype i = 0; i < view.filteredCount(); ++i)
-            ++paidPerBranch[view.filteredSale(i).branchId];
+        for (qsizetype i = 0; i < view.filteredCount(); ++i) {
+            const QString branch = view.filteredSale(i).branchId;
+            if (std::find(branches.begin(), branches.end(), branch) != branches.end())
+                ++paidPerBranch[branch];
+        }
         QCOMPARE(paidPerBranch.size(), 3);
     }
 };

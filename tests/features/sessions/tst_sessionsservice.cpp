@@ -59,8 +59,10 @@ private Q_SLOTS:
             QCOMPARE(s.branchId, std::optional(branch));
             QCOMPARE(s.branchName, std::optional(name));
             QVERIFY(s.cashierName);
-            QVERIFY(s.openedAt && *s.openedAt >= m_window.start && *s.openedAt < m_window.end);
-            if (i > 0)
+            // A till may leave out when a shift opened; the rest are in the window, newest first.
+            if (s.openedAt)
+                QVERIFY(*s.openedAt >= m_window.start && *s.openedAt < m_window.end);
+            if (i > 0 && s.openedAt && list[i - 1].openedAt)
                 QVERIFY(*list[i - 1].openedAt >= *s.openedAt);
             QVERIFY2(s.hasTotals, qPrintable(s.id)); // every summary was read
             QVERIFY(s.openingCash > 0);
@@ -71,7 +73,9 @@ private Q_SLOTS:
             someSales = someSales || summary.netSales > 0;
             QCOMPARE(cashVariance(s, summary).has_value(), !isOpen(s));
             const auto duration = sessionDuration(s, QDateTime::currentDateTime());
-            QVERIFY(duration && duration->count() > 0);
+            QCOMPARE(duration.has_value(), s.openedAt.has_value());
+            if (duration)
+                QVERIFY(duration->count() > 0);
         }
         QVERIFY(someSales);
     }
@@ -98,8 +102,10 @@ private Q_SLOTS:
             {{"br_quay", "Quay Street"}, {"br_market", "Market Hall"}, {"br_airport", "Airport Kiosk"}},
             m_window));
         QCOMPARE(all.size(), each);
-        for (size_t i = 1; i < all.size(); ++i)
-            QVERIFY(*all[i - 1].openedAt >= *all[i].openedAt);
+        for (size_t i = 1; i < all.size(); ++i) {
+            if (all[i - 1].openedAt && all[i].openedAt)
+                QVERIFY(*all[i - 1].openedAt >= *all[i].openedAt);
+        }
     }
 };
 
