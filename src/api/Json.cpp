@@ -136,7 +136,9 @@ std::vector<JsonValue> JsonValue::items() const
         for (simdjson::dom::element e : array)
             out.push_back(JsonValue(m_doc, e));
     } else if (isObject()) {
-        for (simdjson::dom::key_value_pair field : m_element->get_object().value_unsafe())
+        // A named object: the range-for must not bind a member of a temporary result.
+        const simdjson::dom::object object = m_element->get_object().value_unsafe();
+        for (simdjson::dom::key_value_pair field : object)
             out.push_back(JsonValue(m_doc, field.value));
     }
     return out;
@@ -146,7 +148,8 @@ std::vector<std::pair<QString, JsonValue>> JsonValue::members() const
 {
     std::vector<std::pair<QString, JsonValue>> out;
     if (isObject()) {
-        for (simdjson::dom::key_value_pair field : m_element->get_object().value_unsafe())
+        const simdjson::dom::object object = m_element->get_object().value_unsafe();
+        for (simdjson::dom::key_value_pair field : object)
             out.emplace_back(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())),
                              JsonValue(m_doc, field.value));
     }

@@ -17,6 +17,22 @@ JsonValue parse(const char *text)
 class TestJsonRead : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // An object's values and members, in the order written (the ASan build
+    // also checks that iterating them reads nothing that has gone).
+    void objectItemsAndMembers()
+    {
+        const JsonValue object = parse(R"({"a":1,"b":"two","c":[3]})");
+        const std::vector<JsonValue> values = object.items();
+        QCOMPARE(values.size(), size_t(3));
+        QCOMPARE(values[0].toInteger(), 1);
+        QCOMPARE(values[1].toString(), QStringLiteral("two"));
+        QVERIFY(values[2].isArray());
+        const auto members = object.members();
+        QCOMPARE(members.size(), size_t(3));
+        QCOMPARE(members[1].first, QStringLiteral("b"));
+        QCOMPARE(members[2].second.items().size(), size_t(1));
+    }
+
     void firstPresentAliasSkipsNull()
     {
         const JsonValue o = parse(R"({"a":null,"b":2,"c":3})");
