@@ -7,6 +7,10 @@ namespace tarnvale::api {
 std::optional<QString> serviceMessage(const ApiResponse &response)
 {
     if (response.isJson) {
+        if (response.json.isString()) { // a body that is a JSON text is that text
+            const QString text = response.json.toString();
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        }
         if (!response.json.isObject())
             return std::nullopt;
         const JsonValue message = response.json["message"];

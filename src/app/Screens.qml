@@ -11,7 +11,6 @@ StackView {
     id: stack
     objectName: "topLevel"
 
-    property var shown: []
     readonly property var router: App.router
 
     function componentFor(location) {
@@ -25,19 +24,24 @@ StackView {
         }
     }
 
+    // Screens are told apart by the router's keys: navigating to the
+    // location already shown makes a fresh screen.
+    property var shownKeys: []
+
     function sync() {
         const wanted = router.topStack
-        const same = (n) => { for (let i = 0; i < n; ++i) if (shown[i] !== wanted[i]) return false; return true }
-        if (wanted.length === shown.length + 1 && same(shown.length)) {
+        const keys = router.topKeys
+        const same = (n) => { for (let i = 0; i < n; ++i) if (shownKeys[i] !== keys[i]) return false; return true }
+        if (keys.length === shownKeys.length + 1 && same(shownKeys.length)) {
             push(componentFor(wanted[wanted.length - 1]), { location: wanted[wanted.length - 1] })
-        } else if (wanted.length === shown.length - 1 && same(wanted.length)) {
+        } else if (keys.length === shownKeys.length - 1 && same(keys.length)) {
             pop()
-        } else if (wanted.length !== shown.length || !same(wanted.length)) {
+        } else if (keys.length !== shownKeys.length || !same(keys.length)) {
             clear(StackView.Immediate)
             for (let i = 0; i < wanted.length; ++i)
                 push(componentFor(wanted[i]), { location: wanted[i] }, i === wanted.length - 1 && depth > 0 ? StackView.ReplaceTransition : StackView.Immediate)
         }
-        shown = wanted.slice()
+        shownKeys = keys.slice()
     }
 
     Component.onCompleted: sync()

@@ -1,6 +1,7 @@
 #include "app/QmlModules.h"
 #include "app/SelfTest.h"
 #include "app/core/AppContext.h"
+#include "app/core/SingleInstance.h"
 #include "app/core/Startup.h"
 #include "app/theme/Fonts.h"
 #include "store/Await.h"
@@ -103,15 +104,23 @@ int main(int argc, char *argv[])
         return reportStartupFailure(QStringLiteral("The Inter font could not be loaded."));
 
     std::unique_ptr<app::AppContext> context;
+    std::unique_ptr<app::SingleInstance> instance;
     try {
         const QString folder = app::prepareSettingsFolder();
+        instance = std::make_unique<app::SingleInstance>(folder);
         context = std::make_unique<app::AppContext>(
             folder, std::make_unique<store::KeychainCredentialStore>(app::kAppTitle), baseUrl);
         // The session lives in the credential storage: without one the
         // application cannot keep anyone signed in.
         tarnvale::awaitBlocking(context->credentials().read(store::SettingsStore::Keys::token));
     } catch (const store::BoxLockedError &) {
-        return reportStartupFailure(QStringLiteral("Tarnvale Owner is already running."));
+        // Another start of ours holds the settings: show its window instead.
+        // Said on stderr only; a dialog here would just wait for a click.
+        const bool shown = instance && instance->activateRunning();
+        std::fprintf(stderr, "Tarnvale Owner: %s\n",
+                     shown ? "already running; its window was brought to the front."
+                           : "already running (its window did not answer).");
+        return shown ? 0 : 1;
     } catch (const store::BoxError &e) {
         return reportStartupFailure(QStringLiteral("The settings could not be opened: %1").arg(e.message()));
     } catch (const store::CredentialError &e) {
@@ -132,6 +141,16 @@ int main(int argc, char *argv[])
     if (!window)
         return reportStartupFailure(QStringLiteral("The user interface could not be loaded."));
     prepareWindow(window, screen);
+    QObject::connect(instance.get(), &app::SingleInstance::activationRequested, window, [window] {
+        window->show();
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->raise();
+        window->requestActivate();
+    });
+    if (!instance->listen())
+        std::fprintf(stderr, "Tarnvale Owner: a second start will not find this window (%s).\n",
+                     qUtf8Printable(instance->serverName()));
 
     return application.exec();
 }

@@ -151,6 +151,15 @@ private Q_SLOTS:
         QTest::newRow("502 with an HTML page")
             << 502 << QByteArray("text/html") << QByteArray("<html><b>Bad gateway</b></html>")
             << "<html><b>Bad gateway</b></html>" << false << false;
+        QTest::newRow("409 with a JSON text")
+            << 409 << QByteArray("application/json") << QByteArray(R"("Email already registered")")
+            << "Email already registered" << false << false;
+        QTest::newRow("500 with an empty JSON text")
+            << 500 << QByteArray("application/json") << QByteArray(R"("")") << "Server error" << false
+            << false;
+        QTest::newRow("500 with a JSON array")
+            << 500 << QByteArray("application/json") << QByteArray(R"(["down"])") << "Server error" << false
+            << false;
         QTest::newRow("404 with no body")
             << 404 << QByteArray() << QByteArray() << "Server error" << false << false;
         QTest::newRow("400 with broken JSON")

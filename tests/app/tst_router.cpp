@@ -74,6 +74,32 @@ private Q_SLOTS:
         QCOMPARE(router.location(), QStringLiteral("/login"));
     }
 
+    // Each screen made gets a key of its own: after a sign-up, navigating
+    // to the sign-in below it makes a fresh sign-in screen, not the old one.
+    void navigatingMakesFreshScreensWhilePushAndBackKeepThem()
+    {
+        Router router;
+        router.navigate(QStringLiteral("/login"));
+        const int signIn = router.topKeys().first();
+        router.push(QStringLiteral("/signup"));
+        QCOMPARE(router.topKeys().size(), 2);
+        QCOMPARE(router.topKeys().first(), signIn);
+        QVERIFY(router.topKeys().last() != signIn);
+        router.back();
+        QCOMPARE(router.topKeys(), QList<int>{signIn}); // the same sign-in screen
+
+        router.push(QStringLiteral("/signup"));
+        router.navigate(QStringLiteral("/login"));
+        QCOMPARE(router.topStack(), QStringList{"/login"});
+        QCOMPARE(router.topKeys().size(), 1);
+        QVERIFY(router.topKeys().first() != signIn); // a fresh one
+
+        router.navigate(QStringLiteral("/dashboard"));
+        const QList<int> shell = router.topKeys();
+        router.navigate(QStringLiteral("/sales")); // the shell stays
+        QCOMPARE(router.topKeys(), shell);
+    }
+
     void branchesKeepTheirHistoryAndReselectingReturnsToRoot()
     {
         Router router;

@@ -1,6 +1,7 @@
 // Start-up: the settings folder, the bundled fonts, the icons, and the real
 // executable refusing a second instance or a missing credential storage.
 #include "TempFolder.h"
+#include "app/core/SingleInstance.h"
 #include "app/core/Startup.h"
 #include "app/theme/Fonts.h"
 #include "app/theme/IconImageProvider.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QtTest>
 
@@ -107,7 +109,8 @@ private Q_SLOTS:
         QCOMPARE(unknown.pixelColor(12, 12).alpha(), 0);
     }
 
-    void secondInstanceIsRefused()
+    // A second start shows the running window and goes, without a dialog.
+    void secondStartBringsTheRunningWindowForward()
     {
         if (appBinary().isEmpty())
             QSKIP("TARNVALE_OWNER_BIN is not set");
@@ -115,21 +118,36 @@ private Q_SLOTS:
         QProcess first;
         first.setProcessEnvironment(appEnvironment(dir.path()));
         first.start(qEnvironmentVariable("TARNVALE_WITH_KEYRING"), {appBinary()});
-        const QString box = dir.file(QStringLiteral("Tarnvale/tarnvale-owner/store/settings.box"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(box), 20000);
-        QTest::qWait(1500);
+        const QString folder = dir.file(QStringLiteral("Tarnvale/tarnvale-owner/store"));
+        const QString name = app::SingleInstance(folder).serverName();
+        const auto listening = [&name] {
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            return probe.waitForConnected(200);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listening(), 30000);
         QCOMPARE(first.state(), QProcess::Running);
 
         QProcess second;
         second.setProcessEnvironment(appEnvironment(dir.path()));
         second.start(appBinary(), {});
         QVERIFY(second.waitForFinished(20000));
-        QCOMPARE(second.exitCode(), 1);
-        QVERIFY2(second.readAllStandardError().contains("Tarnvale Owner is already running."),
-                 "no reason given");
+        const QByteArray said = second.readAllStandardError();
+        QVERIFY2(said.contains("already running; its window was brought to the front."), said.constData());
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
 
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
+    }
+
+    // The running instance is found by its settings folder: another folder,
+    // another name; the same folder, the same name.
+    void instancesAreToldApartByTheirFolder()
+    {
+        const QString a = app::SingleInstance(QStringLiteral("/home/a/store")).serverName();
+        QCOMPARE(app::SingleInstance(QStringLiteral("/home/a/store/")).serverName(), a);
+        QVERIFY(app::SingleInstance(QStringLiteral("/home/b/store")).serverName() != a);
     }
 
     void missingCredentialStorageIsReported()

@@ -5,11 +5,17 @@
 #include "app/theme/Fonts.h"
 #include "store/Await.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQuickTest>
+
+#include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace tarnvale;
 
@@ -29,6 +35,12 @@ public:
         server.on(method.toUtf8(), path, test::ScriptedReply::json(status, body.toUtf8()).after(delayMs));
     }
     Q_INVOKABLE int requestCount() const { return int(server.requests().size()); }
+    // Requests to one path (without the /api/v1 prefix), others aside.
+    Q_INVOKABLE int requestsTo(const QString &path) const
+    {
+        return int(std::count_if(server.requests().cbegin(), server.requests().cend(),
+                                 [&](const test::RecordedRequest &r) { return r.path.endsWith(path); }));
+    }
     Q_INVOKABLE QString lastBody() const
     {
         return server.requests().isEmpty() ? QString() : QString::fromUtf8(server.requests().last().body);
@@ -40,8 +52,27 @@ public:
     // The stored scope, as the company selection would leave it ("" for none).
     Q_INVOKABLE void storeScope(const QString &companyId, const QString &branchId)
     {
+        if (companyId.isEmpty() && branchId.isEmpty()) { // nothing stored, as after a sign-out
+            tarnvale::awaitBlocking(context->settings().clearSession());
+            return;
+        }
         tarnvale::awaitBlocking(context->settings().saveCompanyId(companyId));
         tarnvale::awaitBlocking(context->settings().saveBranchId(branchId));
+    }
+    // While on, no file of this process may grow: the settings box's next
+    // write fails as on a full disk.
+    Q_INVOKABLE void failWrites(bool on)
+    {
+        static rlimit saved{};
+        if (on) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            getrlimit(RLIMIT_FSIZE, &saved);
+            const rlimit limit{rlim_t(QFileInfo(folder.path() + QStringLiteral("/settings.box")).size()),
+                               saved.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        } else {
+            setrlimit(RLIMIT_FSIZE, &saved);
+        }
     }
     // The test's own temporary folder, for files a screen writes.
     Q_INVOKABLE QString folderPath() const { return folder.path(); }

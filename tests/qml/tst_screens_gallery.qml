@@ -264,7 +264,7 @@ Item {
             shoot(settingsScreen, "settings-hour-picker", s => { findChild(s, "hourPicker").open() })
             shoot(settingsScreen, "settings-profile-editor", s => { findChild(s, "profileEditor").open() })
             App.router.switchBranch(1)
-            shoot(shell, "shell-sales", s => { s.companyName = "Harbour Foods"; s.branchId = "__all_branches__" })
+            shoot(shell, "shell-sales", s => { s.railTitle = "Harbour Foods"; s.railSubtitle = "All branches" })
             salesGallery()
             dashboardGallery()
             companyGallery()

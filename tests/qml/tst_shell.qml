@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tarnvale.Theme
 import Tarnvale.Shell
+import Tarnvale.Company
 
 // The navigation shell's layouts and selection, and the notices.
 Item {
@@ -82,19 +83,30 @@ Item {
             compare(App.router.location, "/expenses")
         }
 
+        // The fall-backs stand in only for a missing choice: a selected
+        // company or branch shows its name as it is, even an empty one.
         function test_headerAndProfileFallbacks() {
             const shell = createTemporaryObject(shellComponent, root)
+            backend.reply("GET", "/mobile/companies", 500, '{"message":"down"}')
+            Scope.loadCompanies()
+            tryVerify(() => !Scope.loading, 3000)
             compare(findChild(shell, "railTitle").text, "Tarnvale")
             compare(findChild(shell, "railSubtitle").text, "No branch selected")
-            shell.branchId = "__all_branches__"
-            compare(findChild(shell, "railSubtitle").text, "All branches")
-            shell.companyName = "Harbour Foods"
-            shell.branchName = "Quay Street"
-            compare(findChild(shell, "railTitle").text, "Harbour Foods")
-            compare(findChild(shell, "railSubtitle").text, "Quay Street")
             compare(findChild(shell, "profileName").text, "Owner")
             compare(findChild(shell, "avatarInitial").text, "O")
             compare(findChild(shell, "profileEmail").text, "Signed in")
+
+            // A stored company (with no name) and all its branches.
+            backend.storeScope("c1", "__all_branches__")
+            backend.reply("GET", "/mobile/companies", 200, '[{"_id":"c1","name":"","code":"NN1"}]')
+            backend.reply("GET", "/mobile/branches", 200, '[{"_id":"b1","name":"","desktopId":"D1"}]')
+            Scope.loadCompanies()
+            tryVerify(() => Scope.hasCompany && !Scope.loading, 3000)
+            compare(findChild(shell, "railTitle").text, "")
+            compare(findChild(shell, "railSubtitle").text, "All branches")
+            Scope.selectBranchAt(0)
+            tryVerify(() => Scope.branchId === "b1", 3000)
+            compare(findChild(shell, "railSubtitle").text, "")
         }
 
         function test_noticeLastsWhileItsViewIsShown() {

@@ -413,6 +413,33 @@ private Q_SLOTS:
         service::Store again(dir.file(QStringLiteral("new.db"))); // its own version opens again
     }
 
+    // The demo's database is disposable: one an older service wrote is
+    // replaced by a fresh one, and the demo says so.
+    void theDemoReplacesADatabaseOfAnotherVersion()
+    {
+        test::TempFolder dir;
+        const QString path = dir.file(QStringLiteral("demo/tarnvale-service.db"));
+        QDir().mkpath(dir.file(QStringLiteral("demo")));
+        {
+            service::Database old(path);
+            old.script("CREATE TABLE owners (id TEXT PRIMARY KEY)");
+        }
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TARNVALE_DEMO_SERVICE"), qEnvironmentVariable("TARNVALE_SERVICE_BIN"));
+        env.insert(QStringLiteral("TARNVALE_DEMO_DB"), path);
+        env.insert(QStringLiteral("TARNVALE_DEMO_HISTORY_DAYS"), QStringLiteral("2"));
+        demo.setProcessEnvironment(env);
+        demo.start(QStringLiteral(TARNVALE_SOURCE_DIR "/scripts/demo"), {QStringLiteral("--service-only")});
+        QVERIFY(demo.waitForFinished(120000));
+        const QByteArray said = demo.readAllStandardError();
+        QVERIFY2(demo.exitCode() == 0, said.constData());
+        QVERIFY(demo.readAllStandardOutput().startsWith("Service at http://127.0.0.1:"));
+        QVERIFY2(said.contains("The demo database is from an older service; starting a fresh one."),
+                 said.constData());
+        service::Store fresh(path); // this version's now
+    }
+
     void badOptionsAreRefused_data()
     {
         QTest::addColumn<QStringList>("arguments");

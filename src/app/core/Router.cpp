@@ -79,11 +79,16 @@ void Router::navigate(const QString &location)
 {
     const int branch = branchOf(location);
     if (branch >= 0) {
-        m_top = QStringList{kShell};
+        // Inside the shell already: the same shell shows the branch.
+        if (m_top != QStringList{kShell}) {
+            m_top = QStringList{kShell};
+            m_topKeys = QList<int>{++m_lastKey};
+        }
         showBranch(branch);
     } else {
         // A location that matches no route shows the error screen.
         m_top = QStringList{location};
+        m_topKeys = QList<int>{++m_lastKey};
     }
     Q_EMIT changed();
 }
@@ -93,10 +98,12 @@ void Router::push(const QString &location)
     const int branch = branchOf(location);
     if (branch < 0) {
         m_top.append(location);
+        m_topKeys.append(++m_lastKey);
     } else if (m_top.last() == kShell && branch == m_branch) {
         m_branches[branch].append(location); // a page on top of the branch's root
     } else {
         m_top.append(kShell);
+        m_topKeys.append(++m_lastKey);
         showBranch(branch);
     }
     Q_EMIT changed();
@@ -106,9 +113,10 @@ void Router::back()
 {
     if (m_top.last() == kShell && m_branches[m_branch].size() > 1)
         m_branches[m_branch].removeLast();
-    else if (m_top.size() > 1)
+    else if (m_top.size() > 1) {
         m_top.removeLast();
-    else
+        m_topKeys.removeLast();
+    } else
         return;
     Q_EMIT changed();
 }
@@ -121,6 +129,14 @@ void Router::switchBranch(int index)
         m_branches[index] = QStringList{destinations()[index].route};
     showBranch(index);
     Q_EMIT changed();
+}
+
+QVariantList Router::topKeysForQml() const
+{
+    QVariantList out;
+    for (int key : m_topKeys)
+        out.append(key);
+    return out;
 }
 
 QVariantList Router::branchStacksForQml() const

@@ -25,6 +25,9 @@ class Router : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString location READ location NOTIFY changed)
     Q_PROPERTY(QStringList topStack READ topStack NOTIFY changed)
+    // One number per top-level entry, new for each screen made: the same
+    // location navigated to again is a fresh screen.
+    Q_PROPERTY(QVariantList topKeys READ topKeysForQml NOTIFY changed)
     Q_PROPERTY(int branchIndex READ branchIndex NOTIFY changed)
     Q_PROPERTY(QVariantList branchStacks READ branchStacksForQml NOTIFY changed)
     Q_PROPERTY(QVariantList visitedBranches READ visitedBranchesForQml NOTIFY changed)
@@ -45,6 +48,7 @@ public:
     // What is shown: the top of the top-level stack, or the shell branch's current location.
     QString location() const;
     QStringList topStack() const { return m_top; }
+    QList<int> topKeys() const { return m_topKeys; }
     int branchIndex() const { return m_branch; }
     QStringList branchStack(int index) const { return m_branches.at(index); }
     bool visited(int index) const { return m_visited.at(index); }
@@ -62,12 +66,15 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QVariantList topKeysForQml() const;
     QVariantList branchStacksForQml() const;
     QVariantList visitedBranchesForQml() const;
     QVariantList destinationsForQml() const;
     void showBranch(int index);
 
     QStringList m_top{kInitialLocation};
+    QList<int> m_topKeys{0};
+    int m_lastKey = 0;
     int m_branch = 0;
     std::array<QStringList, kBranchCount> m_branches;
     std::array<bool, kBranchCount> m_visited{};

@@ -14,9 +14,8 @@ Item {
     readonly property bool wide: width >= Theme.wideBreakpoint
     readonly property var router: App.router
     // The scope shown in the rail header.
-    property string companyName: Scope.companyName
-    property string branchName: Scope.branchName
-    property string branchId: Scope.branchId
+    property string railTitle: Scope.railTitle
+    property string railSubtitle: Scope.railSubtitle
 
     function select(index) { router.switchBranch(index) }
 
@@ -36,9 +35,8 @@ Item {
         anchors.bottom: parent.bottom
         collapsed: shell.collapsed
         currentIndex: shell.router.branchIndex
-        companyName: shell.companyName
-        branchName: shell.branchName
-        branchId: shell.branchId
+        title: shell.railTitle
+        subtitle: shell.railSubtitle
         onToggle: shell.collapsed = !shell.collapsed
         onSelected: index => shell.select(index)
     }

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnvale.Theme
 import Tarnvale.Auth
-import Tarnvale.Company
 
 // The wide layout's navigation: header with company and branch, profile
 // card, and the six destinations. 278 px wide, 84 px collapsed.
@@ -12,9 +11,8 @@ Rectangle {
 
     property bool collapsed: false
     property int currentIndex: 0
-    property string companyName
-    property string branchName
-    property string branchId
+    property string title
+    property string subtitle
     signal toggle
     signal selected(int index)
 
@@ -59,7 +57,7 @@ Rectangle {
                     AppText {
                         objectName: "railTitle"
                         Layout.fillWidth: true
-                        text: Scope.railTitle(rail.companyName)
+                        text: rail.title
                         font: Theme.font({ size: 15, weight: 900, spacing: 0 })
                         lineHeight: 20
                         color: Theme.strongText
@@ -68,7 +66,7 @@ Rectangle {
                     AppText {
                         objectName: "railSubtitle"
                         Layout.fillWidth: true
-                        text: Scope.railSubtitle(rail.branchName, rail.branchId)
+                        text: rail.subtitle
                         font: Theme.font({ size: 12, weight: 700, spacing: 0 })
                         lineHeight: 16
                         color: Theme.mutedText
@@ -115,7 +113,8 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            implicitHeight: profileRow.implicitHeight + 2 * (rail.collapsed ? 8 : 12)
+            implicitHeight: profileRow.implicitHeight + 2 * profileRow.anchors.margins
+            Behavior on implicitHeight { NumberAnimation { duration: 180 } }
             color: Theme.lightFill
             border.width: 1
             border.color: Theme.hairline
@@ -125,6 +124,7 @@ Rectangle {
                 id: profileRow
                 anchors.fill: parent
                 anchors.margins: rail.collapsed ? 8 : 12
+                Behavior on anchors.margins { NumberAnimation { duration: 180 } }
                 spacing: 10
 
                 Rectangle {

@@ -11,6 +11,7 @@ Drawer {
     property real bodyHeight: body.childrenRect.height
 
     edge: Qt.BottomEdge
+    dragMargin: 0 // opened from its row only, never by dragging the window's edge
     modal: true
     width: parent ? parent.width : 600
     height: Math.min((parent ? parent.height : 800) * maxFraction, bodyHeight + 18 + 20)

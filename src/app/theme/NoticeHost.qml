@@ -13,6 +13,8 @@ Item {
     property bool shown: false
 
     function show(text, owner) {
+        if (owner !== null && !owner.visible)
+            return // asked for by a view that is not shown
         label.text = text
         host.owner = owner
         host.ownerBound = owner !== null

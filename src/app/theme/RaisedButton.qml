@@ -10,6 +10,7 @@ Button {
 
     property bool loading: false
     property string iconName: ""
+    property int spinnerSize: 20
 
     Layout.fillWidth: true
     implicitHeight: Theme.buttonHeight
@@ -42,14 +43,13 @@ Button {
                 color: Theme.colorOnPrimary
             }
         }
-        BusyIndicator {
+        Spinner {
             objectName: "buttonSpinner"
             anchors.centerIn: parent
-            width: 34
-            height: 34
-            running: button.loading
+            size: button.spinnerSize
+            stroke: 2
             visible: button.loading
-            Material.accent: Theme.colorOnPrimary
+            color: Theme.colorOnPrimary
         }
     }
 

@@ -17,6 +17,14 @@ ScopedDataBase::ScopedDataBase(company::ScopeController &scope, settings::Prefer
     connect(&m_scope, &company::ScopeController::scopeKeyChanged, this, [this] { schedule(Kind::restart); });
     connect(&m_scope, &company::ScopeController::dataInvalidated, this, [this] { schedule(Kind::refresh); });
     connect(&m_preferences, &settings::Preferences::changed, this, &ScopedDataBase::onPreferencesChanged);
+}
+
+void ScopedDataBase::markWatched()
+{
+    if (m_watched)
+        return;
+    m_watched = true;
+    // Listening starts the refresh tick: nothing ticks before a screen watches.
     connect(&m_preferences, &settings::Preferences::refreshTick, this, &ScopedDataBase::onTick);
 }
 
@@ -24,19 +32,19 @@ void ScopedDataBase::watch()
 {
     if (m_watched)
         return;
-    m_watched = true;
+    markWatched();
     start(Kind::restart);
 }
 
 void ScopedDataBase::reload()
 {
-    m_watched = true;
+    markWatched();
     start(Kind::refresh);
 }
 
 QCoro::Task<void> ScopedDataBase::refreshAndWait()
 {
-    m_watched = true;
+    markWatched();
     QPointer<ScopedDataBase> self(this);
     co_await start(Kind::refresh);
     // Overtaken: wait for the newer load's outcome.

@@ -70,6 +70,7 @@ private:
     void schedule(Kind kind);
     void onPreferencesChanged();
     void onTick();
+    void markWatched();
 
     company::ScopeController &m_scope;
     settings::Preferences &m_preferences;

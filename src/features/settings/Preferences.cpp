@@ -1,5 +1,6 @@
 #include "features/settings/Preferences.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 
 #include <algorithm>
@@ -15,7 +16,15 @@ Preferences::Preferences(store::SettingsStore &settings, QObject *parent)
 {
     m_timer.setInterval(std::chrono::seconds(10));
     connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT refreshTick(m_count++); });
-    restartTicks();
+}
+
+void Preferences::connectNotify(const QMetaMethod &signal)
+{
+    // The first tick comes one interval after the first listener arrives.
+    if (!m_listened && signal == QMetaMethod::fromSignal(&Preferences::refreshTick)) {
+        m_listened = true;
+        restartTicks();
+    }
 }
 
 void Preferences::setTickInterval(std::chrono::milliseconds interval)
@@ -28,7 +37,7 @@ void Preferences::restartTicks()
 {
     m_timer.stop();
     m_count = 0;
-    if (m_autoRefresh)
+    if (m_autoRefresh && m_listened)
         m_timer.start();
 }
 
@@ -59,8 +68,8 @@ QCoro::Task<void> Preferences::setAutoRefresh(bool enabled)
 {
     QPointer<Preferences> self(this);
     co_await m_settings.saveAutoRefresh(enabled);
-    if (!self)
-        co_return;
+    if (!self || enabled == m_autoRefresh)
+        co_return; // the same value again: the ticks run on undisturbed
     m_autoRefresh = enabled;
     restartTicks();
     Q_EMIT changed();

@@ -31,14 +31,18 @@ public:
 
     // Every 10 seconds while auto refresh is on; tests shorten it.
     void setTickInterval(std::chrono::milliseconds interval);
+    bool isTicking() const { return m_timer.isActive(); }
 
 Q_SIGNALS:
     void changed();
     // The scoped data should load again (period or start hour changed).
     void dataInvalidated();
-    // 0, 1, 2, … one every interval while auto refresh is on; restarts at 0
-    // whenever auto refresh is switched.
+    // 0, 1, 2, … one every interval while auto refresh is on, from the
+    // first connection on; restarts at 0 whenever auto refresh is switched.
     void refreshTick(int count);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
 
 private:
     void restartTicks();
@@ -49,6 +53,7 @@ private:
     bool m_autoRefresh;
     QTimer m_timer;
     int m_count = 0;
+    bool m_listened = false;
 };
 
 } // namespace tarnvale::settings

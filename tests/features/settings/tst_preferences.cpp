@@ -66,6 +66,28 @@ private Q_SLOTS:
         QTRY_VERIFY(ticks.count() > seen);
         QCOMPARE(ticks.at(seen).at(0).toInt(), 0); // counts from 0 again
     }
+
+    // The tick starts with its first listener, not with the holder; the
+    // same value again neither restarts the count nor stops the ticks.
+    void ticksStartWithTheFirstListenerAndIgnoreTheSameValue()
+    {
+        AppFixture f;
+        awaitBlocking(f.settings().saveAutoRefresh(true));
+        settings::Preferences prefs(f.settings());
+        prefs.setTickInterval(std::chrono::milliseconds(50));
+        QVERIFY(prefs.autoRefreshEnabled());
+        QVERIFY(!prefs.isTicking());
+
+        QSignalSpy ticks(&prefs, &settings::Preferences::refreshTick);
+        QVERIFY(prefs.isTicking());
+        QTRY_VERIFY(ticks.count() >= 2);
+        QSignalSpy changed(&prefs, &settings::Preferences::changed);
+        awaitBlocking(prefs.setAutoRefresh(true));
+        QCOMPARE(changed.count(), 0);
+        const int seen = int(ticks.count());
+        QTRY_VERIFY(ticks.count() > seen);
+        QCOMPARE(ticks.at(seen).at(0).toInt(), seen); // counting on, not from 0
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPreferences)

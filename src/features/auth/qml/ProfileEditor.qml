@@ -21,6 +21,8 @@ BottomSheet {
     }
 
     function save() {
+        if (account.loading)
+            return // Enter while the button is disabled
         name.errorText = Account.profileNameError(name.text)
         password.errorText = Account.profilePasswordError(password.text)
         if (name.errorText || password.errorText)
@@ -85,6 +87,7 @@ BottomSheet {
         RaisedButton {
             objectName: "saveProfile"
             text: "Save Changes"
+            spinnerSize: 18
             loading: editor.account.loading
             onClicked: editor.save()
         }

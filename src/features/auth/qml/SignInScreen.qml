@@ -13,8 +13,13 @@ Rectangle {
 
     property bool rememberMe: false
     readonly property var account: Account
+    // Only the screen on top answers the account state: the sign-up screen
+    // pushed over this one reports its own outcome.
+    readonly property bool onTop: StackView.view ? StackView.index === StackView.view.depth - 1 : visible
 
     function submit() {
+        if (account.loading)
+            return // Enter while the button is disabled
         email.errorText = account.emailError(email.text)
         password.errorText = account.passwordError(password.text)
         if (email.errorText.length > 0 || password.errorText.length > 0)
@@ -34,6 +39,7 @@ Rectangle {
 
     Connections {
         target: screen.account
+        enabled: screen.onTop
         function onStateChanged(previous, current) {
             if (current === Account.Authenticated) {
                 App.router.navigate("/dashboard")

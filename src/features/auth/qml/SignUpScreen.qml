@@ -12,8 +12,11 @@ Rectangle {
     color: Theme.background
 
     readonly property var account: Account
+    readonly property bool onTop: StackView.view ? StackView.index === StackView.view.depth - 1 : visible
 
     function submit() {
+        if (account.loading)
+            return // Enter while the button is disabled
         name.errorText = account.nameError(name.text)
         email.errorText = account.emailError(email.text)
         password.errorText = account.passwordError(password.text)
@@ -27,6 +30,7 @@ Rectangle {
 
     Connections {
         target: screen.account
+        enabled: screen.onTop
         function onStateChanged(previous, current) {
             if (previous === Account.Loading && current === Account.Unauthenticated) {
                 // The sign-in screen that follows shows it.

@@ -96,7 +96,7 @@ Rectangle {
                             height: 40
                             radius: 20
                             color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.10)
-                            AppText { anchors.centerIn: parent; text: modelData.initial; weight: 700; color: Theme.accent }
+                            AppText { objectName: "companyInitial"; anchors.centerIn: parent; text: modelData.initial; weight: 700; color: Theme.accent }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -157,10 +157,11 @@ Rectangle {
                     RowLayout {
                         anchors.left: parent.left
                         anchors.right: parent.right
-                        spacing: 16
+                        spacing: 0
                         RadioMark { selected: modelData.selected }
                         ColumnLayout {
                             Layout.fillWidth: true
+                            Layout.leftMargin: 16
                             spacing: 2
                             AppText {
                                 Layout.fillWidth: true
@@ -176,7 +177,11 @@ Rectangle {
                                 color: Theme.mutedText
                             }
                         }
-                        BranchStatusBadge { online: modelData.online }
+                        BranchStatusBadge {
+                            objectName: "statusBadge"
+                            Layout.leftMargin: 12
+                            online: modelData.online
+                        }
                     }
                 }
             }

@@ -9,6 +9,7 @@ Drawer {
     id: panel
     objectName: "scopePanel"
     edge: Qt.BottomEdge
+    dragMargin: 0 // opened from its row only, never by dragging the window's edge
     modal: true
     width: parent ? parent.width : 600
     height: Math.min(parent ? parent.height : 800, content.implicitHeight + 38 + 40)
@@ -85,7 +86,7 @@ Drawer {
             ColumnLayout {
                 visible: !panel.scope.loading
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: 0
 
                 AppText { text: "Company"; weight: 800; color: Theme.mutedText }
                 Repeater {
@@ -95,6 +96,7 @@ Drawer {
                         required property var modelData
                         objectName: "companyRow" + index
                         Layout.fillWidth: true
+                        Layout.topMargin: index === 0 ? 8 : 10
                         title: modelData.name
                         subtitle: modelData.subtitle
                         iconName: "business_outlined"
@@ -103,17 +105,26 @@ Drawer {
                     }
                 }
                 AppText {
+                    objectName: "selectCompanyFirst"
                     visible: !panel.scope.hasCompany
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: panel.scope.companies.length > 0 ? 4 : 8 + 4
                     text: "Select a company first"
                     color: Theme.mutedText
                 }
 
-                AppText { visible: panel.scope.hasCompany; text: "Branch"; weight: 800; color: Theme.mutedText }
+                AppText {
+                    visible: panel.scope.hasCompany
+                    Layout.topMargin: 8
+                    text: "Branch"
+                    weight: 800
+                    color: Theme.mutedText
+                }
                 ChoiceRow {
                     objectName: "allBranchesRow"
                     visible: panel.scope.hasCompany
                     Layout.fillWidth: true
+                    Layout.topMargin: 8
                     title: "All branches"
                     subtitle: panel.scope.companyName
                     iconName: "all_inclusive_rounded"
@@ -127,6 +138,7 @@ Drawer {
                         required property var modelData
                         objectName: "branchRow" + index
                         Layout.fillWidth: true
+                        Layout.topMargin: 10
                         title: modelData.name
                         subtitle: modelData.subtitle
                         iconName: "storefront_outlined"

@@ -9,6 +9,19 @@
 
 namespace tarnvale::company {
 
+namespace {
+
+// The name's first character as written (a whole character, even outside
+// the basic plane); nothing for an empty name.
+QString firstCharacter(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    return name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
+}
+
+} // namespace
+
 ScopeView::ScopeView(company::ScopeController &scope, QObject *parent) : QObject(parent), m_scope(scope)
 {
     connect(&m_scope, &company::ScopeController::stateChanged, this, &ScopeView::changed);
@@ -39,7 +52,9 @@ bool ScopeView::allBranches() const
 
 bool ScopeView::complete() const
 {
-    return hasCompany() && (m_scope.state().selectedBranch.has_value() || allBranches());
+    // A branch, or the all-branches choice, even with the company list shown
+    // again: either is a scope the dashboard can load.
+    return m_scope.state().selectedBranch.has_value() || allBranches();
 }
 
 QVariantList ScopeView::companies() const
@@ -53,7 +68,7 @@ QVariantList ScopeView::companies() const
             {QStringLiteral("codeText"), QStringLiteral("Code: ") + c.code},
             {QStringLiteral("subtitle"),
              c.code.isEmpty() ? QStringLiteral("Company workspace") : QStringLiteral("Code ") + c.code},
-            {QStringLiteral("initial"), c.name.left(1).toUpper()},
+            {QStringLiteral("initial"), firstCharacter(c.name)},
             {QStringLiteral("selected"), s.selectedCompany && s.selectedCompany->id == c.id},
         });
     }
@@ -159,16 +174,19 @@ QCoro::QmlTask ScopeView::chooseBranchAt(int index)
         applied(m_scope.selectBranch(b), &m_scope, QStringLiteral("Showing data for ") + b.name));
 }
 
-QString ScopeView::railTitle(const QString &companyName)
+QString ScopeView::railTitle() const
 {
-    return companyName.isEmpty() ? QStringLiteral("Tarnvale") : companyName;
+    const auto &s = m_scope.state();
+    return s.selectedCompany ? s.selectedCompany->name : QStringLiteral("Tarnvale");
 }
 
-QString ScopeView::railSubtitle(const QString &branchName, const QString &branchId)
+QString ScopeView::railSubtitle() const
 {
-    if (!branchName.isEmpty())
-        return branchName;
-    return branchId.isEmpty() ? QStringLiteral("No branch selected") : QStringLiteral("All branches");
+    const auto &s = m_scope.state();
+    if (s.selectedBranch)
+        return s.selectedBranch->name;
+    return s.selectedBranchId.value_or(QString()).isEmpty() ? QStringLiteral("No branch selected")
+                                                            : QStringLiteral("All branches");
 }
 
 ScopeView *ScopeView::create(QQmlEngine *engine, QJSEngine *)

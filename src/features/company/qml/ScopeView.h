@@ -19,6 +19,8 @@ class ScopeView : public QObject {
     Q_PROPERTY(QString branchName READ branchName NOTIFY changed)
     Q_PROPERTY(QString branchId READ branchId NOTIFY changed)
     Q_PROPERTY(QString label READ label NOTIFY changed)
+    Q_PROPERTY(QString railTitle READ railTitle NOTIFY changed)
+    Q_PROPERTY(QString railSubtitle READ railSubtitle NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool hasCompanies READ hasCompanies NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
@@ -42,16 +44,18 @@ public:
     QString errorMessage() const { return m_scope.state().errorMessage.value_or(QString()); }
     bool hasCompany() const { return m_scope.state().selectedCompany.has_value(); }
     bool allBranches() const;
-    // A company and either a branch or all branches.
+    // A branch, or all branches, chosen.
     bool complete() const;
     QVariantList companies() const;
     QVariantList branches() const;
 
-    // The rail header: the company's name, else "Tarnvale".
-    Q_INVOKABLE static QString railTitle(const QString &companyName);
-    // The branch's name; without one "All branches" when a branch
-    // identifier is set (the all-branches choice), else "No branch selected".
-    Q_INVOKABLE static QString railSubtitle(const QString &branchName, const QString &branchId);
+    // The rail header: the selected company's name (as it is, even empty),
+    // "Tarnvale" only when none is selected.
+    QString railTitle() const;
+    // The selected branch's name; without a branch record "All branches"
+    // when a branch identifier is set (the all-branches choice), else
+    // "No branch selected".
+    QString railSubtitle() const;
 
     Q_INVOKABLE void loadCompanies() { m_scope.loadCompanies(); }
     // The navigation shell's first showing: load when nothing is loaded or loading.

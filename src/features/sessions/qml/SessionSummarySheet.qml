@@ -19,6 +19,7 @@ Drawer {
     onClosed: destroy()
 
     edge: Qt.BottomEdge
+    dragMargin: 0 // opened from its row only, never by dragging the window's edge
     modal: true
     interactive: false
     width: parent ? parent.width : 600

@@ -178,7 +178,12 @@ Rectangle {
                         trailing: Switch {
                             objectName: "autoRefreshSwitch"
                             checked: screen.settings.autoRefresh
-                            onToggled: screen.settings.setAutoRefresh(checked)
+                            // The switch shows what is stored: a failed write leaves it as it was.
+                            onToggled: {
+                                const wanted = checked
+                                checked = Qt.binding(() => screen.settings.autoRefresh)
+                                screen.settings.setAutoRefresh(wanted)
+                            }
                             Material.accent: Theme.accent
                         }
                     }
@@ -206,12 +211,12 @@ Rectangle {
                             AppText { Layout.fillWidth: true; text: "Logout"; weight: 800; color: Theme.strongText }
                             AppText { Layout.fillWidth: true; text: "Clear this device session"; color: Theme.mutedText }
                         }
-                        BusyIndicator {
+                        Spinner {
                             objectName: "signOutSpinner"
                             visible: screen.busy
-                            running: visible
-                            implicitWidth: 24
-                            implicitHeight: 24
+                            size: 18
+                            stroke: 2
+                            color: Theme.accent
                         }
                     }
                 }
