@@ -124,15 +124,23 @@ private Q_SLOTS:
         QCOMPARE(router.topStack(), QStringList{Router::kShell});
     }
 
-    void navigatingAwayAndBackKeepsBranches()
+    // A sign-out leaves the shell; the next sign-in gets a new one whose
+    // branches start at their roots, unvisited, so no screen of the earlier
+    // session is made before it is opened.
+    void aNewShellStartsWithNoBranchVisited()
     {
         Router router;
         router.navigate(QStringLiteral("/settings"));
+        router.switchBranch(4);
+        router.push(QStringLiteral("/company"));
         router.navigate(QStringLiteral("/login")); // signed out
         QCOMPARE(router.topStack(), QStringList{"/login"});
         router.navigate(QStringLiteral("/dashboard"));
         QCOMPARE(router.branchIndex(), 0);
         QCOMPARE(router.location(), QStringLiteral("/dashboard"));
+        QVERIFY(router.visited(0));
+        QVERIFY(!router.visited(4) && !router.visited(5));
+        QCOMPARE(router.branchStack(4), QStringList{"/company"});
     }
 
     void outOfRangeBranchIsIgnored()

@@ -17,8 +17,7 @@ const QStringList kTopLevel{QStringLiteral("/splash"), QStringLiteral("/login"),
 
 Router::Router(QObject *parent) : QObject(parent)
 {
-    for (int i = 0; i < kBranchCount; ++i)
-        m_branches[i] = QStringList{destinations()[i].route};
+    freshBranches();
 }
 
 const std::array<NavDestination, Router::kBranchCount> &Router::destinations()
@@ -69,6 +68,16 @@ QString Router::location() const
     return m_top.last();
 }
 
+// A new shell starts with every branch at its root and none visited: the
+// screens of an earlier sign-in are not made again before they are opened.
+void Router::freshBranches()
+{
+    for (int i = 0; i < kBranchCount; ++i) {
+        m_branches[i] = QStringList{destinations()[i].route};
+        m_visited[i] = false;
+    }
+}
+
 void Router::showBranch(int index)
 {
     m_branch = index;
@@ -83,6 +92,7 @@ void Router::navigate(const QString &location)
         if (m_top != QStringList{kShell}) {
             m_top = QStringList{kShell};
             m_topKeys = QList<int>{++m_lastKey};
+            freshBranches();
         }
         showBranch(branch);
     } else {
@@ -104,6 +114,7 @@ void Router::push(const QString &location)
     } else {
         m_top.append(kShell);
         m_topKeys.append(++m_lastKey);
+        freshBranches();
         showBranch(branch);
     }
     Q_EMIT changed();

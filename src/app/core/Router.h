@@ -71,6 +71,7 @@ private:
     QVariantList visitedBranchesForQml() const;
     QVariantList destinationsForQml() const;
     void showBranch(int index);
+    void freshBranches();
 
     QStringList m_top{kInitialLocation};
     QList<int> m_topKeys{0};

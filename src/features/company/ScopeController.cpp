@@ -59,7 +59,7 @@ QString ScopeController::scopeLabel() const
 QCoro::Task<void> ScopeController::loadCompanies()
 {
     QPointer<ScopeController> self(this);
-    const quint64 op = ++m_operation;
+    const quint64 op = ++m_selection;
     publish([](ScopeState &s) {
         s.isLoading = true;
         s.errorMessage.reset();
@@ -67,7 +67,7 @@ QCoro::Task<void> ScopeController::loadCompanies()
     std::optional<Company> candidate;
     try {
         std::vector<Company> companies = co_await m_service.companies();
-        if (!self || op != m_operation)
+        if (!self || op != m_selection)
             co_return;
         const std::optional<QString> storedCompany = m_settings.loadCompanyId();
         if (storedCompany) {
@@ -91,18 +91,18 @@ QCoro::Task<void> ScopeController::loadCompanies()
                 s.selectedBranchId = storedBranch;
         });
     } catch (const std::exception &e) {
-        if (self && op == m_operation)
+        if (self && op == m_selection)
             publishFailure(e);
         co_return;
     }
-    if (candidate && self && op == m_operation)
+    if (candidate && self && op == m_selection)
         co_await selectCompany(*candidate);
 }
 
 QCoro::Task<void> ScopeController::selectCompany(Company company)
 {
     QPointer<ScopeController> self(this);
-    const quint64 op = ++m_operation;
+    const quint64 op = ++m_selection;
     publish([&](ScopeState &s) {
         s.selectedCompany = company;
         s.branches.clear();
@@ -114,7 +114,7 @@ QCoro::Task<void> ScopeController::selectCompany(Company company)
     try {
         co_await m_settings.saveCompanyId(company.id);
         std::vector<Branch> branches = co_await m_service.branches(company.id);
-        if (!self || op != m_operation)
+        if (!self || op != m_selection)
             co_return;
         const std::optional<QString> stored = m_settings.loadBranchId();
         const QString b = stored.value_or(SettingsStore::kAllBranches);
@@ -137,14 +137,14 @@ QCoro::Task<void> ScopeController::selectCompany(Company company)
         if (!stored)
             co_await m_settings.saveBranchId(SettingsStore::kAllBranches);
     } catch (const std::exception &e) {
-        if (self && op == m_operation)
+        if (self && op == m_selection)
             publishFailure(e);
     }
 }
 
 QCoro::Task<void> ScopeController::selectBranch(Branch branch)
 {
-    ++m_operation;
+    ++m_selection;
     publish([&](ScopeState &s) {
         s.selectedBranch = branch;
         s.selectedBranchId = branch.id;
@@ -154,7 +154,7 @@ QCoro::Task<void> ScopeController::selectBranch(Branch branch)
 
 QCoro::Task<void> ScopeController::selectAllBranches()
 {
-    ++m_operation;
+    ++m_selection;
     publish([](ScopeState &s) {
         s.selectedBranch.reset();
         s.selectedBranchId = SettingsStore::kAllBranches;
@@ -164,7 +164,7 @@ QCoro::Task<void> ScopeController::selectAllBranches()
 
 void ScopeController::clearCompany()
 {
-    ++m_operation;
+    ++m_selection;
     publish([](ScopeState &s) {
         ScopeState next;
         next.companies = s.companies;
@@ -177,7 +177,7 @@ void ScopeController::clearCompany()
 QCoro::Task<void> ScopeController::refresh(bool showLoading)
 {
     QPointer<ScopeController> self(this);
-    const quint64 op = ++m_operation;
+    const quint64 op = ++m_refresh;
     ++m_refreshesRunning;
     // Counted down however the refresh ends.
     const auto done = qScopeGuard([self] {
@@ -212,7 +212,7 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
             if (failure)
                 std::rethrow_exception(failure);
         }
-        if (!self || op != m_operation)
+        if (!self || op != m_refresh)
             co_return;
         const std::optional<QString> storedBranch = m_settings.loadBranchId();
         publish([&](ScopeState &s) {
@@ -239,7 +239,7 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
             s.errorMessage.reset();
         });
     } catch (const std::exception &e) {
-        if (self && op == m_operation)
+        if (self && op == m_refresh)
             publishFailure(e);
     }
 }
@@ -255,7 +255,7 @@ QCoro::Task<void> ScopeController::createCompany(QString name)
 {
     QPointer<ScopeController> self(this);
     const QString cleaned = cleanCompanyName(name);
-    ++m_operation;
+    ++m_selection;
     publish([](ScopeState &s) {
         s.isLoading = true;
         s.errorMessage.reset();
@@ -267,7 +267,7 @@ QCoro::Task<void> ScopeController::createCompany(QString name)
             co_return;
         // Overtakes any refresh still on its way: it may have listed the
         // companies before this one existed.
-        ++m_operation;
+        ++m_refresh;
         publish([&](ScopeState &s) {
             const bool listed = std::any_of(s.companies.begin(), s.companies.end(),
                                             [&](const Company &c) { return c.id == created.id; });
@@ -295,7 +295,8 @@ QCoro::Task<void> ScopeController::createCompany(QString name)
 
 void ScopeController::reset()
 {
-    ++m_operation;
+    ++m_selection;
+    ++m_refresh;
     publish([](ScopeState &s) { s = ScopeState{}; });
 }
 

@@ -97,7 +97,13 @@ private:
     CompanyService &m_service;
     store::SettingsStore &m_settings;
     ScopeState m_state;
-    quint64 m_operation = 0; // the latest operation; only it may publish
+    // Choices (load, select, clear) and refreshes are ordered apart: the
+    // latest choice wins over older choices, the latest refresh over older
+    // refreshes, and neither silences the other, so a refresh never loses
+    // a choice's outcome (or leaves the spinner up) and a choice never
+    // stops a refresh from publishing.
+    quint64 m_selection = 0;
+    quint64 m_refresh = 0;
     int m_refreshesRunning = 0;
 };
 

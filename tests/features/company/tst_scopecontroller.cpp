@@ -83,6 +83,39 @@ private Q_SLOTS:
         QCOMPARE(f.settings().loadCompanyId(), QStringLiteral("c2"));
     }
 
+    // A refresh (the company screen opened, a tick) and a choice in flight
+    // at the same time: both land, in either order of arrival.
+    void aRefreshAndAChoiceDoNotSilenceEachOther_data()
+    {
+        QTest::addColumn<bool>("refreshFirst");
+        QTest::newRow("the choice's branches arrive last") << true;
+        QTest::newRow("the refresh arrives last") << false;
+    }
+
+    void aRefreshAndAChoiceDoNotSilenceEachOther()
+    {
+        QFETCH(bool, refreshFirst);
+        AppFixture f;
+        serveCompanies(f, kOneCompany);
+        int branchAnswers = 0;
+        f.server.otherwise([&](const test::RecordedRequest &) {
+            // The first /mobile/branches request is the choice's.
+            const bool choice = branchAnswers++ == 0;
+            return ScriptedReply::json(200, kC1Branches).after(choice == refreshFirst ? 300 : 0);
+        });
+        ScopeController &scope = f.context->scope();
+        auto load = scope.loadCompanies(); // selects the only company
+        QTRY_COMPARE(branchAnswers, 1);
+        awaitBlocking(scope.refresh(true));
+        awaitBlocking(std::move(load));
+        QTRY_VERIFY(!scope.state().isLoading);
+        QCOMPARE(scope.state().selectedCompany->id, QStringLiteral("c1"));
+        QCOMPARE(scope.state().branches.size(), size_t(2));
+        QCOMPARE(scope.state().allBranches.size(), size_t(2));
+        QCOMPARE(scope.state().selectedBranchId, kAll);
+        QCOMPARE(f.settings().loadBranchId(), kAll);
+    }
+
     void oneCompanyIsSelectedWithoutAChoice()
     {
         AppFixture f;
