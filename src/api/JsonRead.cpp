@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <charconv>
 #include <cmath>
 
 namespace tarnvale::api::read {
@@ -12,19 +13,26 @@ namespace {
 constexpr qint64 kLargestSeconds = 9'999'999'999LL;
 constexpr qint64 kInstantBoundMs = 8'640'000'000'000'000LL;
 
+} // namespace
+
 QString realText(double d)
 {
     if (std::isnan(d))
         return QStringLiteral("NaN");
     if (std::isinf(d))
         return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    // The fewest digits that read back as the same number, written out in
+    // full (1000000.0, not 1e+06) up to where JSON writers switch to an
+    // exponent themselves.
+    char buffer[64];
+    const auto format = std::abs(d) < 1e21 ? std::chars_format::fixed : std::chars_format::general;
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, d, format);
+    QString text = error == std::errc() ? QString::fromLatin1(buffer, end - buffer)
+                                        : QString::number(d, 'g', QLocale::FloatingPointShortest);
     if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
         text += QStringLiteral(".0");
     return text;
 }
-
-} // namespace
 
 JsonValue first(const JsonValue &object, std::initializer_list<std::string_view> keys)
 {

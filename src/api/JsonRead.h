@@ -26,6 +26,11 @@ namespace read {
 // The first alias present in `object` (missing when none is).
 JsonValue first(const JsonValue &object, std::initializer_list<std::string_view> keys);
 
+// A real's text: the shortest digits that read back as the same number,
+// with at least one decimal and no exponent below 1e21 (5.0 → "5.0",
+// 1000000.0 → "1000000.0", 0.1 → "0.1").
+QString realText(double d);
+
 // A value's text form: a string unchanged, a whole number in decimal, a
 // real as written by the service's language (5.0 → "5.0", 2.5 → "2.5"),
 // true/false, other JSON as its text. Nothing for missing or null.

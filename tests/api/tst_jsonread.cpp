@@ -49,6 +49,10 @@ private Q_SLOTS:
         QTest::newRow("whole number") << QByteArray(R"({"v":5})") << "5";
         QTest::newRow("real written as 5.0") << QByteArray(R"({"v":5.0})") << "5.0";
         QTest::newRow("real") << QByteArray(R"({"v":2.5})") << "2.5";
+        QTest::newRow("large real in full") << QByteArray(R"({"v":1000000.0})") << "1000000.0";
+        QTest::newRow("small real in full") << QByteArray(R"({"v":0.0001})") << "0.0001";
+        QTest::newRow("shortest digits") << QByteArray(R"({"v":0.1})") << "0.1";
+        QTest::newRow("huge real as an exponent") << QByteArray(R"({"v":1e21})") << "1e+21";
         QTest::newRow("negative") << QByteArray(R"({"v":-40213})") << "-40213";
         QTest::newRow("boolean") << QByteArray(R"({"v":true})") << "true";
         QTest::newRow("null") << QByteArray(R"({"v":null})") << QString();

@@ -96,7 +96,7 @@ Item {
             tryCompare(Sales, "status", Sales.Failed, 5000)
             verify(item(screen, "salesError").visible)
             verify(!findChild(screen, "salesGrid").visible)
-            verify(findChild(screen, "salesErrorText").text.length > 0)
+            compare(findChild(screen, "salesErrorText").text, "ApiException: Service down (Status: 503)")
             backend.reply("GET", path, 200, sales())
             mouseClick(item(screen, "retryButton"))
             tryCompare(Sales, "status", Sales.Ready, 5000)
@@ -169,6 +169,20 @@ Item {
             compare(orders(screen), "1 of 4 orders")
             tryCompare(cards(screen), "length", 1)
             compare(texts(screen, "saleInvoice"), ["Invoice #A101"])
+        }
+
+        // A search and filters belong to the screen: the next one (after a
+        // sign-out and sign-in, say) starts with none.
+        function test_aNewScreenStartsWithoutSearchOrFilters() {
+            const first = loaded()
+            Sales.setSearchText("latte")
+            Sales.setPaymentStatusFilter("Paid")
+            first.destroy()
+            wait(0)
+            const second = loaded()
+            compare(Sales.searchText, "")
+            compare(Sales.paymentStatusFilter, "")
+            compare(orders(second), "4 of 4 orders")
         }
 
         function test_filtersToNothingAndClearAll() {
@@ -291,10 +305,14 @@ Item {
         function test_shortcuts(data) {
             const screen = loaded()
             const before = backend.requestCount()
+            backend.reply("GET", path, 200, sales(), 400)
             keyClick(data.key, data.modifiers)
             tryVerify(() => backend.requestCount() === before + 1, 3000)
-            tryVerify(() => !Sales.busy, 3000)
+            verify(Sales.busy)
             verify(findChild(screen, "salesGrid").visible, "the list stays while reloading")
+            verify(!findChild(screen, "salesLoading").visible)
+            tryVerify(() => !Sales.busy, 3000)
+            verify(findChild(screen, "salesGrid").visible)
         }
 
         function test_exportShortcutAsksForAFile() {

@@ -31,25 +31,6 @@ template <typename Work> QFuture<void> onWorker(Work work)
 
 } // namespace
 
-api::JsonValue listFromEnvelope(const api::JsonValue &body, std::initializer_list<std::string_view> keys)
-{
-    if (body.isArray())
-        return body;
-    if (!body.isObject())
-        return {};
-    for (std::string_view key : keys) {
-        const api::JsonValue value = body[key];
-        if (value.isArray())
-            return value;
-        if (value.isObject()) {
-            api::JsonValue inner = listFromEnvelope(value, keys);
-            if (inner.isArray() && !inner.items().empty())
-                return inner;
-        }
-    }
-    return {};
-}
-
 QCoro::Task<std::vector<Sale>>
 ReportsRepository::fetchBranchSales(QString branchId, std::optional<settings::ReportWindow> window)
 {

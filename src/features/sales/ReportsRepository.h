@@ -14,12 +14,6 @@
 
 namespace tarnvale::sales {
 
-// The list of an answer: the body itself when it is an array; for an
-// object, the value of the first key (in order) that holds an array, even
-// an empty one, or that holds an object in which the same search finds a
-// non-empty list. A missing value (empty list) otherwise.
-api::JsonValue listFromEnvelope(const api::JsonValue &body, std::initializer_list<std::string_view> keys);
-
 // Loads reports from the service. Holds only the client; every input comes
 // as an argument. Failures: ApiException for the service (as mapped by the
 // client), api::ReadError for an answer it cannot read.

@@ -227,14 +227,6 @@ std::optional<qint64> readWholeNumber(const dom::element *e)
     }
 }
 
-QString realText(double d)
-{
-    QString text = QString::number(d, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
-}
-
 // Texts that repeat from sale to sale (branch, cashier, statuses, product
 // names) are made once per answer and shared.
 class Interner {
@@ -275,7 +267,7 @@ std::optional<QString> textForm(const dom::element *e, Interner *interner)
     case element_type::UINT64:
         return QString::number(e->get_uint64().value_unsafe());
     case element_type::DOUBLE:
-        return realText(e->get_double().value_unsafe());
+        return api::read::realText(e->get_double().value_unsafe());
     case element_type::BOOL:
         return e->get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
     case element_type::NULL_VALUE:

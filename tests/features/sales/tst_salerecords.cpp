@@ -1,6 +1,7 @@
 // Sale records: the alias order of every field, the tolerant readers, the
 // read failures, the derived labels, and the decoder from answer bytes to
 // a windowed list, newest first. Run in America/New_York.
+#include "api/Envelope.h"
 #include "api/JsonRead.h"
 #include "features/sales/ReportsRepository.h"
 #include "features/sales/Sale.h"
@@ -87,6 +88,8 @@ private Q_SLOTS:
         row("null _id lets id win", R"({"_id":null,"id":"c"})", "id", "c");
         row("numeric id as text", R"({"id":5})", "id", "5");
         row("real id keeps its decimal", R"({"id":5.0})", "id", "5.0");
+        row("large real id in full", R"({"id":1000000.0})", "id", "1000000.0");
+        row("larger real id in full", R"({"id":1.2e8})", "id", "120000000.0");
         row("serial_number first", R"({"saleSerialNumber":4,"sn":3,"serialNumber":2,"serial_number":1})",
             "serial", "1");
         row("serialNumber next", R"({"saleSerialNumber":4,"sn":3,"serialNumber":2})", "serial", "2");
@@ -484,8 +487,8 @@ private Q_SLOTS:
         QCOMPARE(idsOf(decodeSales(answer)), ids);
         // The same search over a decoded document.
         if (const auto json = api::JsonValue::parse(answer)) {
-            const api::JsonValue list = listFromEnvelope(*json, {"sales", "data", "items"});
-            QCOMPARE(qsizetype(list.items().size()), ids.size());
+            const std::vector<api::JsonValue> list = api::listFromEnvelope(*json, {"sales", "data", "items"});
+            QCOMPARE(qsizetype(list.size()), ids.size());
         }
     }
 

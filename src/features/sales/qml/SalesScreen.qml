@@ -35,7 +35,11 @@ Rectangle {
         screen.sales.refreshAndWait().then(() => { screen.pulling = false })
     }
 
-    Component.onCompleted: sales.watch()
+    // Search and filters live with the screen: a new sign-in starts clean.
+    Component.onCompleted: {
+        sales.clearAll()
+        sales.watch()
+    }
 
     Shortcut { sequences: ["F5", "Ctrl+R"]; enabled: screen.visible; onActivated: screen.sales.reload() }
     Shortcut { sequence: "Ctrl+E"; enabled: screen.visible; onActivated: screen.askExport() }
@@ -267,7 +271,7 @@ Rectangle {
                     }
                 }
 
-                footer: Item { width: grid.width; height: 16 }
+                footer: Item { width: grid.width; height: 16 - 12 } // each cell already ends in its 12 px gap
 
                 delegate: Item {
                     id: cell
