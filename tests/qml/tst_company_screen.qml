@@ -74,6 +74,26 @@ Item {
             verify(!findChild(screen, "noCompanies").visible)
         }
 
+        // A till last seen long ago that sold five minutes ago is live; the
+        // sale reaches the screen through the scope's sales list.
+        function test_aRecentSaleMakesATillLive() {
+            const branches = '[{"id":"b2","name":"Market Hall","companyId":"c1","desktopId":"DT-2","lastSeenAt":"2020-01-01T10:00:00Z"}]'
+            backend.reply("GET", "/mobile/branches", 200, branches)
+            backend.storeScope("c1", "__all_branches__")
+            const at = new Date(Date.now() - 5 * 60000).toISOString()
+            backend.reply("GET", "/sales/branch/b2", 200, JSON.stringify([{ id: "s1", total: 12, createdAt: at, branchId: "b2" }]))
+            const screen = openScreen()
+            // The cards are made again as the figures change: look each time.
+            const status = () => {
+                const card = findChild(screen, "branchCard0")
+                const pill = card ? findChild(card, "branchStatus") : null
+                return pill ? pill.children[0].text : ""
+            }
+            tryVerify(() => status() === "Online", 5000, status())
+            compare(findChild(item(screen, "branchCard0"), "branchDesktop").text, "Desktop DT-2 - recent sale")
+            compare(tile(screen, "onlineTile"), "1")
+        }
+
         function test_blankNameAndMissingCode() {
             backend.reply("GET", "/mobile/companies", 200, '[{"id":"c7","name":"   "}]')
             backend.reply("GET", "/mobile/branches", 200, '[{"id":"b9","name":"Solo","companyId":"c7"}]')

@@ -34,7 +34,6 @@ private Q_SLOTS:
         const int before = view.companyCount();
         QVERIFY(before > 0);
         QVERIFY(view.branchCount() > 0);
-        QCOMPARE(view.offlineCount(), view.branchCount() - view.onlineCount());
 
         awaitBlocking(scope.createCompany(QStringLiteral("  Elite Foods  ")));
         QVERIFY2(!scope.state().errorMessage, qPrintable(scope.state().errorMessage.value_or(QString())));

@@ -47,7 +47,6 @@ BottomSheet {
                 Layout.fillWidth: true
                 text: "Add Company"
                 weight: 900
-                textStyle: Theme.titleMedium
                 color: Theme.strongText
             }
             ToolButton {
@@ -77,8 +76,7 @@ BottomSheet {
             leadingIcon: "business_outlined"
             maximumLength: CompanyOverview.nameMaxLength
             EnterKey.type: Qt.EnterKeyDone
-            onAccepted: sheet.submit()
-            onTextEdited: errorText = ""
+            onAccepted: sheet.submit() // its message stays until the next submit
         }
 
         Rectangle {

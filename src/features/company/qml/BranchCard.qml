@@ -24,7 +24,7 @@ SectionCard {
             height: 40
             radius: 20
             color: Qt.rgba(card.tone.r, card.tone.g, card.tone.b, 0.12)
-            Icon { anchors.centerIn: parent; name: "storefront_outlined"; size: 22; color: card.tone }
+            Icon { anchors.centerIn: parent; name: "storefront_outlined"; size: 24; color: card.tone }
         }
         ColumnLayout {
             Layout.fillWidth: true

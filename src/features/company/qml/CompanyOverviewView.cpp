@@ -18,10 +18,11 @@ CompanyOverviewView::CompanyOverviewView(ScopeController &scope, SalesSource sal
 void CompanyOverviewView::rebuild()
 {
     static const std::vector<sales::Sale> none;
-    const std::vector<sales::Sale> *sales = m_sales ? m_sales() : nullptr;
+    if (SalesList loaded = m_sales ? m_sales() : nullptr)
+        m_lastSales = std::move(loaded);
     const ScopeState &s = m_scope.state();
-    m_overview
-        = companyOverview(s.companies, s.allBranches, sales ? *sales : none, QDateTime::currentDateTimeUtc());
+    m_overview = companyOverview(s.companies, s.allBranches, m_lastSales ? *m_lastSales : none,
+                                 QDateTime::currentDateTimeUtc());
     Q_EMIT changed();
 }
 
@@ -97,9 +98,9 @@ CompanyOverviewView *CompanyOverviewView::create(QQmlEngine *engine, QJSEngine *
 {
     app::AppContext &context = app::AppContext::of(engine);
     auto &salesList = context.salesList();
-    auto *view = new CompanyOverviewView(context.scope(), [&salesList]() -> const std::vector<sales::Sale> * {
+    auto *view = new CompanyOverviewView(context.scope(), [&salesList]() -> SalesList {
         const auto &value = salesList.value();
-        return value && *value ? value->get() : nullptr;
+        return value ? *value : nullptr;
     });
     view->m_watchSales = [&salesList] { salesList.watch(); };
     connect(&salesList, &data::ScopedDataBase::changed, view, &CompanyOverviewView::rebuild);

@@ -32,7 +32,10 @@ class CompanyOverviewView : public QObject {
     Q_PROPERTY(QVariantList branches READ branches NOTIFY changed)
     Q_PROPERTY(int nameMaxLength READ nameMaxLength CONSTANT)
 public:
-    using SalesSource = std::function<const std::vector<sales::Sale> *()>;
+    // The sales list as loaded, or nothing while none is (yet, or while it
+    // reloads after a change of scope).
+    using SalesList = std::shared_ptr<const std::vector<sales::Sale>>;
+    using SalesSource = std::function<SalesList()>;
 
     CompanyOverviewView(ScopeController &scope, SalesSource sales, QObject *parent = nullptr);
     static CompanyOverviewView *create(QQmlEngine *engine, QJSEngine *);
@@ -69,6 +72,7 @@ private:
 
     ScopeController &m_scope;
     SalesSource m_sales;
+    SalesList m_lastSales; // the latest loaded list, kept while the next one loads
     std::function<void()> m_watchSales;
     CompanyOverview m_overview;
 };

@@ -101,7 +101,7 @@ Rectangle {
                 objectName: "companyList"
                 anchors.fill: parent
                 visible: !screen.overview.loading && screen.overview.errorMessage.length === 0
-                contentHeight: column.implicitHeight + 32
+                contentHeight: column.implicitHeight + 32 + (screen.overview.branchCount > 0 ? 12 : 0) // 12 below the last branch card
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
 
@@ -171,7 +171,6 @@ Rectangle {
                             Layout.fillWidth: true
                             text: "Companies"
                             weight: 800
-                            textStyle: Theme.titleMedium
                             color: Theme.strongText
                         }
                         Button {
@@ -220,13 +219,13 @@ Rectangle {
                     }
 
                     RowLayout {
-                        Layout.topMargin: 24
+                        // 12 below the last company card (or the empty text), then 12.
+                        Layout.topMargin: screen.overview.companyCount === 0 ? 12 : 24
                         Layout.fillWidth: true
                         AppText {
                             Layout.fillWidth: true
                             text: "Branches"
                             weight: 800
-                            textStyle: Theme.titleMedium
                             color: Theme.strongText
                         }
                         Rectangle {
