@@ -19,6 +19,7 @@ Item {
     width: 1440
     height: 900
 
+    Component { id: screensComponent; Screens {} }
     Component { id: splash; Splash {} }
     Component { id: signIn; SignInScreen {} }
     Component { id: signUp; SignUpScreen {} }
@@ -50,13 +51,21 @@ Item {
 
         readonly property var sizes: [[1440, 900], [900, 900], [899, 900], [390, 800]]
 
-        function shoot(component, name, prepare) {
+        // Any QML warning while a screen is built or shown fails the gallery.
+        function init() { failOnWarning(/.*/) }
+
+        // Each shot at the four widths; `showing` (when given) must become
+        // true for the state `prepare` set up, or the shot fails.
+        function shoot(component, name, prepare, showing) {
             for (const [w, h] of sizes) {
                 root.width = w
                 root.height = h
                 const screen = createTemporaryObject(component, frame, { width: w, height: h })
+                verify(screen !== null, name)
                 if (prepare)
                     prepare(screen)
+                if (showing)
+                    tryVerify(() => showing(screen), 5000, name + " at " + w + " shows what it was set up to")
                 wait(screenshotDir.length === 0 ? 50 : component === splash ? 1700 : 400)
                 const image = grabImage(frame)
                 compare(image.width, w)
@@ -242,6 +251,28 @@ Item {
             shoot(sessionsScreen, "sessions-empty")
         }
 
+        // Every location of the route table shows its own screen, never the
+        // unknown-route screen or a placeholder.
+        function test_everyRouteShowsItsScreen() {
+            const screens = createTemporaryObject(screensComponent, frame, { width: 1440, height: 900 })
+            const top = { "/splash": "splashScreen", "/login": "signInScreen", "/signup": "signUpScreen",
+                          "/company-selection": "companySelectionScreen" }
+            for (const location in top) {
+                App.router.navigate(location)
+                tryVerify(() => screens.currentItem && screens.currentItem.objectName === top[location], 3000, location)
+            }
+            const inShell = ["dashboardScreen", "salesScreen", "expensesScreen", "sessionsScreen", "companyScreen", "settingsScreen"]
+            for (let i = 0; i < inShell.length; ++i) {
+                const location = App.router.destinations[i].route
+                App.router.navigate(location)
+                tryVerify(() => screens.currentItem && findChild(screens.currentItem, inShell[i]) !== null, 3000, location)
+                verify(findChild(screens.currentItem, inShell[i]).visible, location)
+            }
+            App.router.navigate("/nowhere")
+            tryVerify(() => screens.currentItem && screens.currentItem.objectName === "errorScreen", 3000)
+            App.router.navigate("/login")
+        }
+
         function test_gallery() {
             backend.reply("GET", "/mobile/companies", 200, companies)
             backend.reply("GET", "/mobile/branches", 200, branches)
@@ -251,7 +282,8 @@ Item {
             shoot(signIn, "sign-in-errors", s => {
                 findChild(s, "emailField").text = "owner.example.com"
                 mouseClick(findChild(s, "loginButton"))
-            })
+            }, s => findChild(s, "emailField").errorText === "Please enter a valid email"
+                    && findChild(s, "passwordField").errorText === "Please enter your password")
             shoot(signUp, "sign-up")
             App.router.navigate("/dashboard")
             shoot(shell, "shell")
@@ -260,9 +292,12 @@ Item {
             shoot(selection, "branch-selection", s => { wait(300); Scope.selectCompanyAt(0) })
             shoot(panelHost, "scope-panel")
             shoot(settingsScreen, "settings")
-            shoot(settingsScreen, "settings-data-range", s => { findChild(s, "dataRange").open() })
-            shoot(settingsScreen, "settings-hour-picker", s => { findChild(s, "hourPicker").open() })
-            shoot(settingsScreen, "settings-profile-editor", s => { findChild(s, "profileEditor").open() })
+            shoot(settingsScreen, "settings-data-range", s => { findChild(s, "dataRange").open() },
+                  s => findChild(s, "dataRange").opened)
+            shoot(settingsScreen, "settings-hour-picker", s => { findChild(s, "hourPicker").open() },
+                  s => findChild(s, "hourPicker").opened)
+            shoot(settingsScreen, "settings-profile-editor", s => { findChild(s, "profileEditor").open() },
+                  s => findChild(s, "profileEditor").opened)
             App.router.switchBranch(1)
             shoot(shell, "shell-sales", s => { s.railTitle = "Harbour Foods"; s.railSubtitle = "All branches" })
             salesGallery()
