@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -110,6 +111,10 @@ int main(int argc, char *argv[])
         instance = std::make_unique<app::SingleInstance>(folder);
         context = std::make_unique<app::AppContext>(
             folder, std::make_unique<store::KeychainCredentialStore>(app::kAppTitle), baseUrl);
+        // The settings are ours now: a second start finds this one from here
+        // on (its request waits until the window is up).
+        if (!instance->listen())
+            std::fprintf(stderr, "Tarnvale Owner: a second start will not find this window.\n");
         // The session lives in the credential storage: without one the
         // application cannot keep anyone signed in.
         tarnvale::awaitBlocking(context->credentials().read(store::SettingsStore::Keys::token));
@@ -141,16 +146,16 @@ int main(int argc, char *argv[])
     if (!window)
         return reportStartupFailure(QStringLiteral("The user interface could not be loaded."));
     prepareWindow(window, screen);
-    QObject::connect(instance.get(), &app::SingleInstance::activationRequested, window, [window] {
+    instance->setActivation([window = QPointer<QQuickWindow>(window)] {
+        if (!window)
+            return false;
         window->show();
         if (window->windowStates() & Qt::WindowMinimized)
             window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
         window->raise();
         window->requestActivate();
+        return window->isVisible();
     });
-    if (!instance->listen())
-        std::fprintf(stderr, "Tarnvale Owner: a second start will not find this window (%s).\n",
-                     qUtf8Printable(instance->serverName()));
 
     return application.exec();
 }

@@ -116,6 +116,8 @@ Item {
             compare(host.text, "Saved")
             asker.visible = false
             verify(!host.shown)
+            Notices.show("Unseen", asker) // asked for by a hidden view: not shown
+            verify(!host.shown)
             asker.visible = true
             Notices.show("Again", asker)
             verify(host.shown)

@@ -112,9 +112,11 @@ void Router::push(const QString &location)
     } else if (m_top.last() == kShell && branch == m_branch) {
         m_branches[branch].append(location); // a page on top of the branch's root
     } else {
+        // The branches are the shell's own: a shell kept below shares them.
+        if (!m_top.contains(kShell))
+            freshBranches();
         m_top.append(kShell);
         m_topKeys.append(++m_lastKey);
-        freshBranches();
         showBranch(branch);
     }
     Q_EMIT changed();

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 namespace tarnvale::app {
 
@@ -22,17 +26,23 @@ public:
     bool listen();
 
     // From a second start: asks the running instance to show its window.
-    // True when it answered within `timeoutMs`.
-    bool activateRunning(int timeoutMs = 2000) const;
+    // True when it showed one within `timeoutMs` (a start still on its way
+    // up is waited for).
+    bool activateRunning(int timeoutMs = 3000) const;
+
+    // What a request from a second start runs: true when a window was
+    // shown. A request before this is set is answered once it is.
+    void setActivation(std::function<bool()> activate);
 
     QString serverName() const { return m_name; }
 
-Q_SIGNALS:
-    void activationRequested();
-
 private:
+    void answer(QLocalSocket *socket);
+
     QString m_name;
     QLocalServer m_server;
+    std::function<bool()> m_activate;
+    QList<QPointer<QLocalSocket>> m_waiting;
 };
 
 } // namespace tarnvale::app

@@ -113,8 +113,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            implicitHeight: profileRow.implicitHeight + 2 * profileRow.anchors.margins
-            Behavior on implicitHeight { NumberAnimation { duration: 180 } }
+            implicitHeight: profileRow.implicitHeight + 2 * profileRow.anchors.margins // follows the animated inset
             color: Theme.lightFill
             border.width: 1
             border.color: Theme.hairline
