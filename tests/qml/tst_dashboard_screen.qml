@@ -21,6 +21,8 @@ Item {
         name: "DashboardScreen"
         when: windowShown
 
+        function cleanup() { root.width = 1200 }
+
         function item(parent, name) {
             tryVerify(() => findChild(parent, name) !== null, 3000, name)
             return findChild(parent, name)
@@ -184,6 +186,104 @@ Item {
                 { tag: "899 wide: two rows of two", width: 899, tileWidth: (899 - 12) / 2, height: 92, rows: 2 },
                 { tag: "599 wide: taller tiles", width: 599, tileWidth: (599 - 12) / 2, height: 104, rows: 2 },
             ]
+        }
+
+        // The error cards' button reads "Retry" as written, not in capitals.
+        function test_7_retryReadsAsWritten() {
+            backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Summary is down"}')
+            backend.reply("GET", "/analytics/top-products/branch/b1", 200, '{"data":{"products":[]}}')
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            const card = item(screen, "summaryError")
+            tryVerify(() => card.visible, 3000)
+            const retry = findChild(card, "retryButton")
+            let shown = null
+            const look = (node) => {
+                const children = node.children || []
+                for (let i = 0; i < children.length; ++i) {
+                    const child = children[i]
+                    if (child.text === "Retry" && child.visible)
+                        shown = child
+                    look(child)
+                }
+            }
+            look(retry.contentItem)
+            verify(shown !== null, "a visible text 'Retry'")
+            verify(shown.font.capitalization !== Font.AllUppercase)
+            tryVerify(() => !Dashboard.refreshing, 3000)
+        }
+
+        // A new data range keeps the products on screen while they load again.
+        function test_8_productsStayWhileANewRangeLoads() {
+            scriptDay(250)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryVerify(() => item(screen, "productsCard").visible, 3000)
+            tryVerify(() => !Dashboard.refreshing, 3000)
+            backend.reply("GET", "/analytics/top-products/branch/b1", 200, JSON.stringify({ data: { products: [
+                { _id: "p9", name: "Chai", quantity: 5, revenue: 90, cost: 10, profit: 80 } ] } }), 800)
+            Preferences.setPeriodAt(1)
+            tryVerify(() => Dashboard.productsBusy, 3000)
+            verify(item(screen, "productsCard").visible)
+            verify(!item(screen, "productsEmpty").visible)
+            compare(item(screen, "productName").text, "Masala Tea")
+            tryVerify(() => !Dashboard.productsBusy && Dashboard.products.length === 1, 3000)
+            compare(Dashboard.products[0].name, "Chai")
+            verify(item(screen, "productsCard").visible)
+            Preferences.setPeriodAt(0)
+            tryVerify(() => !Dashboard.productsBusy, 3000)
+        }
+
+        // Pills centred across the header's line; dividers in outlineVariant.
+        function test_9_pillsCentredAndDividerColours() {
+            scriptDay(250)
+            const screen = createTemporaryObject(screenComponent, root, { width: 1200, height: 900 })
+            mouseClick(item(screen, "refreshButton"))
+            tryVerify(() => !Dashboard.refreshing && Dashboard.products.length === 2, 3000)
+            wait(50)
+            const header = item(screen, "chartHeader")
+            const centre = header.mapToItem(screen, 0, header.height / 2).y
+            for (const name of ["totalPill", "averagePill", "peakPill"]) {
+                const pill = findChild(item(screen, name), "pill")
+                const y = pill.mapToItem(screen, 0, pill.height / 2).y
+                verify(Math.abs(y - centre) <= 0.5, name + " centred at " + y + ", the header at " + centre)
+            }
+            const dividers = []
+            const look = (node) => {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const child = node.children[i]
+                    if (child.objectName === "productDivider" && child.visible)
+                        dividers.push(child)
+                    look(child)
+                }
+            }
+            look(item(screen, "productsCard"))
+            verify(dividers.length > 0)
+            for (const d of dividers)
+                compare(d.color, Theme.outlineVariant)
+            compare(item(item(screen, "breakdownSheet").contentItem, "breakdownDivider").color, Theme.outlineVariant)
+        }
+
+        // In the compact shell the last card can be scrolled clear of the
+        // floating bottom bar.
+        function test_9b_compactPageEndsAboveTheBottomBar() {
+            scriptDay(250)
+            root.width = 390
+            const screen = openDashboard()
+            let shell = screen.parent
+            while (shell.objectName !== "navigationShell")
+                shell = shell.parent
+            mouseClick(item(screen, "refreshButton"))
+            tryVerify(() => item(screen, "productsCard").visible, 3000)
+            tryVerify(() => !Dashboard.refreshing, 3000)
+            const page = item(screen, "dashboardPage")
+            page.contentY = Math.max(0, page.contentHeight - page.height)
+            wait(50)
+            const card = item(screen, "productsCard")
+            const bar = item(shell, "bottomNavBar")
+            verify(bar.visible)
+            const cardBottom = card.mapToItem(shell, 0, card.height).y
+            verify(cardBottom <= bar.y, cardBottom + " is under the bar at " + bar.y)
         }
 
         function test_6_tileLayout(data) {

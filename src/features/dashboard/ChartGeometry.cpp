@@ -17,7 +17,8 @@ constexpr int kGridSteps = 4;
 
 } // namespace
 
-ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QString> axisLabels, QSizeF size)
+ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QString> axisLabels, QSizeF size,
+                            const TextWidth &textWidth)
 {
     ChartGeometry g;
     const double w = size.width();
@@ -41,15 +42,20 @@ ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QStr
     for (int i = 0; i < n; i += 2)
         g.bands.push_back({QRectF(x0 + i * s + 0.22 * s, kTop, 0.32 * s, plotHeight)});
 
+    double valueLabelWidth = kValueLabelWidth;
     for (int l = 0; l <= kGridSteps; ++l) {
         ChartGeometry::GridLine line;
         const double y = y0 - plotHeight * l / kGridSteps;
         line.line = QLineF(x0, y, w - kRightInset, y);
         line.value = l * g.scaleTop / kGridSteps;
         line.label = compactMoney(line.value);
-        line.labelBox = QRectF(0, y - 8, kValueLabelWidth, ChartGeometry::kLabelHeight);
+        line.labelBox = QRectF(0, y - 8, 0, ChartGeometry::kLabelHeight);
+        valueLabelWidth = std::max(valueLabelWidth, textWidth(line.label));
         g.grid.push_back(line);
     }
+    // Right-aligned on one edge, wide enough for the widest value.
+    for (ChartGeometry::GridLine &line : g.grid)
+        line.labelBox.setWidth(valueLabelWidth);
 
     const double barWidth = std::clamp(0.28 * s, 5.0, 14.0);
     for (int i = 0; i < n; ++i) {
@@ -65,12 +71,24 @@ ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QStr
         g.bars.push_back(bar);
     }
 
+    std::vector<ChartGeometry::AxisLabel> candidates;
     for (int i : chartLabelIndexes(n)) {
         ChartGeometry::AxisLabel label;
         label.index = i;
         label.text = size_t(i) < axisLabels.size() ? axisLabels[size_t(i)] : QString();
-        label.box = QRectF(x0 + i * s - 0.3 * s, y0 + 10, 1.8 * s, ChartGeometry::kLabelHeight);
-        g.labels.push_back(label);
+        const double width = textWidth(label.text);
+        const double centre = x0 + i * s + 0.6 * s;
+        const double left = std::clamp(centre - width / 2, 0.0, std::max(0.0, w - width));
+        label.box = QRectF(left, y0 + 10, width, ChartGeometry::kLabelHeight);
+        candidates.push_back(label);
+    }
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const bool inner = k > 0 && k + 1 < candidates.size();
+        if (inner
+            && (candidates[k].box.left() < g.labels.back().box.right() + ChartGeometry::kLabelGap
+                || candidates[k].box.right() + ChartGeometry::kLabelGap > candidates.back().box.left()))
+            continue;
+        g.labels.push_back(candidates[k]);
     }
     return g;
 }

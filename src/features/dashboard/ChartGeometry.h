@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct ChartGeometry {
         QLineF line;
         double value = 0; // the amount at the line
         QString label; // compactMoney of the value
-        QRectF labelBox; // right-aligned, top-aligned
+        QRectF labelBox; // right-aligned, top-aligned; one right edge for all
     };
     struct Bar {
         int index = 0;
@@ -32,7 +33,7 @@ struct ChartGeometry {
     struct AxisLabel {
         int index = 0;
         QString text;
-        QRectF box; // centred, top-aligned, one line
+        QRectF box; // as wide as its text, top-aligned, one line
     };
 
     bool drawn = false; // false: the area is too small and nothing is drawn
@@ -48,6 +49,7 @@ struct ChartGeometry {
     static constexpr double kBarRadius = 4;
     static constexpr int kLabelPixelSize = 11;
     static constexpr double kLabelHeight = 16;
+    static constexpr double kLabelGap = 6; // the least room between two axis labels
     static inline const QColor kBandColour = [] {
         QColor c(0xF8, 0xFA, 0xFC);
         c.setAlphaF(0.72f);
@@ -59,8 +61,19 @@ struct ChartGeometry {
     static inline const QColor kLabelColour{0x64, 0x74, 0x8B};
 };
 
+// The width of a label's text in the labels' font.
+using TextWidth = std::function<double(const QString &)>;
+
 // The chart of the bucket totals (left to right) with their axis labels,
 // drawn into an area of `size`.
-ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QString> axisLabels, QSizeF size);
+//
+// Labels are boxed to their measured text, so nothing of them is cut: the
+// value labels share one right edge, at least 58 from the left; an axis
+// label is centred on its slot's label centre (0.6 of a slot from the
+// slot's left edge), moved inward where it would leave the area, and an
+// inner one that would come closer than kLabelGap to the label before it
+// or to the last label is left out. The first and the last always stay.
+ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QString> axisLabels, QSizeF size,
+                            const TextWidth &textWidth);
 
 } // namespace tarnvale::dashboard

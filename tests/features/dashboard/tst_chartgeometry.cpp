@@ -4,23 +4,72 @@
 #include "features/dashboard/SalesChart.h"
 #include "features/dashboard/qml/SalesChartPainter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+
+#include <cmath>
 
 #include <QtTest>
 
 using namespace tarnvale::dashboard;
 
 Q_DECLARE_METATYPE(std::vector<int>)
+Q_DECLARE_METATYPE(std::vector<QString>)
 
 namespace {
+
+// A fixed-width font: 6.5 pixels a character.
+double measure(const QString &text)
+{
+    return 6.5 * text.size();
+}
 
 ChartGeometry geometry(const std::vector<double> &totals, QSizeF size, std::vector<QString> labels = {})
 {
     if (labels.empty())
         for (size_t i = 0; i < totals.size(); ++i)
             labels.push_back(QStringLiteral("L%1").arg(i));
-    return chartGeometry(totals, labels, size);
+    return chartGeometry(totals, labels, size, measure);
+}
+
+const char *const kMonths[]
+    = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Hourly labels from 6 AM.
+std::vector<QString> hourLabels()
+{
+    std::vector<QString> labels;
+    for (int k = 0; k < 24; ++k)
+        labels.push_back(hourLabel(6 + k));
+    return labels;
+}
+
+// "Dec 21", "Jan 22", ... for `count` months.
+std::vector<QString> monthLabels(int count)
+{
+    std::vector<QString> labels;
+    for (int k = 0; k < count; ++k)
+        labels.push_back(QStringLiteral("%1 %2").arg(kMonths[(11 + k) % 12]).arg(21 + (11 + k) / 12));
+    return labels;
+}
+
+// "Mar 1", "Mar 2", ... for `count` days.
+std::vector<QString> dayLabels(int count)
+{
+    std::vector<QString> labels;
+    for (int d = 1; d <= count; ++d)
+        labels.push_back(QStringLiteral("Mar %1").arg(d));
+    return labels;
+}
+
+// Weekly labels from Jun 23.
+std::vector<QString> weekLabels(int count)
+{
+    std::vector<QString> labels;
+    for (QDate d(2025, 6, 23); int(labels.size()) < count; d = d.addDays(7))
+        labels.push_back(QStringLiteral("%1 %2").arg(kMonths[d.month() - 1]).arg(d.day()));
+    return labels;
 }
 
 // 486 × 268 gives a plot 400 wide and 230 high.
@@ -161,10 +210,82 @@ private Q_SLOTS:
             got.push_back(label.index);
             QCOMPARE(label.text, QStringLiteral("L%1").arg(label.index));
             const double s = 400.0 / buckets;
-            QCOMPARE(label.box,
-                     QRectF(70 + label.index * s - 0.3 * s, 248, 1.8 * s, ChartGeometry::kLabelHeight));
+            const double width = measure(label.text);
+            QCOMPARE(
+                label.box,
+                QRectF(70 + label.index * s + 0.6 * s - width / 2, 248, width, ChartGeometry::kLabelHeight));
         }
         QCOMPARE(got, indexes);
+    }
+
+    // Each label as wide as its text, inside the item, apart from its
+    // neighbours; inner labels that would touch another are left out, the
+    // first and the last never. Widths are the painter's at 390, 900 (with
+    // the rail) and 1440 (with the rail) wide windows.
+    void axisLabelsStayWholeAndApart_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<std::vector<QString>>("labels");
+        QTest::addColumn<std::vector<int>>("shown");
+        QTest::newRow("24 hours, 326 wide") << 326.0 << hourLabels() << std::vector<int>{0, 4, 8, 12, 16, 23};
+        QTest::newRow("61 months, 326 wide") << 326.0 << monthLabels(61) << std::vector<int>{0, 22, 44, 60};
+        QTest::newRow("28 days, 326 wide") << 326.0 << dayLabels(28) << std::vector<int>{0, 5, 10, 20, 27};
+        QTest::newRow("30 days, 326 wide") << 326.0 << dayLabels(30) << std::vector<int>{0, 5, 15, 29};
+        QTest::newRow("27 weeks, 558 wide")
+            << 558.0 << weekLabels(27) << std::vector<int>{0, 5, 10, 15, 20, 26};
+        QTest::newRow("61 months, 1098 wide")
+            << 1098.0 << monthLabels(61) << std::vector<int>{0, 11, 22, 33, 44, 55, 60};
+    }
+
+    void axisLabelsStayWholeAndApart()
+    {
+        QFETCH(double, width);
+        QFETCH(std::vector<QString>, labels);
+        QFETCH(std::vector<int>, shown);
+        const ChartGeometry g
+            = geometry(std::vector<double>(labels.size(), 10.0), QSizeF(width, 268), labels);
+        const double s = (width - 86) / double(labels.size());
+        std::vector<int> got;
+        for (size_t k = 0; k < g.labels.size(); ++k) {
+            const ChartGeometry::AxisLabel &label = g.labels[k];
+            const QRectF &box = label.box;
+            got.push_back(label.index);
+            QCOMPARE(label.text, labels[size_t(label.index)]);
+            QCOMPARE(box.width(), measure(label.text));
+            QCOMPARE(box.top(), 268.0 - 30 + 10);
+            QVERIFY2(box.left() >= 0 && box.right() <= width, qPrintable(label.text));
+            // Centred on the slot's label centre unless that would leave the item.
+            if (box.right() < width)
+                QCOMPARE(box.center().x(), 70 + (label.index + 0.6) * s);
+            if (k > 0)
+                QVERIFY2(box.left() >= g.labels[k - 1].box.right() + ChartGeometry::kLabelGap,
+                         qPrintable(label.text));
+        }
+        QCOMPARE(got, shown);
+    }
+
+    // The value labels share one right edge: 58 from the left, or the
+    // widest value's width when that is wider.
+    void valueLabelsShareOneRightEdge_data()
+    {
+        QTest::addColumn<double>("greatest");
+        QTest::addColumn<QString>("top");
+        QTest::addColumn<double>("right");
+        QTest::newRow("hundreds") << 100.0 << QStringLiteral("Rs 118") << 58.0;
+        QTest::newRow("a million") << 1e6 << QStringLiteral("Rs 1180.0K") << 65.0;
+    }
+
+    void valueLabelsShareOneRightEdge()
+    {
+        QFETCH(double, greatest);
+        QFETCH(QString, top);
+        QFETCH(double, right);
+        const ChartGeometry g = geometry({greatest, greatest / 2}, kSize);
+        QCOMPARE(g.grid.back().label, top);
+        for (const auto &line : g.grid) {
+            QCOMPARE(line.labelBox.left(), 0.0);
+            QCOMPARE(line.labelBox.right(), right);
+        }
     }
 
     void hourlyChartOfTheBuckets()
@@ -176,7 +297,7 @@ private Q_SLOTS:
             totals.push_back(b.total);
             labels.push_back(b.axisLabel);
         }
-        const ChartGeometry g = chartGeometry(totals, labels, kSize);
+        const ChartGeometry g = chartGeometry(totals, labels, kSize, measure);
         QStringList shown;
         for (const auto &label : g.labels)
             shown << label.text;
@@ -216,6 +337,45 @@ private Q_SLOTS:
         QImage blank(small.size(), QImage::Format_ARGB32);
         blank.fill(Qt::white);
         QCOMPARE(small, blank);
+    }
+
+    // At a phone's width every shown axis label is drawn whole: its ink
+    // spans the text's width, not only the slots around it.
+    void painterDrawsWholeLabels()
+    {
+        const QSizeF size(326, 268);
+        SalesChartPainter item;
+        std::vector<ChartBucket> buckets(24);
+        for (int k = 0; k < 24; ++k)
+            buckets[size_t(k)].axisLabel = hourLabel(6 + k);
+        item.setBuckets(buckets);
+        item.setSize(size);
+        QImage image(size.toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            item.paint(&painter);
+        }
+        QFont font(item.fontFamily());
+        font.setPixelSize(ChartGeometry::kLabelPixelSize);
+        font.setWeight(QFont::Bold);
+        const QFontMetricsF metrics(font);
+        const std::vector<double> totals(24, 0.0);
+        const std::vector<QString> labels(item.axisLabels().cbegin(), item.axisLabels().cend());
+        const ChartGeometry g = chartGeometry(
+            totals, labels, size, [&](const QString &t) { return std::ceil(metrics.horizontalAdvance(t)); });
+        QVERIFY(g.labels.size() >= 2);
+        for (const ChartGeometry::AxisLabel &label : g.labels) {
+            int first = image.width();
+            int last = -1;
+            for (int x = std::max(0, int(label.box.left()) - 3); x <= int(label.box.right()) + 3; ++x)
+                for (int y = int(label.box.top()); y < int(label.box.bottom()) && x < image.width(); ++y)
+                    if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            QVERIFY2(last - first + 1 >= metrics.horizontalAdvance(label.text) - 4, qPrintable(label.text));
+        }
     }
 };
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnvale.Theme
 
@@ -26,11 +25,13 @@ SectionCard {
             lineHeight: 1.2
             color: Theme.strongText
         }
-        Button {
+        RaisedButton {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: false
+            Layout.preferredWidth: 160
+            loading: card.busy
             text: "Retry"
-            enabled: !card.busy
             onClicked: card.retry()
         }
     }

@@ -57,7 +57,9 @@ Rectangle {
                 id: page
                 objectName: "dashboardPage"
                 anchors.fill: parent
-                contentHeight: body.implicitHeight + 32
+                // In the compact layout the floating bottom bar covers the
+                // foot of the page: room for it below the last card.
+                contentHeight: body.implicitHeight + 32 + (screen.width < Theme.wideBreakpoint ? 78 : 0)
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
 

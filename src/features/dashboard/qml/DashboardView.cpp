@@ -35,9 +35,11 @@ DashboardView::DashboardView(data::ScopedData<SalesSummary> &summary,
     connect(&m_summary, &data::ScopedDataBase::changed, this, &DashboardView::summaryChanged);
     // The date of the header moves on with every load.
     connect(&m_summary, &data::ScopedDataBase::changed, this, &DashboardView::headerChanged);
-    connect(&m_topProducts, &data::ScopedDataBase::changed, this, &DashboardView::productsChanged);
+    connect(&m_topProducts, &data::ScopedDataBase::changed, this, &DashboardView::onProductsChanged);
     connect(&m_salesList, &data::ScopedDataBase::changed, this, &DashboardView::onSalesListChanged);
     connect(&m_preferences, &settings::Preferences::changed, this, &DashboardView::onPreferencesChanged);
+    if (m_topProducts.value())
+        m_shownProducts = *m_topProducts.value();
     rebuildChart();
 }
 
@@ -121,9 +123,7 @@ QString DashboardView::productsError() const
 QVariantList DashboardView::products() const
 {
     QVariantList out;
-    if (!m_topProducts.value())
-        return out;
-    for (const TopProduct &p : *m_topProducts.value()) {
+    for (const TopProduct &p : m_shownProducts) {
         const qint64 sold = std::isfinite(p.quantity) ? std::llround(p.quantity) : 0;
         out.append(QVariantMap{
             {QStringLiteral("name"), p.name},
@@ -132,6 +132,17 @@ QVariantList DashboardView::products() const
             {QStringLiteral("profitText"), QStringLiteral("Profit ") + sales::moneyText(p.profit)}});
     }
     return out;
+}
+
+void DashboardView::onProductsChanged()
+{
+    // A restart drops the holder's value; the old list stays on screen
+    // until the new load has an outcome.
+    if (m_topProducts.value())
+        m_shownProducts = *m_topProducts.value();
+    else if (m_topProducts.status() != data::LoadStatus::loading)
+        m_shownProducts.clear();
+    Q_EMIT productsChanged();
 }
 
 void DashboardView::onSalesListChanged()

@@ -128,6 +128,7 @@ private:
     void rebuildChart();
     void onSalesListChanged();
     void onPreferencesChanged();
+    void onProductsChanged();
     QCoro::QmlTask runRefresh(QList<data::ScopedDataBase *> holders);
 
     data::ScopedData<SalesSummary> &m_summary;
@@ -142,6 +143,9 @@ private:
     QList<double> m_chartTotals;
     QStringList m_chartLabels;
     ChartFigures m_figures;
+    // The list shown: kept while a new scope, start hour or range loads,
+    // replaced by what that load publishes.
+    std::vector<TopProduct> m_shownProducts;
     int m_refreshing = 0;
 };
 

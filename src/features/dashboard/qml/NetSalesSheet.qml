@@ -70,11 +70,12 @@ BottomSheet {
             }
         }
         Rectangle {
+            objectName: "breakdownDivider"
             Layout.fillWidth: true
             Layout.topMargin: 11.5
             Layout.bottomMargin: 11.5
             implicitHeight: 1
-            color: Theme.hairline
+            color: Theme.outlineVariant
         }
         BreakdownRow {
             objectName: "netTotalRow"

@@ -10,33 +10,47 @@ SectionCard {
 
     required property var view
 
-    component StatPill: Rectangle {
-        id: pill
+    // A pill centred across its line of the wrapping row.
+    component StatPill: Item {
+        id: slot
         property string label
         property string value
         property color tone
-        implicitWidth: pillRow.implicitWidth + 24
-        implicitHeight: pillRow.implicitHeight + 18
-        radius: 8
-        color: Qt.rgba(tone.r, tone.g, tone.b, 0.08)
-        border.width: 1
-        border.color: Qt.rgba(tone.r, tone.g, tone.b, 0.18)
-        Row {
-            id: pillRow
-            anchors.centerIn: parent
-            spacing: 8
-            AppText {
-                text: pill.label
-                font: Theme.font({ size: 12, weight: 900, spacing: 0 })
-                lineHeight: 16
-                color: pill.tone
-            }
-            AppText {
-                objectName: "pillValue"
-                text: pill.value
-                font: Theme.font({ size: 12, weight: 900, spacing: 0 })
-                lineHeight: 16
-                color: Theme.strongText
+        // The height of the header's line; a pill on a later line takes its own.
+        property real slotHeight: 40
+        implicitWidth: pill.implicitWidth
+        implicitHeight: y < slotHeight ? slotHeight : pill.implicitHeight
+        width: implicitWidth
+        height: implicitHeight
+        Rectangle {
+            id: pill
+            objectName: "pill"
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: pillRow.implicitWidth + 24
+            implicitHeight: pillRow.implicitHeight + 18
+            width: implicitWidth
+            height: implicitHeight
+            radius: 8
+            color: Qt.rgba(slot.tone.r, slot.tone.g, slot.tone.b, 0.08)
+            border.width: 1
+            border.color: Qt.rgba(slot.tone.r, slot.tone.g, slot.tone.b, 0.18)
+            Row {
+                id: pillRow
+                anchors.centerIn: parent
+                spacing: 8
+                AppText {
+                    text: slot.label
+                    font: Theme.font({ size: 12, weight: 900, spacing: 0 })
+                    lineHeight: 16
+                    color: slot.tone
+                }
+                AppText {
+                    objectName: "pillValue"
+                    text: slot.value
+                    font: Theme.font({ size: 12, weight: 900, spacing: 0 })
+                    lineHeight: 16
+                    color: Theme.strongText
+                }
             }
         }
     }
@@ -50,6 +64,8 @@ SectionCard {
             Layout.fillWidth: true
             spacing: 10
             Row {
+                id: header
+                objectName: "chartHeader"
                 spacing: 12
                 height: Math.max(40, implicitHeight)
                 Rectangle {
@@ -79,9 +95,9 @@ SectionCard {
                     }
                 }
             }
-            StatPill { objectName: "totalPill"; label: "Total"; value: card.view.chartTotalText; tone: "#1E3A8A" }
-            StatPill { objectName: "averagePill"; label: "Avg"; value: card.view.chartAverageText; tone: "#2196F3" }
-            StatPill { objectName: "peakPill"; label: "Peak"; value: card.view.chartPeakText; tone: "#FF9800" }
+            StatPill { objectName: "totalPill"; slotHeight: header.height; label: "Total"; value: card.view.chartTotalText; tone: "#1E3A8A" }
+            StatPill { objectName: "averagePill"; slotHeight: header.height; label: "Avg"; value: card.view.chartAverageText; tone: "#2196F3" }
+            StatPill { objectName: "peakPill"; slotHeight: header.height; label: "Peak"; value: card.view.chartPeakText; tone: "#FF9800" }
         }
 
         Item {

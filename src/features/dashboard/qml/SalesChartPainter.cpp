@@ -2,7 +2,10 @@
 
 #include "features/dashboard/ChartGeometry.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace tarnvale::dashboard {
 
@@ -54,9 +57,14 @@ void SalesChartPainter::setBuckets(const std::vector<ChartBucket> &buckets)
 
 void SalesChartPainter::paint(QPainter *painter)
 {
+    QFont font(m_fontFamily);
+    font.setPixelSize(ChartGeometry::kLabelPixelSize);
+    font.setWeight(QFont::Bold);
+    const QFontMetricsF metrics(font);
     const ChartGeometry g = chartGeometry(
         std::span<const double>(m_totals.constData(), size_t(m_totals.size())),
-        std::span<const QString>(m_axisLabels.constData(), size_t(m_axisLabels.size())), size());
+        std::span<const QString>(m_axisLabels.constData(), size_t(m_axisLabels.size())), size(),
+        [&metrics](const QString &text) { return std::ceil(metrics.horizontalAdvance(text)); });
     if (!g.drawn)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
@@ -68,16 +76,14 @@ void SalesChartPainter::paint(QPainter *painter)
         painter->drawRoundedRect(band.rect, r, r);
     }
 
-    QFont font(m_fontFamily);
-    font.setPixelSize(ChartGeometry::kLabelPixelSize);
-    font.setWeight(QFont::Bold);
     painter->setFont(font);
     painter->setLayoutDirection(Qt::LeftToRight);
     for (const ChartGeometry::GridLine &line : g.grid) {
         painter->setPen(QPen(ChartGeometry::kGridColour, 1));
         painter->drawLine(line.line);
         painter->setPen(ChartGeometry::kLabelColour);
-        painter->drawText(line.labelBox, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, line.label);
+        painter->drawText(line.labelBox,
+                          Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, line.label);
     }
 
     painter->setPen(Qt::NoPen);
@@ -88,7 +94,8 @@ void SalesChartPainter::paint(QPainter *painter)
 
     painter->setPen(ChartGeometry::kLabelColour);
     for (const ChartGeometry::AxisLabel &label : g.labels)
-        painter->drawText(label.box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label.text);
+        painter->drawText(label.box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                          label.text);
 }
 
 } // namespace tarnvale::dashboard

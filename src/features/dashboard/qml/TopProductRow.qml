@@ -62,10 +62,11 @@ Item {
         }
     }
     Rectangle {
+        objectName: "productDivider"
         anchors.top: parent.top
         width: parent.width
         height: 1
-        color: Theme.hairline
+        color: Theme.outlineVariant
         visible: row.index > 0
     }
 }
