@@ -15,6 +15,9 @@ const char *const kSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
 PRAGMA foreign_keys=ON;
+-- Pages read straight from the file's mapping, not copied in by a call each
+-- (half the work of a large sales answer); they count in the resident size
+-- as page cache, not as the service's own memory.
 PRAGMA mmap_size=1073741824;
 CREATE TABLE IF NOT EXISTS owners (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
     name TEXT NOT NULL, role TEXT, password_hash TEXT NOT NULL);
