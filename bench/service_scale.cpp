@@ -7,7 +7,7 @@
 // buffer, a plain body counted as it passes) so that it keeps pace with the
 // socket and the figures are the service's. Each figure is the median of
 // several runs; given a second binary (the service before a change), both
-// are measured side by side.
+// are measured side by side, their runs taken in turn.
 //   service_scale SERVICE_BINARY [BASELINE_BINARY] [RUNS]
 #include <QCoreApplication>
 #include <QDateTime>
@@ -394,8 +394,13 @@ int main(int argc, char *argv[])
                           {"all four tills at once", 4, false},
                           {"all four tills at once, gzip", 4, true}};
     std::map<std::pair<std::string, std::string>, double> times; // (service, answer) → ms
+    // Every service is started (and seeded) alone first; then each run of
+    // each answer is measured on one service after the other, so that both
+    // see the machine as it is at that moment.
+    std::vector<std::unique_ptr<Service>> services;
     for (const auto &[label, binary] : binaries) {
-        Service s;
+        services.push_back(std::make_unique<Service>());
+        Service &s = *services.back();
         if (!start(s, binary)) {
             std::fprintf(stderr, "%s: the service did not start or sign-in failed\n", label);
             return 1;
@@ -403,38 +408,47 @@ int main(int argc, char *argv[])
         const Resident seeded = residentMb(s.process.processId());
         std::printf("%-7s seeding two years of demo history: %.2f s, resident %.1f MB (own %.1f MB)\n", label,
                     s.seedSeconds, seeded.all, seeded.anon);
-        for (const Case &c : cases) {
-            std::vector<Figures> got;
-            int incomplete = 0;
-            for (int r = 0; r < runs; ++r) {
-                got.push_back(measure(s, window, c.branches, c.gzip));
-                incomplete += got.back().incomplete;
-            }
-            const auto med = [&got](double Figures::*field) {
+    }
+    std::map<std::pair<size_t, int>, std::vector<Figures>> got; // (service, answer) → runs
+    for (int c = 0; c < int(std::size(cases)); ++c)
+        for (int r = 0; r < runs; ++r)
+            for (size_t i = 0; i < services.size(); ++i)
+                got[{i, c}].push_back(measure(*services[i], window, cases[c].branches, cases[c].gzip));
+    for (size_t i = 0; i < services.size(); ++i) {
+        const char *label = binaries[i].first;
+        for (int c = 0; c < int(std::size(cases)); ++c) {
+            const std::vector<Figures> &runsOf = got[{i, c}];
+            const auto med = [&runsOf](double Figures::*field) {
                 std::vector<double> v;
-                for (const Figures &f : got)
+                for (const Figures &f : runsOf)
                     v.push_back(f.*field);
                 return median(v);
             };
-            const auto top = [&got](double Figures::*field) {
+            const auto top = [&runsOf](double Figures::*field) {
                 double most = 0;
-                for (const Figures &f : got)
+                for (const Figures &f : runsOf)
                     most = std::max(most, f.*field);
                 return most;
             };
+            int incomplete = 0;
+            for (const Figures &f : runsOf)
+                incomplete += f.incomplete;
             const double ms = med(&Figures::ms);
-            times[{label, c.name}] = ms;
-            std::printf("%-7s %-30s %8lld %8.1f %8.1f %8.1f %9.1f %9.1f %8.1f %8.1f %8.1f\n", label, c.name,
-                        (long long)got.front().records, med(&Figures::wireMb), med(&Figures::jsonMb), ms,
-                        med(&Figures::wireMb) / (ms / 1000.0), med(&Figures::jsonMb) / (ms / 1000.0),
-                        top(&Figures::growthMb), top(&Figures::anonGrowthMb), med(&Figures::smallMs));
+            times[{label, cases[c].name}] = ms;
+            std::printf("%-7s %-30s %8lld %8.1f %8.1f %8.1f %9.1f %9.1f %8.1f %8.1f %8.1f\n", label,
+                        cases[c].name, (long long)runsOf.front().records, med(&Figures::wireMb),
+                        med(&Figures::jsonMb), ms, med(&Figures::wireMb) / (ms / 1000.0),
+                        med(&Figures::jsonMb) / (ms / 1000.0), top(&Figures::growthMb),
+                        top(&Figures::anonGrowthMb), med(&Figures::smallMs));
             if (incomplete > 0)
                 std::printf(
                     "        ^ %d answers did not arrive whole (status other than 200, or cut short)\n",
                     incomplete);
         }
-        s.process.terminate();
-        s.process.waitForFinished(10000);
+    }
+    for (const auto &s : services) {
+        s->process.terminate();
+        s->process.waitForFinished(10000);
     }
     if (binaries.size() == 2) {
         std::printf("\nto the last byte, before / after:");
