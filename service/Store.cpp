@@ -61,6 +61,11 @@ std::optional<QString> orNull(const QString &text)
     return text.isEmpty() ? std::nullopt : std::optional(text);
 }
 
+std::optional<std::string_view> orNull(std::string_view text)
+{
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
 Owner ownerFrom(const Statement &q)
 {
     return {q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
@@ -348,8 +353,9 @@ qint64 Store::addSale(const Sale &s)
             "service, delivery, other, refunded, cashier, payment_method, payment_status, order_type, "
             "sale_status, lines) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bind(row.id, s.branchId, s.createdMs, row.serial, int(s.refund), s.total, s.subtotal, s.discount,
-              s.gst, s.service, s.delivery, s.other, s.refunded, orNull(s.cashier), orNull(s.paymentMethod),
-              orNull(s.paymentStatus), orNull(s.orderType), orNull(s.saleStatus), std::string_view(lines))
+              s.gst, s.service, s.delivery, s.other, s.refunded, orNull(row.cashier),
+              orNull(row.paymentMethod), orNull(row.paymentStatus), orNull(row.orderType),
+              orNull(row.saleStatus), row.lines)
         .exec();
     m_db.query("INSERT INTO sale_texts (id, json) VALUES (?, ?)").bind(row.id, text.text()).exec();
     m_lastSaleId = row.id;
