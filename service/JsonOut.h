@@ -70,6 +70,12 @@ public:
     // piece by piece: clearing keeps the buffer and the place in the JSON.
     std::string_view text() const { return m_out; }
     void clearText() { m_out.clear(); }
+    // Starts a new JSON text, keeping the buffer.
+    void restart()
+    {
+        m_out.clear();
+        m_needComma = false;
+    }
 
 private:
     JsonOut &open(char bracket)

@@ -344,8 +344,8 @@ qint64 Store::addSale(const Sale &s)
     row.orderType = orderType;
     row.saleStatus = saleStatus;
     row.lines = lines;
-    JsonOut text;
-    text.reserve(1024);
+    JsonOut &text = m_saleText;
+    text.restart();
     speller.spelling.sale(text, row, speller.names);
 
     m_db.query(

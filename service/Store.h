@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonOut.h"
 #include "Sql.h"
 
 #include <QString>
@@ -270,6 +271,7 @@ private:
     std::optional<qint64> m_lastSaleId;
     // How each branch's sales are spelled, kept while branches and products stay as they are.
     std::map<QString, std::shared_ptr<const SaleSpeller>> m_spellers;
+    JsonOut m_saleText; // the buffer a sale is spelled in
 };
 
 } // namespace tarnvale::service
