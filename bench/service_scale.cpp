@@ -3,9 +3,11 @@
 // the application's widest window (five years, so every sale the demo holds)
 // timed to the last byte on a plain HTTP/1.1 connection, with the bytes that
 // actually arrived, the service's resident memory while it sends, and how
-// long a small request waits meanwhile. Each figure is the median of
+// long a small request waits meanwhile. The reader is lean (one fixed
+// buffer, a plain body counted as it passes) so that it keeps pace with the
+// socket and the figures are the service's. Each figure is the median of
 // several runs; given a second binary (the service before a change), both
-// are measured side by side.
+// are measured side by side, their runs taken in turn.
 //   service_scale SERVICE_BINARY [BASELINE_BINARY] [RUNS]
 #include <QCoreApplication>
 #include <QDateTime>
@@ -22,27 +24,91 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-double residentMb(qint64 pid)
+struct Resident {
+    double all = -1; // VmRSS: with pages of files the service maps (its database)
+    double anon = -1; // RssAnon: the service's own memory
+};
+
+Resident residentMb(qint64 pid)
 {
+    Resident r;
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
+        return r;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const auto mb
+            = [&line](int at) { return line.mid(at).trimmed().split(' ').front().toDouble() / 1024.0; };
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return -1;
+            r.all = mb(6);
+        else if (line.startsWith("RssAnon:"))
+            r.anon = mb(8);
+    }
+    return r;
 }
 
-// One HTTP/1.1 exchange read as it arrives: headers, then a body of a known
-// length or in chunks; gzip is undone after the last byte.
+// Counts the sales in a sales answer as it streams past, by the one key
+// each till generation writes once a sale (and nowhere else): found in the
+// first bytes, then counted across piece boundaries.
+class RecordCounter {
+public:
+    void feed(const char *data, size_t size)
+    {
+        if (m_key.empty()) {
+            if (m_none)
+                return;
+            m_head.append(data, size);
+            for (std::string_view key : {"\"serial_number\":", "\"externalId\":", "\"service_fee\":"})
+                if (m_head.find(key) != std::string::npos)
+                    m_key = key;
+            if (m_key.empty()) {
+                m_none = m_head.size() >= 64 * 1024; // no sale starts that late: none at all
+                return;
+            }
+            data = m_head.data();
+            size = m_head.size();
+        }
+        // A key split over the last piece's end and this one's start.
+        std::string joint = m_tail + std::string(data, std::min(size, m_key.size() - 1));
+        for (size_t at = joint.find(m_key); at != std::string::npos && at < m_tail.size();
+             at = joint.find(m_key, at + 1))
+            ++m_count;
+        const char *end = data + size;
+        for (const char *at = data;
+             (at = static_cast<const char *>(memmem(at, size_t(end - at), m_key.data(), m_key.size())));
+             at += m_key.size())
+            ++m_count;
+        const size_t keep = std::min(size, m_key.size() - 1);
+        m_tail.assign(end - keep, keep);
+        if (!m_head.empty())
+            m_head = std::string(); // scanned once
+    }
+    qint64 count() const { return m_count; }
+
+private:
+    std::string_view m_key;
+    std::string m_head, m_tail;
+    qint64 m_count = 0;
+    bool m_none = false;
+};
+
+// One HTTP/1.1 exchange read as it arrives, through one fixed buffer: the
+// headers, then a body of a known length or in chunks, its framing undone
+// as the bytes come. A plain sales body is counted as it passes (never held
+// whole, so the reader keeps pace with the socket); a gzip body is kept as
+// it came and undone after the last byte, outside the timed window.
 class Exchange {
 public:
-    Exchange(quint16 port, const QByteArray &request) : m_request(request)
+    Exchange(quint16 port, const QByteArray &request, bool streamed = false)
+        : m_request(request), m_streamed(streamed), m_piece(256 * 1024)
     {
         QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { read(); });
         QObject::connect(&m_socket, &QTcpSocket::connected, &m_socket, [this] {
@@ -54,9 +120,11 @@ public:
     }
 
     bool done() const { return m_done; }
+    bool complete() const { return m_complete; }
     double ms() const { return m_ms; }
     qint64 wireBytes() const { return m_wire; }
     int status() const { return m_status; }
+    // The body as JSON (gzip undone); empty when it was only counted.
     QByteArray body() const
     {
         if (!m_gzip)
@@ -77,61 +145,113 @@ public:
         inflateEnd(&z);
         return out;
     }
+    // Bytes and sales of the JSON body.
+    std::pair<qint64, qint64> jsonSizeAndRecords() const
+    {
+        if (!m_gzip && m_streamed)
+            return {m_bodyBytes, m_records.count()};
+        const QByteArray json = body();
+        RecordCounter records;
+        records.feed(json.constData(), size_t(json.size()));
+        return {json.size(), records.count()};
+    }
 
 private:
     void read()
     {
-        const QByteArray got = m_socket.readAll();
-        m_wire += got.size();
-        m_buffer += got;
-        if (m_status == 0) {
-            const qsizetype end = m_buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QByteArray head = m_buffer.left(end).toLower();
-            m_status = head.mid(9, 3).toInt();
-            m_chunked = head.contains("transfer-encoding: chunked");
-            m_gzip = head.contains("content-encoding: gzip");
-            const qsizetype at = head.indexOf("content-length:");
-            if (at >= 0)
-                m_length = head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            m_buffer.remove(0, end + 4);
-        }
-        if (!m_chunked) {
-            m_body += m_buffer;
-            m_buffer.clear();
-            if (m_body.size() >= m_length)
-                finish();
-            return;
-        }
         for (;;) {
-            const qsizetype line = m_buffer.indexOf("\r\n");
-            if (line < 0)
+            const qint64 got = m_socket.read(m_piece.data(), qint64(m_piece.size()));
+            if (got <= 0)
                 return;
-            bool ok = false;
-            const qint64 size = m_buffer.left(line).toLongLong(&ok, 16);
-            if (m_buffer.size() < line + 2 + size + 2)
-                return;
-            if (size == 0)
-                return finish();
-            m_body += m_buffer.mid(line + 2, size);
-            m_buffer.remove(0, line + 2 + size + 2);
+            m_wire += got;
+            take(m_piece.data(), got);
         }
     }
+
+    void take(const char *data, qint64 size)
+    {
+        while (size > 0 && !m_complete) {
+            if (m_status == 0) {
+                m_head.append(data, size);
+                const qsizetype end = m_head.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const QByteArray head = m_head.left(end).toLower();
+                const QByteArray rest = m_head.mid(end + 4);
+                m_status = head.mid(9, 3).toInt();
+                m_chunked = head.contains("transfer-encoding: chunked");
+                m_gzip = head.contains("content-encoding: gzip");
+                const qsizetype at = head.indexOf("content-length:");
+                if (at >= 0)
+                    m_length = head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                m_head.clear();
+                if (!m_chunked && m_length <= 0)
+                    return finish();
+                return take(rest.constData(), rest.size());
+            }
+            if (!m_chunked) {
+                const qint64 n = std::min(size, m_length - m_bodyBytes);
+                keep(data, n);
+                if (m_bodyBytes >= m_length)
+                    finish();
+                return;
+            }
+            if (m_chunkLeft > 0) { // inside a chunk's data
+                const qint64 n = std::min(size, m_chunkLeft);
+                keep(data, n);
+                m_chunkLeft -= n;
+                data += n;
+                size -= n;
+                continue;
+            }
+            // A chunk's size line, or the line ending a chunk's data.
+            const char c = *data++;
+            --size;
+            if (c != '\n') {
+                m_line += c;
+                continue;
+            }
+            const QByteArray line = m_line.trimmed();
+            m_line.clear();
+            if (line.isEmpty()) {
+                if (m_lastChunk)
+                    finish(); // the empty line after the last chunk
+                continue;
+            }
+            bool ok = false;
+            m_chunkLeft = line.split(';').front().toLongLong(&ok, 16);
+            if (!ok)
+                return finish(); // not HTTP as this reader knows it
+            m_lastChunk = m_chunkLeft == 0;
+        }
+    }
+
+    void keep(const char *data, qint64 size)
+    {
+        m_bodyBytes += size;
+        if (m_streamed && !m_gzip)
+            m_records.feed(data, size_t(size));
+        else
+            m_body.append(data, size);
+    }
+
     void finish()
     {
         m_ms = double(m_clock.nsecsElapsed()) / 1e6;
-        m_done = true;
+        m_complete = m_done = true;
         m_socket.disconnectFromHost();
     }
 
     QTcpSocket m_socket;
     QByteArray m_request;
+    bool m_streamed;
+    std::vector<char> m_piece;
     QElapsedTimer m_clock;
-    QByteArray m_buffer, m_body;
-    qint64 m_wire = 0, m_length = -1;
+    QByteArray m_head, m_line, m_body;
+    RecordCounter m_records;
+    qint64 m_wire = 0, m_length = -1, m_bodyBytes = 0, m_chunkLeft = 0;
     int m_status = 0;
-    bool m_chunked = false, m_gzip = false, m_done = false;
+    bool m_chunked = false, m_gzip = false, m_lastChunk = false, m_done = false, m_complete = false;
     double m_ms = 0;
 };
 
@@ -143,14 +263,15 @@ struct Service {
 };
 
 // Runs the event loop until every exchange is done (or a minute has gone),
-// sampling the service's resident memory; returns the highest sample.
-double runAll(const std::vector<Exchange *> &exchanges, qint64 pid)
+// sampling the service's resident memory; returns the highest samples.
+Resident runAll(const std::vector<Exchange *> &exchanges, qint64 pid)
 {
-    double peak = residentMb(pid);
+    Resident peak = residentMb(pid);
     QEventLoop loop;
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, &loop, [&] {
-        peak = std::max(peak, residentMb(pid));
+        const Resident now = residentMb(pid);
+        peak = {std::max(peak.all, now.all), std::max(peak.anon, now.anon)};
         if (std::all_of(exchanges.begin(), exchanges.end(), [](Exchange *e) { return e->done(); }))
             loop.quit();
     });
@@ -197,31 +318,24 @@ double median(std::vector<double> v)
 }
 
 struct Figures {
-    double ms = 0, wireMb = 0, jsonMb = 0, growthMb = 0, smallMs = 0;
+    double ms = 0, wireMb = 0, jsonMb = 0, growthMb = 0, anonGrowthMb = 0, smallMs = 0;
     qint64 records = 0;
+    int incomplete = 0; // answers cut short or refused
 };
 
 const char *const kBranches[] = {"br_quay", "br_market", "br_airport", "br_bakery"};
-
-qint64 recordsIn(const QByteArray &json)
-{
-    qint64 n = 0;
-    for (const char *key : {"\"serial_number\":", "\"externalId\":", "\"saleStatus\":"})
-        n += json.count(key);
-    return n;
-}
 
 // `branches` sales answers over the five-year window at once, and one small
 // request sent just after them.
 Figures measure(Service &s, const QByteArray &window, int branches, bool gzip)
 {
     Figures f;
-    const double before = residentMb(s.process.processId());
+    const Resident before = residentMb(s.process.processId());
     std::vector<std::unique_ptr<Exchange>> sales;
     std::vector<Exchange *> all;
     for (int i = 0; i < branches; ++i) {
         sales.push_back(std::make_unique<Exchange>(
-            s.port, get(s, "/sales/branch/" + QByteArray(kBranches[i]) + window, gzip)));
+            s.port, get(s, "/sales/branch/" + QByteArray(kBranches[i]) + window, gzip), true));
         all.push_back(sales.back().get());
     }
     std::unique_ptr<Exchange> small;
@@ -232,15 +346,17 @@ Figures measure(Service &s, const QByteArray &window, int branches, bool gzip)
     QEventLoop settle;
     QTimer::singleShot(25, &settle, &QEventLoop::quit);
     settle.exec();
-    const double peak = runAll(all, s.process.processId());
+    const Resident peak = runAll(all, s.process.processId());
     for (const auto &e : sales) {
         f.ms = std::max(f.ms, e->ms());
         f.wireMb += double(e->wireBytes()) / 1e6;
-        const QByteArray json = e->body();
-        f.jsonMb += double(json.size()) / 1e6;
-        f.records += recordsIn(json);
+        const auto [bytes, records] = e->jsonSizeAndRecords();
+        f.jsonMb += double(bytes) / 1e6;
+        f.records += records;
+        f.incomplete += e->complete() && e->status() == 200 ? 0 : 1;
     }
-    f.growthMb = peak - before;
+    f.growthMb = peak.all - before.all;
+    f.anonGrowthMb = peak.anon - before.anon;
     f.smallMs = small ? small->ms() : -1;
     return f;
 }
@@ -264,45 +380,88 @@ int main(int argc, char *argv[])
         + "&end=" + now.addDays(1).toString(Qt::ISODateWithMs).toLatin1();
     std::printf("window: the five years to %s (the demo holds two years of history, so every sale)\n",
                 qPrintable(now.addDays(1).toString(Qt::ISODate)));
-    std::printf("median of %d runs each; MB = 10^6 bytes; 'wire' is what arrived on the socket\n\n", runs);
-    std::printf("%-7s %-34s %9s %9s %9s %9s %9s %10s %10s\n", "service", "answer", "records", "wire MB",
-                "JSON MB", "ms", "MB/s", "RSS +MB", "small ms");
+    std::printf("median of %d runs each; MB = 10^6 bytes; 'wire' is what arrived on the socket\n", runs);
+    std::printf("ms: from the connection being made to the last byte of the last answer's body\n\n");
+    std::printf("%-7s %-30s %8s %8s %8s %8s %9s %9s %8s %8s %8s\n", "service", "answer", "records", "wire MB",
+                "JSON MB", "ms", "wire MB/s", "JSON MB/s", "RSS +MB", "anon +MB", "small ms");
+    struct Case {
+        const char *name;
+        int branches;
+        bool gzip;
+    };
+    const Case cases[] = {{"Quay Street sales", 1, false},
+                          {"Quay Street sales, gzip", 1, true},
+                          {"all four tills at once", 4, false},
+                          {"all four tills at once, gzip", 4, true}};
+    std::map<std::pair<std::string, std::string>, double> times; // (service, answer) → ms
+    // Every service is started (and seeded) alone first; then each run of
+    // each answer is measured on one service after the other, so that both
+    // see the machine as it is at that moment.
+    std::vector<std::unique_ptr<Service>> services;
     for (const auto &[label, binary] : binaries) {
-        Service s;
+        services.push_back(std::make_unique<Service>());
+        Service &s = *services.back();
         if (!start(s, binary)) {
             std::fprintf(stderr, "%s: the service did not start or sign-in failed\n", label);
             return 1;
         }
-        std::printf("%-7s seeding two years of demo history: %.2f s, resident %.1f MB\n", label,
-                    s.seedSeconds, residentMb(s.process.processId()));
-        struct Case {
-            const char *name;
-            int branches;
-            bool gzip;
-        };
-        for (const Case &c :
-             {Case{"Quay Street sales", 1, false}, Case{"Quay Street sales, gzip", 1, true},
-              Case{"all four tills at once", 4, false}, Case{"all four tills at once, gzip", 4, true}}) {
-            std::vector<Figures> got;
-            for (int r = 0; r < runs; ++r)
-                got.push_back(measure(s, window, c.branches, c.gzip));
-            const auto med = [&got](double Figures::*field) {
+        const Resident seeded = residentMb(s.process.processId());
+        std::printf("%-7s seeding two years of demo history: %.2f s, resident %.1f MB (own %.1f MB)\n", label,
+                    s.seedSeconds, seeded.all, seeded.anon);
+    }
+    std::map<std::pair<size_t, int>, std::vector<Figures>> got; // (service, answer) → runs
+    for (int c = 0; c < int(std::size(cases)); ++c)
+        for (int r = 0; r < runs; ++r)
+            for (size_t i = 0; i < services.size(); ++i)
+                got[{i, c}].push_back(measure(*services[i], window, cases[c].branches, cases[c].gzip));
+    for (size_t i = 0; i < services.size(); ++i) {
+        const char *label = binaries[i].first;
+        for (int c = 0; c < int(std::size(cases)); ++c) {
+            const std::vector<Figures> &runsOf = got[{i, c}];
+            const auto med = [&runsOf](double Figures::*field) {
                 std::vector<double> v;
-                for (const Figures &f : got)
+                for (const Figures &f : runsOf)
                     v.push_back(f.*field);
                 return median(v);
             };
+            const auto top = [&runsOf](double Figures::*field) {
+                double most = 0;
+                for (const Figures &f : runsOf)
+                    most = std::max(most, f.*field);
+                return most;
+            };
+            int incomplete = 0;
+            for (const Figures &f : runsOf)
+                incomplete += f.incomplete;
             const double ms = med(&Figures::ms);
-            std::printf("%-7s %-34s %9lld %9.1f %9.1f %9.1f %9.1f %10.1f %10.1f\n", label, c.name,
-                        (long long)got.front().records, med(&Figures::wireMb), med(&Figures::jsonMb), ms,
-                        med(&Figures::wireMb) / (ms / 1000.0), med(&Figures::growthMb),
-                        med(&Figures::smallMs));
+            times[{label, cases[c].name}] = ms;
+            std::printf("%-7s %-30s %8lld %8.1f %8.1f %8.1f %9.1f %9.1f %8.1f %8.1f %8.1f\n", label,
+                        cases[c].name, (long long)runsOf.front().records, med(&Figures::wireMb),
+                        med(&Figures::jsonMb), ms, med(&Figures::wireMb) / (ms / 1000.0),
+                        med(&Figures::jsonMb) / (ms / 1000.0), top(&Figures::growthMb),
+                        top(&Figures::anonGrowthMb), med(&Figures::smallMs));
+            if (incomplete > 0)
+                std::printf(
+                    "        ^ %d answers did not arrive whole (status other than 200, or cut short)\n",
+                    incomplete);
         }
-        s.process.terminate();
-        s.process.waitForFinished(10000);
+    }
+    for (const auto &s : services) {
+        s->process.terminate();
+        s->process.waitForFinished(10000);
+    }
+    if (binaries.size() == 2) {
+        std::printf("\nto the last byte, before / after:");
+        for (const Case &c : cases)
+            std::printf("%s %s %.1fx", &c == cases ? "" : ";", c.name,
+                        times[{"before", c.name}] / times[{"after", c.name}]);
+        std::printf("\n");
     }
     std::printf(
-        "\nRSS +MB: the service's highest resident memory while answering, above what it held before.\n"
+        "\nRSS +MB: the service's highest resident memory while answering, above what it held before\n"
+        "  (the highest over the runs; the other figures are medians);\n"
+        "  it counts the pages of the database file the service maps, which stay in the page cache.\n"
+        "anon +MB: the same for the service's own memory (RssAnon) alone.\n"
         "small ms: a companies request sent 20 ms after the sales requests, to its last byte.\n");
     return 0;
 }

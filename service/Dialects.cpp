@@ -163,19 +163,62 @@ void accountSections(JsonOut &out, const ShiftFigures &f, const AccountKeys &key
 
 } // namespace
 
+namespace {
+
+// Writes `value` as `width` digits at `at` (years 0 to 9999 and the other
+// fields always fit).
+void put(char *at, unsigned value, int width)
+{
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        at[i] = char('0' + value % 10);
+}
+
+// A time laid out in `pattern` (a copy of the text with the fields' places
+// given): every sale carries one, so without printf.
+std::string layout(std::string pattern, const Civil &c, int year, int month, int day, int hour, int minute,
+                   int second, int milli)
+{
+    char *text = pattern.data();
+    put(text + year, unsigned(c.year), 4);
+    put(text + month, c.month, 2);
+    put(text + day, c.day, 2);
+    put(text + hour, c.hour, 2);
+    put(text + minute, c.minute, 2);
+    put(text + second, c.second, 2);
+    if (milli >= 0)
+        put(text + milli, c.milli, 3);
+    return pattern;
+}
+
+bool fourDigitYear(const Civil &c)
+{
+    return c.year >= 0 && c.year <= 9999;
+}
+
+} // namespace
+
 std::string isoMillisZ(qint64 ms)
 {
-    return format("%04lld-%02u-%02uT%02u:%02u:%02u.%03uZ", ms);
+    const Civil c = civil(ms);
+    if (!fourDigitYear(c))
+        return format("%04lld-%02u-%02uT%02u:%02u:%02u.%03uZ", ms);
+    return layout("0000-00-00T00:00:00.000Z", c, 0, 5, 8, 11, 14, 17, 20);
 }
 
 std::string isoOffset(qint64 ms)
 {
-    return format("%04lld-%02u-%02uT%02u:%02u:%02u+00:00", ms);
+    const Civil c = civil(ms);
+    if (!fourDigitYear(c))
+        return format("%04lld-%02u-%02uT%02u:%02u:%02u+00:00", ms);
+    return layout("0000-00-00T00:00:00+00:00", c, 0, 5, 8, 11, 14, 17, -1);
 }
 
 std::string isoBasic(qint64 ms)
 {
-    return format("%04lld%02u%02uT%02u%02u%02uZ", ms);
+    const Civil c = civil(ms);
+    if (!fourDigitYear(c))
+        return format("%04lld%02u%02uT%02u%02u%02uZ", ms);
+    return layout("00000000T000000Z", c, 0, 4, 6, 9, 11, 13, -1);
 }
 
 void Spelling::beginList(JsonOut &out, ListKind kind) const

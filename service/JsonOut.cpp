@@ -4,47 +4,16 @@
 
 namespace tarnvale::service {
 
-void JsonOut::separate()
-{
-    if (m_needComma)
-        m_out.append(',');
-    m_needComma = true;
-}
-
-JsonOut &JsonOut::open(char bracket)
-{
-    separate();
-    m_out.append(bracket);
-    m_needComma = false;
-    return *this;
-}
-
-JsonOut &JsonOut::close(char bracket)
-{
-    m_out.append(bracket);
-    m_needComma = true;
-    return *this;
-}
-
-JsonOut &JsonOut::key(std::string_view name)
-{
-    separate();
-    string(name);
-    m_out.append(':');
-    m_needComma = false;
-    return *this;
-}
-
 void JsonOut::string(std::string_view text)
 {
     static const char hex[] = "0123456789abcdef";
-    m_out.append('"');
+    m_out += '"';
     size_t plain = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x20 && c != '"' && c != '\\')
             continue;
-        m_out.append(text.data() + plain, qsizetype(i - plain));
+        m_out.append(text.data() + plain, i - plain);
         plain = i + 1;
         switch (c) {
         case '"':
@@ -64,19 +33,12 @@ void JsonOut::string(std::string_view text)
             break;
         default:
             m_out.append("\\u00");
-            m_out.append(hex[c >> 4]);
-            m_out.append(hex[c & 15]);
+            m_out += hex[c >> 4];
+            m_out += hex[c & 15];
         }
     }
-    m_out.append(text.data() + plain, qsizetype(text.size() - plain));
-    m_out.append('"');
-}
-
-JsonOut &JsonOut::value(std::string_view text)
-{
-    separate();
-    string(text);
-    return *this;
+    m_out.append(text.data() + plain, text.size() - plain);
+    m_out += '"';
 }
 
 JsonOut &JsonOut::value(const QString &text)
@@ -90,7 +52,7 @@ JsonOut &JsonOut::value(qint64 number)
     separate();
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    m_out.append(digits, qsizetype(end - digits));
+    m_out.append(digits, size_t(end - digits));
     return *this;
 }
 
@@ -108,48 +70,43 @@ JsonOut &JsonOut::null()
     return *this;
 }
 
-void JsonOut::writeCents(QByteArray &out, qint64 cents)
+void JsonOut::writeCents(std::string &out, qint64 cents)
 {
+    char digits[32];
+    char *at = digits;
+    quint64 magnitude = quint64(cents);
     if (cents < 0) {
-        out.append('-');
-        cents = -cents;
+        *at++ = '-';
+        magnitude = 0 - magnitude;
     }
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, cents / 100).ptr;
-    out.append(digits, qsizetype(end - digits));
-    out.append('.');
-    out.append(char('0' + (cents % 100) / 10));
-    out.append(char('0' + cents % 10));
-}
-
-JsonOut &JsonOut::money(qint64 cents)
-{
-    separate();
-    writeCents(m_out, cents);
-    return *this;
+    at = std::to_chars(at, digits + sizeof digits, magnitude / 100).ptr;
+    *at++ = '.';
+    *at++ = char('0' + magnitude % 100 / 10);
+    *at++ = char('0' + magnitude % 10);
+    out.append(digits, size_t(at - digits));
 }
 
 std::string JsonOut::centsText(qint64 cents)
 {
-    QByteArray out;
+    std::string out;
     writeCents(out, cents);
-    return out.toStdString();
+    return out;
 }
 
 JsonOut &JsonOut::moneyText(qint64 cents)
 {
     separate();
-    m_out.append('"');
+    m_out += '"';
     writeCents(m_out, cents);
-    m_out.append('"');
+    m_out += '"';
     return *this;
 }
 
-JsonOut &JsonOut::raw(std::string_view json)
+QByteArray JsonOut::take()
 {
-    separate();
-    m_out.append(json.data(), qsizetype(json.size()));
-    return *this;
+    QByteArray out(m_out.data(), qsizetype(m_out.size()));
+    m_out = std::string();
+    return out;
 }
 
 } // namespace tarnvale::service

@@ -99,8 +99,8 @@ void Reports::sales(const QString &branchId, const QHttpServerRequest &request,
     if (!asked)
         return refused.write(std::move(responder));
     const auto &[branch, window] = *asked;
-    SalesStream::start(m_store, branch, window, namesOf(m_store, branch.companyId),
-                       SalesStream::acceptsGzip(request.value("Accept-Encoding")), responder);
+    SalesStream::start(m_store, branch, window, SalesStream::acceptsGzip(request.value("Accept-Encoding")),
+                       responder);
 }
 
 ShiftFigures Reports::figuresOf(const Shift &shift)

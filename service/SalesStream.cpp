@@ -21,20 +21,19 @@ bool SalesStream::acceptsGzip(const QByteArray &acceptEncoding)
     return false;
 }
 
-void SalesStream::start(Store &store, const Branch &branch, Window window, ProductNames names, bool gzip,
+void SalesStream::start(Store &store, const Branch &branch, Window window, bool gzip,
                         QHttpServerResponder &responder)
 {
-    auto *stream = new SalesStream(store, branch, window, std::move(names), gzip, responder);
+    auto *stream = new SalesStream(store, branch, window, gzip, responder);
     stream->pump();
 }
 
-SalesStream::SalesStream(Store &store, const Branch &branch, Window window, ProductNames names, bool gzip,
+SalesStream::SalesStream(Store &store, const Branch &branch, Window window, bool gzip,
                          QHttpServerResponder &responder)
     : m_store(store),
       m_branch(branch),
       m_spelling(m_branch),
       m_window(window),
-      m_names(std::move(names)),
       m_pending(std::move(responder)),
       m_newestFirst(branch.dialect != Dialect::Legacy), // the legacy till lists oldest first
       m_cursor(Store::firstCursor(window, m_newestFirst))
@@ -89,14 +88,14 @@ void SalesStream::pump()
             }
             if (m_pending.socket()->bytesToWrite() >= kLowWater)
                 break; // the next page when this has gone out
-            const int given
-                = m_store.salesPage(m_branch.id, m_window, m_newestFirst, m_cursor, kPageRows,
-                                    [this](const SaleRow &row) { m_spelling.sale(m_out, row, m_names); });
+            const int given = m_store.salesPage(m_branch.id, m_window, m_newestFirst, m_cursor, kPageRows,
+                                                [this](const SaleText &sale) { m_out.raw(sale.json); });
             m_rows += given;
             const bool last = given < kPageRows;
             if (last)
                 m_spelling.endList(m_out, ListKind::Sales);
-            send(m_out.take(), last);
+            send(m_out.text(), last);
+            m_out.clearText();
             if (last) {
                 writeChunk(nullptr, 0); // the end of the chunked body
                 m_over = true;
@@ -114,14 +113,14 @@ void SalesStream::pump()
     m_pumping = false;
 }
 
-void SalesStream::send(const QByteArray &json, bool last)
+void SalesStream::send(std::string_view json, bool last)
 {
     if (!m_zip) {
-        writeChunk(json.constData(), json.size());
+        writeChunk(json.data(), qint64(json.size()));
         return;
     }
     z_stream &z = *m_zip;
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(json.constData()));
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(json.data()));
     z.avail_in = uInt(json.size());
     char buffer[64 * 1024];
     do {

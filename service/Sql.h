@@ -89,6 +89,7 @@ private:
 
 // An SQLite database with a cache of prepared statements. Every value
 // reaches SQL as a bound parameter; statements are our own constant text.
+// Used from one thread at a time.
 class Database {
 public:
     explicit Database(const QString &path); // throws StoreError

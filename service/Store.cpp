@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include "Dialects.h"
+
 #include <charconv>
 #include <map>
 
@@ -7,12 +9,16 @@ namespace tarnvale::service {
 
 namespace {
 
-constexpr qint64 kSchemaVersion = 3;
+constexpr qint64 kSchemaVersion = 4;
 
 const char *const kSchema = R"sql(
 PRAGMA journal_mode=WAL;
 PRAGMA synchronous=NORMAL;
 PRAGMA foreign_keys=ON;
+-- Pages read straight from the file's mapping, not copied in by a call each
+-- (half the work of a large sales answer); they count in the resident size
+-- as page cache, not as the service's own memory.
+PRAGMA mmap_size=1073741824;
 CREATE TABLE IF NOT EXISTS owners (id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE,
     name TEXT NOT NULL, role TEXT, password_hash TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS tokens (hash BLOB PRIMARY KEY, owner_id TEXT NOT NULL REFERENCES owners(id),
@@ -33,6 +39,9 @@ CREATE TABLE IF NOT EXISTS sales (id INTEGER PRIMARY KEY, branch_id TEXT NOT NUL
     cashier TEXT, payment_method TEXT, payment_status TEXT, order_type TEXT, sale_status TEXT,
     lines TEXT NOT NULL);
 CREATE INDEX IF NOT EXISTS sales_by_time ON sales(branch_id, created_ms);
+-- Each sale as its branch's till spells it, under the sale's id; apart, so
+-- that the figures above stay compact to scan.
+CREATE TABLE IF NOT EXISTS sale_texts (id INTEGER PRIMARY KEY, json TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS shifts (id INTEGER PRIMARY KEY, branch_id TEXT NOT NULL REFERENCES branches(id),
     opened_ms INTEGER NOT NULL, closed_ms INTEGER, cashier TEXT, opening_cash INTEGER NOT NULL,
     cash_variance INTEGER NOT NULL, customers_opening INTEGER NOT NULL, customers_credit INTEGER NOT NULL,
@@ -50,6 +59,11 @@ CREATE TABLE IF NOT EXISTS history (branch_id TEXT PRIMARY KEY REFERENCES branch
 std::optional<QString> orNull(const QString &text)
 {
     return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
+std::optional<std::string_view> orNull(std::string_view text)
+{
+    return text.empty() ? std::nullopt : std::optional(text);
 }
 
 Owner ownerFrom(const Statement &q)
@@ -110,14 +124,20 @@ std::string encodeLines(const std::vector<SaleLine> &lines)
     return out;
 }
 
-qint64 number(std::string_view text)
+std::string utf8(const QString &text)
 {
-    qint64 value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
+    return text.toStdString();
 }
 
 } // namespace
+
+// What spelling a branch's sales takes: the branch and its company's product names.
+struct SaleSpeller {
+    explicit SaleSpeller(Branch b) : branch(std::move(b)), spelling(branch) { }
+    Branch branch;
+    Spelling spelling; // refers to `branch`
+    ProductNames names;
+};
 
 Store::Store(const QString &path) : m_db(path)
 {
@@ -137,6 +157,8 @@ Store::Store(const QString &path) : m_db(path)
     m_db.script(kSchema);
     m_db.script(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
 }
+
+Store::~Store() = default;
 
 std::optional<Owner> Store::ownerByEmail(const QString &email)
 {
@@ -241,6 +263,7 @@ void Store::addBranch(const Branch &b)
                "VALUES (?, ?, ?, ?, ?, ?, ?)")
         .bind(b.id, b.companyId, b.name, b.desktopId, b.status, b.lastSeenMs, int(b.dialect))
         .exec();
+    m_spellers.clear();
 }
 
 void Store::touchBranch(const QString &id, qint64 lastSeenMs)
@@ -253,6 +276,7 @@ void Store::addProduct(const Product &p)
     m_db.query("INSERT INTO products (id, company_id, name, price, cost) VALUES (?, ?, ?, ?, ?)")
         .bind(p.id, p.companyId, p.name, p.priceCents, p.costCents)
         .exec();
+    m_spellers.clear();
 }
 
 std::vector<Product> Store::productsOf(const QString &companyId)
@@ -266,6 +290,21 @@ std::vector<Product> Store::productsOf(const QString &companyId)
     return out;
 }
 
+const SaleSpeller &Store::spellerOf(const QString &branchId)
+{
+    auto found = m_spellers.find(branchId);
+    if (found == m_spellers.end()) {
+        const std::optional<Branch> b = branch(branchId);
+        if (!b)
+            throw StoreError("A sale of an unknown branch: " + branchId.toStdString());
+        auto speller = std::make_shared<SaleSpeller>(*b);
+        for (const Product &p : productsOf(b->companyId))
+            speller->names.emplace(utf8(p.id), utf8(p.name));
+        found = m_spellers.emplace(branchId, std::move(speller)).first;
+    }
+    return *found->second;
+}
+
 qint64 Store::addSale(const Sale &s)
 {
     auto serial = m_serials.find(s.branchId);
@@ -275,15 +314,53 @@ qint64 Store::addSale(const Sale &s)
         last.next();
         serial = m_serials.emplace(s.branchId, last.integer(0)).first;
     }
-    m_db.query("INSERT INTO sales (branch_id, created_ms, serial, refund, total, subtotal, discount, gst, "
-               "service, delivery, other, refunded, cashier, payment_method, payment_status, order_type, "
-               "sale_status, lines) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind(s.branchId, s.createdMs, ++serial->second, int(s.refund), s.total, s.subtotal, s.discount,
-              s.gst, s.service, s.delivery, s.other, s.refunded, orNull(s.cashier), orNull(s.paymentMethod),
-              orNull(s.paymentStatus), orNull(s.orderType), orNull(s.saleStatus),
-              std::string_view(encodeLines(s.lines)))
+    if (!m_lastSaleId) {
+        Statement last = m_db.query("SELECT COALESCE(MAX(id), 0) FROM sales");
+        last.next();
+        m_lastSaleId = last.integer(0);
+    }
+    const SaleSpeller &speller = spellerOf(s.branchId);
+
+    // The row as it will be read back, spelled once now.
+    const std::string lines = encodeLines(s.lines), cashier = utf8(s.cashier), method = utf8(s.paymentMethod),
+                      paymentStatus = utf8(s.paymentStatus), orderType = utf8(s.orderType),
+                      saleStatus = utf8(s.saleStatus);
+    SaleRow row;
+    row.id = *m_lastSaleId + 1;
+    row.serial = serial->second + 1;
+    row.createdMs = s.createdMs;
+    row.refund = s.refund;
+    row.total = s.total;
+    row.subtotal = s.subtotal;
+    row.discount = s.discount;
+    row.gst = s.gst;
+    row.service = s.service;
+    row.delivery = s.delivery;
+    row.other = s.other;
+    row.refunded = s.refunded;
+    row.cashier = cashier;
+    row.paymentMethod = method;
+    row.paymentStatus = paymentStatus;
+    row.orderType = orderType;
+    row.saleStatus = saleStatus;
+    row.lines = lines;
+    JsonOut &text = m_saleText;
+    text.restart();
+    speller.spelling.sale(text, row, speller.names);
+
+    m_db.query(
+            "INSERT INTO sales (id, branch_id, created_ms, serial, refund, total, subtotal, discount, gst, "
+            "service, delivery, other, refunded, cashier, payment_method, payment_status, order_type, "
+            "sale_status, lines) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind(row.id, s.branchId, s.createdMs, row.serial, int(s.refund), s.total, s.subtotal, s.discount,
+              s.gst, s.service, s.delivery, s.other, s.refunded, orNull(row.cashier),
+              orNull(row.paymentMethod), orNull(row.paymentStatus), orNull(row.orderType),
+              orNull(row.saleStatus), row.lines)
         .exec();
-    return m_db.lastInsertId();
+    m_db.query("INSERT INTO sale_texts (id, json) VALUES (?, ?)").bind(row.id, text.text()).exec();
+    m_lastSaleId = row.id;
+    serial->second = row.serial;
+    return row.id;
 }
 
 void Store::forEachSale(const QString &branchId, Window window, bool newestFirst,
@@ -303,28 +380,43 @@ void Store::forEachSale(const QString &branchId, Window window, bool newestFirst
 }
 
 int Store::salesPage(const QString &branchId, Window window, bool newestFirst, SaleCursor &cursor, int limit,
-                     const std::function<void(const SaleRow &)> &visit)
+                     const std::function<void(const SaleText &)> &visit)
 {
     static const char *const oldest
-        = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
-          "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
-          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? "
-          "AND created_ms >= ?4 AND (created_ms > ?4 OR id > ?5) ORDER BY created_ms, id LIMIT ?6";
+        = "SELECT s.id, s.created_ms, t.json FROM sales s JOIN sale_texts t ON t.id = s.id "
+          "WHERE s.branch_id = ?1 AND s.created_ms >= ?2 AND s.created_ms < ?3 "
+          "AND (s.created_ms > ?2 OR s.id > ?4) ORDER BY s.created_ms, s.id LIMIT ?5";
     static const char *const newest
-        = "SELECT id, serial, created_ms, refund, total, subtotal, discount, gst, service, delivery, other, "
-          "refunded, cashier, payment_method, payment_status, order_type, sale_status, lines FROM sales "
-          "WHERE branch_id = ? AND created_ms >= ? AND created_ms < ? "
-          "AND created_ms <= ?4 AND (created_ms < ?4 OR id < ?5) ORDER BY created_ms DESC, id DESC LIMIT ?6";
-    // The cursor bounds the index range itself (created_ms <= or >= it), so
-    // each page starts where the last one ended instead of walking past it.
+        = "SELECT s.id, s.created_ms, t.json FROM sales s JOIN sale_texts t ON t.id = s.id "
+          "WHERE s.branch_id = ?1 AND s.created_ms >= ?2 AND s.created_ms <= ?3 "
+          "AND (s.created_ms < ?3 OR s.id < ?4) ORDER BY s.created_ms DESC, s.id DESC LIMIT ?5";
+    // The index range starts at the cursor: one bound on each side, the
+    // tighter of the window's and the cursor's, so that SQLite seeks to
+    // where the last page ended (given two bounds on one side it may take
+    // the window's and walk past every row sent before). The index holds
+    // the time and the id, so only the texts are looked up.
     Statement q = m_db.query(newestFirst ? newest : oldest);
-    q.bind(branchId, window.from, window.to, cursor.createdMs, cursor.id, qint64(limit));
+    if (newestFirst) {
+        if (window.to == std::numeric_limits<qint64>::min())
+            return 0; // nothing before the earliest instant
+        const bool cursorInside = cursor.createdMs < window.to;
+        q.bind(branchId, window.from, cursorInside ? cursor.createdMs : window.to - 1,
+               cursorInside ? cursor.id : std::numeric_limits<qint64>::max(), qint64(limit));
+    } else {
+        const bool cursorInside = cursor.createdMs >= window.from;
+        q.bind(branchId, cursorInside ? cursor.createdMs : window.from, window.to,
+               cursorInside ? cursor.id : std::numeric_limits<qint64>::min(), qint64(limit));
+    }
     int given = 0;
-    readSales(q, [&](const SaleRow &row) {
-        visit(row);
-        cursor = {row.createdMs, row.id};
+    SaleText text;
+    while (q.next()) {
+        text.id = q.integer(0);
+        text.createdMs = q.integer(1);
+        text.json = q.view(2);
+        visit(text);
+        cursor = {text.createdMs, text.id};
         ++given;
-    });
+    }
     return given;
 }
 
@@ -351,22 +443,6 @@ void Store::readSales(Statement &q, const std::function<void(const SaleRow &)> &
         row.saleStatus = q.view(16);
         row.lines = q.view(17);
         visit(row);
-    }
-}
-
-void Store::forEachLine(std::string_view encoded, const std::function<void(const LineView &)> &visit)
-{
-    while (!encoded.empty()) {
-        const size_t end = std::min(encoded.find(';'), encoded.size());
-        std::string_view line = encoded.substr(0, end);
-        encoded.remove_prefix(std::min(end + 1, encoded.size()));
-        std::string_view parts[4];
-        for (std::string_view &part : parts) {
-            const size_t star = std::min(line.find('*'), line.size());
-            part = line.substr(0, star);
-            line.remove_prefix(std::min(star + 1, line.size()));
-        }
-        visit({parts[0], number(parts[1]), number(parts[2]), number(parts[3])});
     }
 }
 
@@ -487,6 +563,18 @@ std::vector<Expense> Store::expensesOf(const QString &branchId, Window window)
                        q.isNull(6) ? std::nullopt : std::optional(q.text(6).toUtf8())});
     }
     return out;
+}
+
+void Store::writeInBulk(const std::function<void()> &write)
+{
+    m_db.script("PRAGMA journal_mode=DELETE");
+    try {
+        write();
+    } catch (...) {
+        m_db.script("PRAGMA journal_mode=WAL");
+        throw;
+    }
+    m_db.script("PRAGMA journal_mode=WAL");
 }
 
 std::optional<qint64> Store::historyMark(const QString &branchId)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "JsonOut.h"
 #include "Sql.h"
 
 #include <QString>
 
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -92,6 +95,13 @@ struct SaleRow {
     std::string_view lines; // encoded; see forEachLine
 };
 
+// A stored sale's text: the sale as its branch's till spells it.
+struct SaleText {
+    qint64 id = 0;
+    qint64 createdMs = 0;
+    std::string_view json; // valid only inside the reading callback
+};
+
 struct LineView {
     std::string_view productId;
     qint64 quantity = 0;
@@ -150,11 +160,16 @@ struct Window {
     qint64 to = std::numeric_limits<qint64>::max();
 };
 
+struct SaleSpeller;
+
 // The service's SQLite database.
 class Store {
 public:
     // Opens (creating) the database at `path`. Throws StoreError.
     explicit Store(const QString &path);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
 
     Database &db() { return m_db; }
 
@@ -180,7 +195,10 @@ public:
     void addProduct(const Product &product);
     std::vector<Product> productsOf(const QString &companyId);
 
-    // Stores a sale with the branch's next serial number; returns its id.
+    // Stores a sale with the branch's next serial number, and its text as
+    // the branch's till spells it (a till's spelling never changes, so a
+    // sales answer is its sales' texts joined); returns its id. The branch
+    // and its company's products are those known when the sale is written.
     qint64 addSale(const Sale &sale);
     // The sales (refunds included) created inside `window`, oldest or newest first.
     void forEachSale(const QString &branchId, Window window, bool newestFirst,
@@ -195,12 +213,32 @@ public:
         return newestFirst ? SaleCursor{window.to, std::numeric_limits<qint64>::max()}
                            : SaleCursor{window.from, std::numeric_limits<qint64>::min()};
     }
-    // The next at most `limit` sales after `cursor` (moved on); returns how
-    // many were given. Nothing is held open between pages, so other requests
-    // may use the database in between.
+    // The texts of the next at most `limit` sales after `cursor` (moved on);
+    // returns how many were given. Nothing is held open between pages, so
+    // other requests may use the database in between.
     int salesPage(const QString &branchId, Window window, bool newestFirst, SaleCursor &cursor, int limit,
-                  const std::function<void(const SaleRow &)> &visit);
-    static void forEachLine(std::string_view encoded, const std::function<void(const LineView &)> &visit);
+                  const std::function<void(const SaleText &)> &visit);
+    // Each line of a sale's encoded lines.
+    template <typename Visit> static void forEachLine(std::string_view encoded, Visit &&visit)
+    {
+        const auto number = [](std::string_view text) {
+            qint64 value = 0;
+            std::from_chars(text.data(), text.data() + text.size(), value);
+            return value;
+        };
+        while (!encoded.empty()) {
+            const size_t end = std::min(encoded.find(';'), encoded.size());
+            std::string_view line = encoded.substr(0, end);
+            encoded.remove_prefix(std::min(end + 1, encoded.size()));
+            std::string_view parts[4];
+            for (std::string_view &part : parts) {
+                const size_t star = std::min(line.find('*'), line.size());
+                part = line.substr(0, star);
+                line.remove_prefix(std::min(star + 1, line.size()));
+            }
+            visit(LineView{parts[0], number(parts[1]), number(parts[2]), number(parts[3])});
+        }
+    }
     SalesTotals salesTotals(const QString &branchId, Window window);
     std::vector<MethodTotal> takingsByMethod(const QString &branchId, Window window);
     // Units, revenue and cost of each product sold (refunds left out).
@@ -214,15 +252,26 @@ public:
     void addExpense(const Expense &expense);
     std::vector<Expense> expensesOf(const QString &branchId, Window window);
 
+    // Runs `write`, a large write such as a whole history, through a
+    // rollback journal rather than the write-ahead log: its pages are then
+    // written once, not to the log first and into the database again. The
+    // log is back when it returns. Only while no one else uses the database.
+    void writeInBulk(const std::function<void()> &write);
+
     // How far a branch's history has been written (ms), if at all.
     std::optional<qint64> historyMark(const QString &branchId);
     void setHistoryMark(const QString &branchId, qint64 ms);
 
 private:
     static void readSales(Statement &q, const std::function<void(const SaleRow &)> &visit);
+    const SaleSpeller &spellerOf(const QString &branchId);
 
     Database m_db;
     std::map<QString, qint64> m_serials; // the last serial number of each branch
+    std::optional<qint64> m_lastSaleId;
+    // How each branch's sales are spelled, kept while branches and products stay as they are.
+    std::map<QString, std::shared_ptr<const SaleSpeller>> m_spellers;
+    JsonOut m_saleText; // the buffer a sale is spelled in
 };
 
 } // namespace tarnvale::service

@@ -120,7 +120,9 @@ int main(int argc, char *argv[])
         if (demo)
             DemoData::seed(store, accounts, QDateTime::currentMSecsSinceEpoch());
         History history(store, demo ? DemoData::tills(store) : std::vector<TillProfile>{});
-        history.catchUp(QDateTime::currentMSecsSinceEpoch(), firstDay);
+        // Before anyone can ask: the history since the last run (all of it
+        // on a new database) written in one go.
+        store.writeInBulk([&] { history.catchUp(QDateTime::currentMSecsSinceEpoch(), firstDay); });
 
         QHttpServer server;
         Api api(store, accounts);

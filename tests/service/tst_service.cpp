@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "AppFixture.h"
 #include "DemoData.h"
+#include "Dialects.h"
 #include "History.h"
 #include "ServiceProcess.h"
 #include "Store.h"
@@ -381,8 +382,9 @@ private Q_SLOTS:
                           [&whole](const service::SaleRow &r) { whole.push_back(r.id); });
         auto cursor = service::Store::firstCursor(window, newestFirst);
         for (int pages = 0; pages < 20; ++pages) {
-            const int given = store.salesPage(QStringLiteral("b"), window, newestFirst, cursor, pageRows,
-                                              [&paged](const service::SaleRow &r) { paged.push_back(r.id); });
+            const int given
+                = store.salesPage(QStringLiteral("b"), window, newestFirst, cursor, pageRows,
+                                  [&paged](const service::SaleText &r) { paged.push_back(r.id); });
             if (given < pageRows)
                 break;
         }
@@ -391,6 +393,80 @@ private Q_SLOTS:
             QCOMPARE(whole.size(), size_t(10));
         if (from == 5)
             QCOMPARE(whole.size(), size_t(6)); // 12 is the end, left out
+    }
+
+    // Each sale's text is written once with the sale: it must be what the
+    // branch's till spells for the row as stored (its id and serial, which
+    // pick the till's quirks, and the product names of its company), for
+    // every generation, with branches' sales interleaved and a product added
+    // between sales.
+    void storedSaleTextsAreTheTillsSpellingOfTheRow_data()
+    {
+        QTest::addColumn<int>("dialect");
+        QTest::newRow("current") << int(service::Dialect::Current);
+        QTest::newRow("legacy") << int(service::Dialect::Legacy);
+        QTest::newRow("mixed") << int(service::Dialect::Mixed);
+        QTest::newRow("compact") << int(service::Dialect::Compact);
+    }
+
+    void storedSaleTextsAreTheTillsSpellingOfTheRow()
+    {
+        QFETCH(int, dialect);
+        test::TempFolder dir;
+        service::Store store(dir.file(QStringLiteral("texts.db")));
+        store.addOwner({QStringLiteral("o"), QStringLiteral("o@x"), QStringLiteral("O"), QString(),
+                        QStringLiteral("h")});
+        store.addCompany(
+            {QStringLiteral("c"), QStringLiteral("o"), QStringLiteral("C"), QStringLiteral("CODE")});
+        store.addBranch({QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("Till \"B\""),
+                         QStringLiteral("40213"), QString(), 0, service::Dialect(dialect)});
+        store.addBranch({QStringLiteral("other"), QStringLiteral("c"), QStringLiteral("Other"), QString(),
+                         QString(), 0, service::Dialect::Legacy});
+        store.addProduct({QStringLiteral("p1"), QStringLiteral("c"), QStringLiteral("Tea"), 300, 120});
+        const auto sale = [&store](const QString &branch, qint64 at, bool refund, const QString &product) {
+            service::Sale s;
+            s.branchId = branch;
+            s.createdMs = at;
+            s.refund = refund;
+            s.total = refund ? -300 : 1234 + at;
+            s.refunded = refund ? 300 : 0;
+            s.cashier = QStringLiteral("Ana");
+            s.paymentMethod = at % 3 ? QStringLiteral("card") : QString();
+            s.paymentStatus = QStringLiteral("partially_paid");
+            s.orderType = at % 2 ? QStringLiteral("dine_in") : QString();
+            s.saleStatus = QStringLiteral("completed");
+            s.lines = {{QStringLiteral("p1"), 2, 300, 120}, {product, 1, 450, 200}};
+            store.addSale(s);
+        };
+        // Enough sales that every quirk, picked by the row's id, comes up.
+        for (qint64 i = 0; i < 70; ++i) {
+            sale(QStringLiteral("b"), 1000 * i, i % 9 == 4, QStringLiteral("p2"));
+            if (i % 4 == 1)
+                sale(QStringLiteral("other"), 1000 * i + 1, false, QStringLiteral("p1"));
+            if (i == 40) // the catalogue grows: later sales name the new product
+                store.addProduct(
+                    {QStringLiteral("p2"), QStringLiteral("c"), QStringLiteral("Cake"), 450, 200});
+        }
+
+        const service::Branch branch = *store.branch(QStringLiteral("b"));
+        const service::Spelling spelling(branch);
+        const service::ProductNames names{{"p1", "Tea"}, {"p2", "Cake"}};
+        std::vector<QByteArray> spelled, stored;
+        store.forEachSale(branch.id, {}, true, [&](const service::SaleRow &row) {
+            service::JsonOut out;
+            // Sales written before the product was added do not name it.
+            spelling.sale(out, row, row.createdMs <= 40000 ? service::ProductNames{{"p1", "Tea"}} : names);
+            spelled.push_back(out.take());
+        });
+        auto cursor = service::Store::firstCursor({}, true);
+        while (store.salesPage(branch.id, {}, true, cursor, 16, [&stored](const service::SaleText &t) {
+            stored.push_back(QByteArray(t.json.data(), qsizetype(t.json.size())));
+        }) == 16) { }
+        QCOMPARE(stored.size(), size_t(70));
+        for (size_t i = 0; i < stored.size(); ++i)
+            QCOMPARE(stored[i], spelled[i]);
+        QVERIFY(stored.front().contains("Cake"));
+        QVERIFY(!stored.back().contains("Cake"));
     }
 
     void aDatabaseOfAnotherVersionIsRefused()
