@@ -79,13 +79,14 @@ Item {
             const screen = createTemporaryObject(signInComponent, root)
             fill(screen, { emailField: "a@b.c", passwordField: "secret1" })
             const button = findChild(screen, "loginButton")
+            const before = backend.requestsTo("/auth/login")
             mouseClick(button)
             tryCompare(button, "enabled", false)
             verify(button.loading)
-            const before = backend.requestCount()
             mouseClick(button)
-            compare(backend.requestCount(), before)
             tryCompare(button, "enabled", true, 3000)
+            // A second request would have been on record before the first's answer.
+            compare(backend.requestsTo("/auth/login"), before + 1)
             // The failure was shown, then the error state left.
             tryCompare(host, "text", "Maintenance", 3000)
             verify(host.shown)

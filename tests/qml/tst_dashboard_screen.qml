@@ -5,6 +5,7 @@ import Tarnvale.Theme
 import Tarnvale.Settings
 import Tarnvale.Shell
 import Tarnvale.Dashboard
+import Tarnvale.Company
 
 // The dashboard through the shell and the router, over a scripted service.
 // The cases share one container and run in name order: first without a
@@ -53,8 +54,13 @@ Item {
             const before = backend.requestCount()
             const screen = createTemporaryObject(screenComponent, root, { width: 900, height: 900 })
             mouseClick(item(screen, "refreshButton"))
-            wait(300)
-            compare(backend.requestCount(), before)
+            // A request of the refresh would be on record before this one.
+            backend.reply("GET", "/mobile/companies", 200, "[]")
+            Scope.loadCompanies()
+            tryVerify(() => backend.requestCount() > before, 3000)
+            wait(0)
+            compare(backend.requestCount(), before + 1)
+            compare(backend.requestsTo("/mobile/companies"), 1)
             compare(item(screen, "netSalesText").text, "0.00")
             compare(tileValue(screen, "ordersTile"), "0")
             compare(tileValue(screen, "subtotalTile"), "0.00")

@@ -20,6 +20,7 @@ struct Probe {
     AppFixture f;
     QList<int> delays{0};
     int served = 0;
+    int answered = 0; // loads whose answer has come back, published or not
     std::unique_ptr<ScopedData<QString>> holder;
 
     Probe()
@@ -33,8 +34,9 @@ struct Probe {
         });
         api::ApiClient *client = &f.client();
         holder = std::make_unique<ScopedData<QString>>(
-            f.context->scope(), f.context->preferences(), [client]() -> QCoro::Task<QString> {
+            f.context->scope(), f.context->preferences(), [client, this]() -> QCoro::Task<QString> {
                 const api::ApiResponse r = co_await api::guarded(client->get(QStringLiteral("/probe")));
+                ++answered;
                 co_return r.text;
             });
     }
@@ -53,15 +55,17 @@ private Q_SLOTS:
     {
         Probe p;
         QCOMPARE(p.holder->status(), LoadStatus::loading);
-        p.f.context->scope().invalidateData();
-        QTest::qWait(100); // the request would have been sent by now
-        QCOMPARE(p.requests(), 0);
+        p.f.context->scope().invalidateData(); // unwatched: no load
         p.holder->watch();
         QTRY_COMPARE(p.holder->status(), LoadStatus::ready);
+        // Had the invalidation loaded, its answer would be the first: "v1".
         QCOMPARE(p.value(), QStringLiteral("v1"));
-        p.holder->watch(); // a second watcher changes nothing
-        QTest::qWait(100);
         QCOMPARE(p.requests(), 1);
+        p.holder->watch(); // a second watcher changes nothing...
+        p.holder->reload(); // ...so this reload's answer is the second
+        QTRY_VERIFY(p.settled());
+        QCOMPARE(p.value(), QStringLiteral("v2"));
+        QCOMPARE(p.requests(), 2);
     }
 
     void reloadKeepsWhatIsShownUntilTheOutcome()
@@ -103,8 +107,8 @@ private Q_SLOTS:
         QTRY_COMPARE(p.requests(), 2);
         p.holder->reload(); // fast: "v3"
         QTRY_COMPARE(p.value(), QStringLiteral("v3"));
-        QTest::qWait(600); // the slow answer has arrived by now
-        QCOMPARE(p.value(), QStringLiteral("v3"));
+        QTRY_COMPARE(p.answered, 3); // the slow answer has arrived...
+        QCOMPARE(p.value(), QStringLiteral("v3")); // ...and was dropped
         QCOMPARE(p.holder->status(), LoadStatus::ready);
     }
 
