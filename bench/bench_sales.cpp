@@ -221,6 +221,20 @@ int main(int argc, char **argv)
             loaded = joinNewestFirst(std::move(lists));
         },
         freeLoaded);
+    // The same, split: the answers decoded, then the join alone.
+    std::vector<double> joinTimes;
+    const double decodeOnly = medianMs(
+        kRuns,
+        [&] {
+            std::vector<std::vector<Sale>> lists;
+            for (const QByteArray &body : bodies)
+                lists.push_back(decodeSales(body, window));
+            QElapsedTimer t;
+            t.start();
+            loaded = joinNewestFirst(std::move(lists));
+            joinTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        },
+        freeLoaded);
     const double decodeParallel = medianMs(
         kRuns,
         [&] {
@@ -243,6 +257,8 @@ int main(int argc, char **argv)
         "bytes -> windowed, sorted records: %.1f ms for %zu sales on one thread; %.1f ms with the answers "
         "decoded in parallel (%d threads)\n",
         decode, loaded.size(), decodeParallel, QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("  of which the join of the branches' lists: %.1f ms (in a run of %.1f ms)\n",
+                median(joinTimes), decodeOnly);
     std::printf("ratio to parse only (reused parser): %.2fx; goal <= 3x (to a fresh parser: %.2fx)\n",
                 decode / parseReused, decode / parseFresh);
 
