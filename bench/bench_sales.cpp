@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <simdjson.h>
 
@@ -209,32 +210,39 @@ int main(int argc, char **argv)
         }
     });
 
-    // The previous run's records are freed outside the timing.
+    // The previous run's records are freed outside the timing. Decoding
+    // runs on pool threads, as in the app, so that the parsers they keep
+    // can be counted and then let go with the threads.
     std::vector<Sale> loaded;
     const auto freeLoaded = [&] { std::vector<Sale>().swap(loaded); };
-    const double decode = medianMs(
-        kRuns,
-        [&] {
-            std::vector<std::vector<Sale>> lists;
-            for (const QByteArray &body : bodies)
-                lists.push_back(decodeSales(body, window));
-            loaded = joinNewestFirst(std::move(lists));
-        },
-        freeLoaded);
-    // The same, split: the answers decoded, then the join alone.
+    const auto onPool = [](auto work) { QtConcurrent::run(work).waitForFinished(); };
+    double decode = 0;
+    double decodeOnly = 0;
     std::vector<double> joinTimes;
-    const double decodeOnly = medianMs(
-        kRuns,
-        [&] {
-            std::vector<std::vector<Sale>> lists;
-            for (const QByteArray &body : bodies)
-                lists.push_back(decodeSales(body, window));
-            QElapsedTimer t;
-            t.start();
-            loaded = joinNewestFirst(std::move(lists));
-            joinTimes.push_back(double(t.nsecsElapsed()) / 1e6);
-        },
-        freeLoaded);
+    onPool([&] {
+        decode = medianMs(
+            kRuns,
+            [&] {
+                std::vector<std::vector<Sale>> lists;
+                for (const QByteArray &body : bodies)
+                    lists.push_back(decodeSales(body, window));
+                loaded = joinNewestFirst(std::move(lists));
+            },
+            freeLoaded);
+        // The same, split: the answers decoded, then the join alone.
+        decodeOnly = medianMs(
+            kRuns,
+            [&] {
+                std::vector<std::vector<Sale>> lists;
+                for (const QByteArray &body : bodies)
+                    lists.push_back(decodeSales(body, window));
+                QElapsedTimer t;
+                t.start();
+                loaded = joinNewestFirst(std::move(lists));
+                joinTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+            },
+            freeLoaded);
+    });
     const double decodeParallel = medianMs(
         kRuns,
         [&] {
@@ -244,12 +252,12 @@ int main(int argc, char **argv)
             loaded = joinNewestFirst(std::move(lists));
         },
         freeLoaded);
-    {
+    onPool([&] {
         std::vector<std::vector<Sale>> lists;
         for (const QByteArray &body : bodies)
             lists.push_back(decodeSales(body, window));
         loaded = joinNewestFirst(std::move(lists));
-    }
+    });
     std::printf(
         "simdjson DOM parse only: %.1f ms with one parser reused, %.1f ms with a fresh parser per answer\n",
         parseReused, parseFresh);
@@ -272,6 +280,9 @@ int main(int argc, char **argv)
     view.setSales(list);
     const double indexMs = double(indexTimer.nsecsElapsed()) / 1e6;
     malloc_trim(0);
+    const double rssWithParsers = residentMb();
+    QThreadPool::globalInstance()->waitForDone(); // the pool's threads end, and their parsers with them
+    malloc_trim(0);
     const double rssLoaded = residentMb();
 
     // One keystroke at a time, as typed; then the filters. Each is timed
@@ -280,6 +291,7 @@ int main(int argc, char **argv)
     qsizetype sink = 0;
     std::vector<double> keyTimes;
     const QString typed = QStringLiteral("sn-1 latte");
+    std::vector<std::vector<double>> keyByLength(size_t(typed.size()));
     for (int round = 0; round < kRuns; ++round) {
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             QElapsedTimer t;
@@ -287,6 +299,7 @@ int main(int argc, char **argv)
             view.setSearchText(typed.left(n));
             showOnScreen(view, model, sink);
             keyTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+            keyByLength[size_t(n - 1)].push_back(keyTimes.back());
         }
         view.clearSearch();
         showOnScreen(view, model, sink);
@@ -311,6 +324,17 @@ int main(int argc, char **argv)
         view.clearAll();
         showOnScreen(view, model, sink);
     }
+    // The slowest keystroke of the word as typed, each taken at its median
+    // over the rounds (a single worst time on a busy machine is often a
+    // moment the thread was not running).
+    double slowestKey = 0;
+    qsizetype slowestAt = 0;
+    for (size_t k = 0; k < keyByLength.size(); ++k) {
+        if (median(keyByLength[k]) > slowestKey) {
+            slowestKey = median(keyByLength[k]);
+            slowestAt = qsizetype(k) + 1;
+        }
+    }
     const double meanKey = std::accumulate(keyTimes.begin(), keyTimes.end(), 0.0) / double(keyTimes.size());
     const double meanFilter
         = std::accumulate(filterTimes.begin(), filterTimes.end(), 0.0) / double(filterTimes.size());
@@ -320,6 +344,8 @@ int main(int argc, char **argv)
         "worst %.2f ms (\"latte\" finds %lld); goal <= 5 ms\n",
         kScreenful, list->size(), meanKey, median(keyTimes),
         *std::max_element(keyTimes.begin(), keyTimes.end()), qlonglong(latteCount));
+    std::printf("  slowest keystroke (median over %d rounds): %.2f ms, typing \"%s\"\n", kRuns, slowestKey,
+                qPrintable(typed.left(slowestAt)));
     std::printf("filter change + model update + first %d cards over %zu sales: mean %.2f ms, median %.2f ms, "
                 "worst %.2f ms; goal <= 5 ms\n",
                 kScreenful, list->size(), meanFilter, median(filterTimes),
@@ -327,5 +353,9 @@ int main(int argc, char **argv)
     std::printf(
         "resident memory: %.1f MB at start, %.1f MB with %zu sales loaded and indexed (%.0f bytes a sale)\n",
         rssStart, rssLoaded, list->size(), (rssLoaded - rssStart) * 1024 * 1024 / double(list->size()));
+    std::printf(
+        "  the decoding threads' kept parsers add %.1f MB until those threads end (an idle pool thread "
+        "ends after 30 s)\n",
+        rssWithParsers - rssLoaded);
     return sink == 42 ? 1 : 0; // keeps the screen's work from being optimised away
 }

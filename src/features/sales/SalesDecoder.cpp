@@ -10,9 +10,15 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace tarnvale::sales {
 
@@ -121,10 +127,13 @@ public:
     }
     const Alias *find(std::string_view key) const
     {
-        if (key.size() >= kMaxLength)
+        if (key.empty() || key.size() >= kMaxLength)
             return nullptr;
+        // The last letters tell most aliases of one length apart, so a key
+        // is compared in full with the one alias that ends as it does.
         for (const Alias &a : m_byLength[key.size()])
-            if (a.key == key)
+            if (a.key.back() == key.back() && a.key[a.key.size() / 2] == key[key.size() / 2]
+                && std::memcmp(a.key.data(), key.data(), key.size()) == 0)
                 return &a;
         return nullptr;
     }
@@ -520,6 +529,23 @@ std::string quoteUnholdableNumbers(std::string_view json)
     return out;
 }
 
+// Maps the pages of a large buffer about to be written in full in one
+// call, rather than one page fault per page as the writing reaches them.
+// Only a hint: where the system cannot, the faults happen as before.
+void prefault(void *data, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
 // The parser of this thread, kept from answer to answer: a fresh parser
 // maps its buffers anew for every answer, which costs several times the
 // parse itself. Its buffers grow to the largest answer it has read; after
@@ -655,6 +681,7 @@ std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists)
         total += list.size();
     std::vector<Sale> joined;
     joined.reserve(total);
+    prefault(joined.data(), total * sizeof(Sale));
     std::vector<size_t> heads(lists.size(), 0);
     for (size_t n = 0; n < total; ++n) {
         size_t best = lists.size();
