@@ -1,17 +1,26 @@
 // Sales at scale: 100,000 sales over 10 branches. Prints
 //  - bytes → windowed, newest-first records (decode of every branch answer
-//    and the join), as a ratio to simdjson's DOM merely parsing the same
-//    bytes in the same run (goal: at most 3×);
-//  - one search keystroke and one filter change over the list (goal: at
-//    most 5 ms each);
+//    and the join) on one thread, as a ratio to simdjson's DOM merely
+//    parsing the same bytes with one parser kept warm across answers, in
+//    the same run (goal: at most 3×); a fresh parser per answer and the
+//    answers decoded in parallel (as the loader does) are printed beside it;
+//  - one search keystroke and one filter change over the list, each with
+//    the screen's work that follows it: the list model reset to the new
+//    rows, the summary texts, and the roles of a first screenful of cards
+//    (goal: at most 5 ms each);
 //  - resident memory with the list loaded.
-// Figures only; nothing is asserted. Build it in the release preset.
+// Times are medians over the runs. Figures only; nothing is asserted.
+// Build it in the release preset.
+#include "features/sales/DisplayFormats.h"
 #include "features/sales/SalesDecoder.h"
 #include "features/sales/SalesView.h"
+#include "features/sales/qml/SalesScreenView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <simdjson.h>
 
@@ -19,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <random>
 
 using namespace tarnvale;
@@ -28,7 +38,10 @@ namespace {
 
 constexpr int kBranches = 10;
 constexpr int kSalesPerBranch = 10'000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
+// Cards a grid has made after a reset: 3 columns of 10 rows (what fits on
+// a large screen, with the grid's look-ahead).
+constexpr int kScreenful = 30;
 
 double residentMb()
 {
@@ -114,16 +127,49 @@ QByteArray branchAnswer(int branch, const QDateTime &end, std::mt19937 &rng)
     return out;
 }
 
-template <typename F> double bestMs(int runs, F &&work)
+double median(std::vector<double> v)
 {
-    double best = 1e300;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median time of `work`; `after` (not timed) runs after each.
+template <typename F, typename G> double medianMs(int runs, F &&work, G &&after)
+{
+    std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
         work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        after();
     }
-    return best;
+    return median(times);
+}
+template <typename F> double medianMs(int runs, F &&work)
+{
+    return medianMs(runs, std::forward<F>(work), [] {});
+}
+
+// What the sales screen does after the view has refiltered: the model is
+// reset to the filtered rows, the summary texts are read again, and the
+// grid makes its first screenful of cards, each reading the card's roles.
+void showOnScreen(const SalesView &view, SalesModel &model, qsizetype &sink)
+{
+    const auto &filtered = view.filtered();
+    model.setRows(view.salesList(), std::vector<int>(filtered.begin(), filtered.end()));
+    sink += moneyText(view.filteredTotal()).size();
+    sink += (QString::number(view.filteredCount()) + QStringLiteral(" of ")
+             + QString::number(view.loadedCount()) + QStringLiteral(" orders"))
+                .size();
+    sink += view.paymentStatusEntries().size() + view.orderTypeEntries().size();
+    const int rows = std::min(model.rowCount(), kScreenful);
+    for (int r = 0; r < rows; ++r) {
+        const QModelIndex index = model.index(r);
+        for (int role = 0; role < 10; ++role) // invoice … countText, as a card reads them
+            sink += model.data(index, data::ListModelBase::kFirstRole + role).toString().size();
+    }
 }
 
 } // namespace
@@ -145,9 +191,17 @@ int main(int argc, char **argv)
     std::printf("sales: %d over %d branches, %.1f MB of JSON\n", kBranches * kSalesPerBranch, kBranches,
                 double(bytes) / 1e6);
 
-    // simdjson's DOM, parsing only: a fresh parser per answer (as the
-    // decoder does), and one parser reused (its best case).
-    const double parseFresh = bestMs(kRuns, [&] {
+    // simdjson's DOM, parsing only: one parser kept warm across the answers
+    // (the honest floor), and a fresh parser per answer.
+    simdjson::dom::parser reused;
+    const double parseReused = medianMs(kRuns, [&] {
+        for (const QByteArray &body : bodies) {
+            simdjson::dom::element root;
+            if (reused.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
+                std::abort();
+        }
+    });
+    const double parseFresh = medianMs(kRuns, [&] {
         for (const QByteArray &body : bodies) {
             simdjson::dom::parser parser;
             simdjson::dom::element root;
@@ -155,28 +209,66 @@ int main(int argc, char **argv)
                 std::abort();
         }
     });
-    simdjson::dom::parser reused;
-    const double parseReused = bestMs(kRuns, [&] {
-        for (const QByteArray &body : bodies) {
-            simdjson::dom::element root;
-            if (reused.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
-                std::abort();
-        }
-    });
 
+    // The previous run's records are freed outside the timing. Decoding
+    // runs on pool threads, as in the app, so that the parsers they keep
+    // can be counted and then let go with the threads.
     std::vector<Sale> loaded;
-    const double decode = bestMs(kRuns, [&] {
+    const auto freeLoaded = [&] { std::vector<Sale>().swap(loaded); };
+    const auto onPool = [](auto work) { QtConcurrent::run(work).waitForFinished(); };
+    double decode = 0;
+    double decodeOnly = 0;
+    std::vector<double> joinTimes;
+    onPool([&] {
+        decode = medianMs(
+            kRuns,
+            [&] {
+                std::vector<std::vector<Sale>> lists;
+                for (const QByteArray &body : bodies)
+                    lists.push_back(decodeSales(body, window));
+                loaded = joinNewestFirst(std::move(lists));
+            },
+            freeLoaded);
+        // The same, split: the answers decoded, then the join alone.
+        decodeOnly = medianMs(
+            kRuns,
+            [&] {
+                std::vector<std::vector<Sale>> lists;
+                for (const QByteArray &body : bodies)
+                    lists.push_back(decodeSales(body, window));
+                QElapsedTimer t;
+                t.start();
+                loaded = joinNewestFirst(std::move(lists));
+                joinTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+            },
+            freeLoaded);
+    });
+    const double decodeParallel = medianMs(
+        kRuns,
+        [&] {
+            std::vector<std::vector<Sale>> lists
+                = QtConcurrent::blockingMapped<std::vector<std::vector<Sale>>>(
+                    bodies, [&](const QByteArray &body) { return decodeSales(body, window); });
+            loaded = joinNewestFirst(std::move(lists));
+        },
+        freeLoaded);
+    onPool([&] {
         std::vector<std::vector<Sale>> lists;
         for (const QByteArray &body : bodies)
             lists.push_back(decodeSales(body, window));
         loaded = joinNewestFirst(std::move(lists));
     });
-    std::printf("simdjson DOM parse only: %.1f ms (fresh parser), %.1f ms (reused parser)\n", parseFresh,
-                parseReused);
-    std::printf("bytes -> windowed, sorted records: %.1f ms for %zu sales, one thread\n", decode,
-                loaded.size());
-    std::printf("ratio to parse only: %.2fx (fresh parser), %.2fx (reused parser); goal <= 3x\n",
-                decode / parseFresh, decode / parseReused);
+    std::printf(
+        "simdjson DOM parse only: %.1f ms with one parser reused, %.1f ms with a fresh parser per answer\n",
+        parseReused, parseFresh);
+    std::printf(
+        "bytes -> windowed, sorted records: %.1f ms for %zu sales on one thread; %.1f ms with the answers "
+        "decoded in parallel (%d threads)\n",
+        decode, loaded.size(), decodeParallel, QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("  of which the join of the branches' lists: %.1f ms (in a run of %.1f ms)\n",
+                median(joinTimes), decodeOnly);
+    std::printf("ratio to parse only (reused parser): %.2fx; goal <= 3x (to a fresh parser: %.2fx)\n",
+                decode / parseReused, decode / parseFresh);
 
     bodies.clear();
     bodies.shrink_to_fit();
@@ -188,58 +280,82 @@ int main(int argc, char **argv)
     view.setSales(list);
     const double indexMs = double(indexTimer.nsecsElapsed()) / 1e6;
     malloc_trim(0);
+    const double rssWithParsers = residentMb();
+    QThreadPool::globalInstance()->waitForDone(); // the pool's threads end, and their parsers with them
+    malloc_trim(0);
     const double rssLoaded = residentMb();
 
-    // One keystroke at a time, as typed; then the filters.
-    double worstKey = 0;
-    double sumKey = 0;
+    // One keystroke at a time, as typed; then the filters. Each is timed
+    // with the screen's work that follows it.
+    SalesModel model;
+    qsizetype sink = 0;
+    std::vector<double> keyTimes;
     const QString typed = QStringLiteral("sn-1 latte");
-    int keys = 0;
+    std::vector<std::vector<double>> keyByLength(size_t(typed.size()));
     for (int round = 0; round < kRuns; ++round) {
         for (qsizetype n = 1; n <= typed.size(); ++n) {
             QElapsedTimer t;
             t.start();
             view.setSearchText(typed.left(n));
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            worstKey = std::max(worstKey, ms);
-            sumKey += ms;
-            ++keys;
+            showOnScreen(view, model, sink);
+            keyTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+            keyByLength[size_t(n - 1)].push_back(keyTimes.back());
         }
         view.clearSearch();
+        showOnScreen(view, model, sink);
     }
     view.setSearchText(QStringLiteral("latte"));
     const qsizetype latteCount = view.filteredCount();
     view.clearSearch();
-    double worstFilter = 0;
-    double sumFilter = 0;
-    int changes = 0;
+    std::vector<double> filterTimes;
     for (int round = 0; round < kRuns; ++round) {
         for (const QString &option : view.paymentStatusOptions()) {
             QElapsedTimer t;
             t.start();
             view.setPaymentStatusFilter(option);
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            worstFilter = std::max(worstFilter, ms);
-            sumFilter += ms;
-            ++changes;
+            showOnScreen(view, model, sink);
+            filterTimes.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         QElapsedTimer t;
         t.start();
         view.setOrderTypeFilter(view.orderTypeOptions().front());
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        worstFilter = std::max(worstFilter, ms);
-        sumFilter += ms;
-        ++changes;
+        showOnScreen(view, model, sink);
+        filterTimes.push_back(double(t.nsecsElapsed()) / 1e6);
         view.clearAll();
+        showOnScreen(view, model, sink);
     }
+    // The slowest keystroke of the word as typed, each taken at its median
+    // over the rounds (a single worst time on a busy machine is often a
+    // moment the thread was not running).
+    double slowestKey = 0;
+    qsizetype slowestAt = 0;
+    for (size_t k = 0; k < keyByLength.size(); ++k) {
+        if (median(keyByLength[k]) > slowestKey) {
+            slowestKey = median(keyByLength[k]);
+            slowestAt = qsizetype(k) + 1;
+        }
+    }
+    const double meanKey = std::accumulate(keyTimes.begin(), keyTimes.end(), 0.0) / double(keyTimes.size());
+    const double meanFilter
+        = std::accumulate(filterTimes.begin(), filterTimes.end(), 0.0) / double(filterTimes.size());
     std::printf("view index of the loaded list (once per load): %.1f ms\n", indexMs);
     std::printf(
-        "search keystroke over %zu sales: mean %.2f ms, worst %.2f ms (\"latte\" finds %lld); goal <= 5 ms\n",
-        list->size(), sumKey / keys, worstKey, qlonglong(latteCount));
-    std::printf("filter change over %zu sales: mean %.2f ms, worst %.2f ms; goal <= 5 ms\n", list->size(),
-                sumFilter / changes, worstFilter);
+        "search keystroke + model update + first %d cards over %zu sales: mean %.2f ms, median %.2f ms, "
+        "worst %.2f ms (\"latte\" finds %lld); goal <= 5 ms\n",
+        kScreenful, list->size(), meanKey, median(keyTimes),
+        *std::max_element(keyTimes.begin(), keyTimes.end()), qlonglong(latteCount));
+    std::printf("  slowest keystroke (median over %d rounds): %.2f ms, typing \"%s\"\n", kRuns, slowestKey,
+                qPrintable(typed.left(slowestAt)));
+    std::printf("filter change + model update + first %d cards over %zu sales: mean %.2f ms, median %.2f ms, "
+                "worst %.2f ms; goal <= 5 ms\n",
+                kScreenful, list->size(), meanFilter, median(filterTimes),
+                *std::max_element(filterTimes.begin(), filterTimes.end()));
     std::printf(
         "resident memory: %.1f MB at start, %.1f MB with %zu sales loaded and indexed (%.0f bytes a sale)\n",
         rssStart, rssLoaded, list->size(), (rssLoaded - rssStart) * 1024 * 1024 / double(list->size()));
-    return 0;
+    std::printf(
+        "  the decoding threads' kept parsers add %.1f MB until those threads end (an idle pool thread "
+        "ends after 30 s)\n",
+        rssWithParsers - rssLoaded);
+    return sink == 42 ? 1 : 0; // keeps the screen's work from being optimised away
 }

@@ -10,9 +10,15 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace tarnvale::sales {
 
@@ -121,10 +127,13 @@ public:
     }
     const Alias *find(std::string_view key) const
     {
-        if (key.size() >= kMaxLength)
+        if (key.empty() || key.size() >= kMaxLength)
             return nullptr;
+        // The last letters tell most aliases of one length apart, so a key
+        // is compared in full with the one alias that ends as it does.
         for (const Alias &a : m_byLength[key.size()])
-            if (a.key == key)
+            if (a.key.back() == key.back() && a.key[a.key.size() / 2] == key[key.size() / 2]
+                && std::memcmp(a.key.data(), key.data(), key.size()) == 0)
                 return &a;
         return nullptr;
     }
@@ -298,18 +307,74 @@ QString readIdText(const dom::element *e, Interner &interner)
     return textForm(e, &interner).value_or(QString());
 }
 
+// The instant at the start of an identifier built from a clock reading, as
+// timestampFromId reads it, from the identifier's UTF-8 text (its digits
+// are the same in either form).
+std::optional<qint64> timestampFromIdText(std::string_view id)
+{
+    qint64 n = 0;
+    size_t count = 0;
+    while (count < id.size() && count < 13 && id[count] >= '0' && id[count] <= '9') {
+        n = n * 10 + (id[count] - '0');
+        ++count;
+    }
+    if (count < 10)
+        return std::nullopt;
+    return n <= 9'999'999'999LL ? n * 1000 : n;
+}
+
+// What a first look at a sale finds: when it was made (the field, else its
+// id's clock reading, else the time of reading) and its id's clock reading.
+struct SaleTime {
+    qint64 createdAtMs = 0;
+    std::optional<qint64> idTimestampMs;
+    bool fallback = false;
+};
+
 class SaleReader {
 public:
     SaleReader() : m_sales(kSaleAliases), m_items(kItemAliases) { }
 
-    // Reads into `s`, a default Sale (so a large list is built in place).
-    void read(dom::element element, Sale &s)
+    // Checks everything that makes a sale unreadable (it is not an object,
+    // its items count is not a number, a line is not an object) and finds
+    // its time, without building anything else.
+    SaleTime check(dom::element element) const
     {
         if (element.type() != element_type::OBJECT)
             throw ReadError("a sale in the answer is not an object");
         const Fields<kSaleFields> f(element.get_object().value_unsafe(), m_sales);
+        const dom::element *id = f.get(fId);
+        SaleTime time;
+        if (id && id->type() == element_type::STRING)
+            time.idTimestampMs = timestampFromIdText(id->get_string().value_unsafe());
+        else if (id)
+            time.idTimestampMs = timestampFromId(textForm(id, nullptr).value_or(QString()));
+        for (quint8 field : {fItemsCountSnake, fItemsCountCamel}) {
+            if (f.has(field) && !isNumber(*f.get(field)))
+                throw ReadError(QStringLiteral("the items count of sale \"%1\" is not a number")
+                                    .arg(textForm(id, nullptr).value_or(QString()))
+                                    .toStdString());
+        }
+        const dom::element *items = f.get(fItems);
+        if (items && items->type() == element_type::ARRAY) {
+            const dom::array lines = items->get_array().value_unsafe();
+            for (dom::element line : lines)
+                if (line.type() != element_type::OBJECT)
+                    throw ReadError(QStringLiteral("a line of sale \"%1\" is not an object")
+                                        .arg(textForm(id, nullptr).value_or(QString()))
+                                        .toStdString());
+        }
+        readCreatedAt(time, f.get(fCreatedAt));
+        return time;
+    }
+
+    // Reads into `s`, a default Sale (so a large list is built in place),
+    // an element that check() passed and the time it found.
+    void read(dom::element element, const SaleTime &time, Sale &s)
+    {
+        const Fields<kSaleFields> f(element.get_object().value_unsafe(), m_sales);
         s.id = textForm(f.get(fId), nullptr).value_or(QString());
-        s.idTimestampMs = timestampFromId(s.id);
+        s.idTimestampMs = time.idTimestampMs;
         s.serialNumber = readWholeNumber(f.get(fSerial));
         s.branchId = readIdText(f.get(fBranch), m_text);
         s.total = readAmount(f.get(fTotal));
@@ -321,11 +386,6 @@ public:
         s.otherCharges = readAmount(f.get(fOther));
         s.totalRefund = readAmount(f.get(fRefund));
 
-        for (quint8 field : {fItemsCountSnake, fItemsCountCamel}) {
-            if (f.has(field) && !isNumber(*f.get(field)))
-                throw ReadError(
-                    QStringLiteral("the items count of sale \"%1\" is not a number").arg(s.id).toStdString());
-        }
         const dom::element *items = f.get(fItems);
         const bool hasItemList = items && items->type() == element_type::ARRAY;
         if (const dom::element *count
@@ -334,7 +394,8 @@ public:
         else if (hasItemList)
             s.itemsCount = qint64(items->get_array().value_unsafe().size());
 
-        readCreatedAt(s, f.get(fCreatedAt));
+        s.createdAtMs = time.createdAtMs;
+        s.createdAtIsFallback = time.fallback;
 
         s.cashierName = textForm(f.get(fCashier), &m_text);
         s.paymentMethod = textForm(f.get(fMethod), &m_text);
@@ -346,16 +407,19 @@ public:
             const dom::array lines = items->get_array().value_unsafe();
             s.items.reserve(lines.size());
             for (dom::element line : lines)
-                s.items.push_back(readItem(line, s.id));
+                s.items.push_back(readItem(line));
         }
     }
+
+    // Both steps at once, for a single sale.
+    void read(dom::element element, Sale &s) { read(element, check(element), s); }
 
     // The clock reading used for sales without a readable time, taken once
     // per answer.
     void setNow(qint64 nowMs) { m_nowMs = nowMs; }
 
 private:
-    void readCreatedAt(Sale &s, const dom::element *e)
+    void readCreatedAt(SaleTime &time, const dom::element *e) const
     {
         std::optional<qint64> at;
         if (e && e->type() == element_type::STRING) {
@@ -365,16 +429,13 @@ private:
             at = instantFromIso(std::string_view(text.constData(), size_t(text.size())));
         }
         if (!at)
-            at = s.idTimestampMs;
-        s.createdAtIsFallback = !at;
-        s.createdAtMs = at ? *at : m_nowMs;
+            at = time.idTimestampMs;
+        time.fallback = !at;
+        time.createdAtMs = at ? *at : m_nowMs;
     }
 
-    SaleItem readItem(dom::element element, const QString &saleId)
+    SaleItem readItem(dom::element element)
     {
-        if (element.type() != element_type::OBJECT)
-            throw ReadError(
-                QStringLiteral("a line of sale \"%1\" is not an object").arg(saleId).toStdString());
         const Fields<kItemFields> f(element.get_object().value_unsafe(), m_items);
         SaleItem item;
         item.name = textForm(f.get(iName), &m_text).value_or(QStringLiteral("Item"));
@@ -468,6 +529,51 @@ std::string quoteUnholdableNumbers(std::string_view json)
     return out;
 }
 
+// Maps the pages of a large buffer about to be written in full in one
+// call, rather than one page fault per page as the writing reaches them.
+// Only a hint: where the system cannot, the faults happen as before.
+void prefault(void *data, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+// The parser of this thread, kept from answer to answer: a fresh parser
+// maps its buffers anew for every answer, which costs several times the
+// parse itself. Its buffers grow to the largest answer it has read; after
+// an answer of more than kKeptCapacity bytes they are released, so a thread
+// keeps at most a few tens of megabytes (and a pool thread frees them when
+// it ends after idling).
+class ThreadParser {
+public:
+    ThreadParser() : m_parser(parser()) { }
+    ~ThreadParser()
+    {
+        if (m_parser.capacity() > kKeptCapacity)
+            m_parser = dom::parser();
+    }
+    ThreadParser(const ThreadParser &) = delete;
+    ThreadParser &operator=(const ThreadParser &) = delete;
+    dom::parser *operator->() { return &m_parser; }
+
+private:
+    static constexpr size_t kKeptCapacity = size_t(8) << 20;
+    static dom::parser &parser()
+    {
+        thread_local dom::parser kept;
+        return kept;
+    }
+    dom::parser &m_parser;
+};
+
 } // namespace
 
 std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::ReportWindow> &window)
@@ -479,13 +585,13 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
     // when the buffer already has it.
     if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
         body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    dom::parser parser;
+    ThreadParser parser;
     dom::element root;
     std::string mended;
-    simdjson::error_code error = parser.parse(body.constData(), size_t(body.size()), false).get(root);
+    simdjson::error_code error = parser->parse(body.constData(), size_t(body.size()), false).get(root);
     if (error == simdjson::NUMBER_ERROR) {
         mended = quoteUnholdableNumbers(std::string_view(body.constData(), size_t(body.size())));
-        error = parser.parse(mended).get(root);
+        error = parser->parse(mended).get(root);
     }
     if (error != simdjson::SUCCESS)
         return sales; // not JSON: an answer of another shape
@@ -493,19 +599,36 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
     if (!list)
         return sales;
 
+    // A first look at every sale checks it and finds its time; only the
+    // sales inside the window are then read in full, newest first, straight
+    // into their places (the keys are sorted, not the records).
     SaleReader reader;
     const qint64 start = window && window->start.isValid() ? window->start.toMSecsSinceEpoch()
                                                            : std::numeric_limits<qint64>::min();
     const qint64 end = window && window->end.isValid() ? window->end.toMSecsSinceEpoch()
                                                        : std::numeric_limits<qint64>::max();
-    sales.reserve(list->size());
+    struct Kept {
+        SaleTime time;
+        dom::element element;
+        quint32 position;
+    };
+    std::vector<Kept> kept;
+    kept.reserve(list->size());
+    quint32 position = 0;
     for (dom::element element : *list) {
-        Sale &sale = sales.emplace_back();
-        reader.read(element, sale);
-        if (sale.createdAtMs < start || sale.createdAtMs >= end)
-            sales.pop_back();
+        const SaleTime time = reader.check(element);
+        if (time.createdAtMs >= start && time.createdAtMs < end)
+            kept.push_back({time, element, position});
+        ++position;
     }
-    sortNewestFirst(sales);
+    // Newest first; sales made at the same time keep their order.
+    std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+        return a.time.createdAtMs != b.time.createdAtMs ? a.time.createdAtMs > b.time.createdAtMs
+                                                        : a.position < b.position;
+    });
+    sales.resize(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+        reader.read(kept[i].element, kept[i].time, sales[i]);
     return sales;
 }
 
@@ -558,6 +681,7 @@ std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists)
         total += list.size();
     std::vector<Sale> joined;
     joined.reserve(total);
+    prefault(joined.data(), total * sizeof(Sale));
     std::vector<size_t> heads(lists.size(), 0);
     for (size_t n = 0; n < total; ++n) {
         size_t best = lists.size();

@@ -60,7 +60,11 @@ void markContaining(std::string_view text, const std::vector<quint32> &ends, std
         if (!found)
             return;
         const size_t at = size_t(static_cast<const char *>(found) - text.data());
-        entry = std::upper_bound(entry, ends.end(), quint32(at));
+        // The entry holding `at`: the first that ends after it. Matches come
+        // in order and mostly in the next few entries, so a step at a time
+        // beats a search (and the steps of a whole scan add up to the count).
+        while (entry != ends.end() && *entry <= at)
+            ++entry;
         if (entry == ends.end())
             return;
         if (at + needle.size() <= *entry) {
