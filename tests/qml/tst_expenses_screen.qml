@@ -127,10 +127,13 @@ Item {
                 { tag: "403", status: 403, text: "Access denied for this branch" },
                 { tag: "404", status: 404, text: "Branch not found" },
                 { tag: "other", status: 500, body: { message: "Database offline" }, text: "Database offline" },
+                // An interim answer and then a closed connection: the request
+                // fails without a status, as when the service cannot be reached.
+                { tag: "no connection", status: 100, body: "", text: "No internet connection or unknown error" },
             ]
         }
         function test_errors(data) {
-            const screen = openWith(data.body || { message: "nope" }, data.status)
+            const screen = openWith(data.body !== undefined ? data.body : { message: "nope" }, data.status)
             verify(item(screen, "expensesError").visible)
             compare(item(screen, "expensesErrorText").text, data.text)
             // Retry asks again and shows the list once the service answers.
@@ -149,6 +152,37 @@ Item {
             backend.reply("GET", path, 200, JSON.stringify([expense({}), expense({})]))
             keyClick(data.key, data.modifiers)
             tryCompare(item(screen, "entriesChip"), "text", "2 entries", 5000)
+        }
+
+        // A pull refreshes only when it starts with the list at its top, not
+        // when a long drag from further down carries the list past its top.
+        function test_pullOnlyFromTheTop_data() {
+            return [{ tag: "from the top", scrolled: 0, refreshes: true },
+                    { tag: "from further down", scrolled: 200, refreshes: false }]
+        }
+        function test_pullOnlyFromTheTop(data) {
+            const list = []
+            for (let i = 0; i < 12; ++i)
+                list.push(expense({ items: "Window cleaning" }))
+            const screen = openWith(list)
+            const view = item(screen, "expensesList")
+            tryVerify(() => view.atYBeginning)
+            view.contentY += data.scrolled
+            verify(view.atYBeginning === (data.scrolled === 0))
+            const before = backend.requestsTo(path)
+            const x = view.width / 2
+            mousePress(view, x, 100)
+            for (let i = 1; i <= 20; ++i)
+                mouseMove(view, x, 100 + i * (data.scrolled + 200) / 20, 10)
+            mouseRelease(view, x, 100 + data.scrolled + 200, Qt.LeftButton, Qt.NoModifier, 10)
+            if (data.refreshes) {
+                tryVerify(() => backend.requestsTo(path) > before, 5000)
+            } else {
+                wait(300)
+                compare(backend.requestsTo(path), before)
+                verify(!screen.pulling)
+            }
+            tryVerify(() => !screen.pulling, 5000)
         }
     }
 }

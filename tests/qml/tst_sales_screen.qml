@@ -254,6 +254,49 @@ Item {
             tryCompare(sheet, "opened", false)
         }
 
+        // Dragged anywhere on it, the details sheet grows up to 92 % and no
+        // further, stays where it is let go, and closes when let go below 45 %
+        // or on a press outside it.
+        function test_detailsDrag() {
+            const screen = loaded()
+            tryVerify(() => cards(screen).length === 4)
+            mouseClick(cards(screen)[0])
+            const sheet = screen.detailsSheet
+            tryCompare(sheet, "opened", true)
+            const h = root.height, x = root.width / 2
+            const near = (actual, expected, what) =>
+                verify(Math.abs(actual - expected) < 0.5, what + ": " + actual + " instead of " + expected)
+            near(findChild(sheet.contentItem, "detailsTitle").parent.mapToItem(sheet.contentItem, 0, 0).y, 18, "title")
+            let y = h - 150 // on the rows, not on a button
+            const drag = (dy, steps) => {
+                mousePress(root, x, y)
+                for (let i = 0; i < steps; ++i) {
+                    y += dy / steps
+                    mouseMove(root, x, y, 10)
+                }
+                mouseRelease(root, x, y, Qt.LeftButton, Qt.NoModifier, 10)
+                wait(100)
+            }
+            drag(-90, 9)
+            near(sheet.height, 0.82 * h, "grown")
+            drag(-300, 30)
+            near(sheet.height, 0.92 * h, "at most 92 %")
+            verify(sheet.opened)
+            y = h - 150
+            drag(300, 30)
+            near(sheet.height, 0.92 * h - 300, "no snapping")
+            verify(sheet.opened)
+            y = h - 150
+            drag(150, 15) // 378 px: below 45 % (405 px)
+            tryCompare(sheet, "visible", false)
+            // Opened again: at 72 %, and a press outside closes it.
+            mouseClick(cards(screen)[1])
+            tryCompare(sheet, "opened", true)
+            near(sheet.height, 0.72 * h, "opens at 72 % again")
+            mouseClick(root, x, 40)
+            tryCompare(sheet, "visible", false)
+        }
+
         function test_gridColumns_data() {
             return [
                 { tag: "1179", width: 1179, columns: 2, height: 184 },

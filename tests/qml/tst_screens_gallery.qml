@@ -138,18 +138,22 @@ Item {
             backend.reply("GET", "/analytics/top-products/branch/b1", 200, JSON.stringify(products))
             backend.reply("GET", "/sales/branch/b1", 200, JSON.stringify(sales))
             Dashboard.watch()
+            // The ranges inside the shell, with the rail's or the bottom bar's room taken.
+            App.router.navigate("/dashboard")
+            const inShell = s => tryVerify(() => findChild(s, "dashboardPage") !== null, 3000)
             const ranges = ["1-day", "7-days", "1-month", "6-months", "1-year", "5-years"]
             for (let i = 0; i < ranges.length; ++i) {
                 Preferences.setPeriodAt(i)
                 tryCompare(Preferences.periods[i], "selected", true, 3000)
                 dashboardLoad()
-                shoot(dashboardScreen, "dashboard-" + ranges[i])
+                shoot(shell, "dashboard-" + ranges[i], inShell)
             }
             Preferences.setPeriodAt(0)
             tryCompare(Preferences.periods[0], "selected", true, 3000)
             dashboardLoad()
             shoot(dashboardScreen, "dashboard-breakdown", s => { findChild(s, "breakdownSheet").open() })
-            shoot(dashboardScreen, "dashboard-products", s => {
+            shoot(shell, "dashboard-products", s => {
+                inShell(s)
                 const page = findChild(s, "dashboardPage")
                 wait(200)
                 page.contentY = Math.max(0, page.contentHeight - page.height)
@@ -243,7 +247,7 @@ Item {
             shoot(sessionsScreen, "sessions")
             shoot(sessionsScreen, "sessions-summary", s => { wait(200); s.openSummary(2); wait(300) })
             shoot(sessionsScreen, "sessions-summary-scrolled", s => {
-                wait(200); s.openSummary(2); wait(300); s.sheet.contentItem.contentY = 700 })
+                wait(200); s.openSummary(2); wait(300); s.sheet.fraction = 0.92; s.sheet.flickable.contentY = 700 })
             shoot(sessionsScreen, "sessions-summary-error", s => { wait(200); s.openSummary(1); wait(300) })
             sessionsLoad(500, '{"message":"Database offline"}')
             shoot(sessionsScreen, "sessions-error")

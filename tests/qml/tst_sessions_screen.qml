@@ -3,6 +3,8 @@ import QtTest
 import Tarnvale.Theme
 import Tarnvale.Shell
 import Tarnvale.Sessions
+import Tarnvale.Company
+import Tarnvale.Settings
 
 // The sessions screen and the summary sheet through the shell and the
 // router, over a scripted service.
@@ -143,6 +145,8 @@ Item {
         function test_emptyAndError() {
             let screen = openWith([])
             verify(item(screen, "sessionsEmpty").visible)
+            // Only the glyph is muted.
+            verify(!Qt.colorEqual(item(screen, "sessionsEmptyText").color, Theme.mutedText))
             backend.reply("GET", path, 500, JSON.stringify({ message: "Database offline" }))
             mouseClick(item(screen, "refreshButton"))
             tryVerify(() => item(screen, "sessionsError").visible, 5000)
@@ -261,6 +265,139 @@ Item {
             keyClick(data.key, data.modifiers)
             tryCompare(findChild(item(screen, "salesCounter"), "counterValue"), "text", "90.00", 5000)
             compare(backend.requestCount() - before, 2)
+        }
+
+        // A pull refreshes only when it starts with the list at its top, not
+        // when a long drag from further down carries the list past its top.
+        function test_pullOnlyFromTheTop_data() {
+            return [{ tag: "from the top", scrolled: 0, refreshes: true },
+                    { tag: "from further down", scrolled: 200, refreshes: false }]
+        }
+        function test_pullOnlyFromTheTop(data) {
+            root.width = 1000 // one card under the other
+            const list = []
+            for (let i = 0; i < 12; ++i)
+                list.push(shift({}))
+            const screen = openWith(list)
+            const view = item(screen, "sessionsColumn")
+            tryVerify(() => view.atYBeginning)
+            view.contentY += data.scrolled
+            verify(view.atYBeginning === (data.scrolled === 0))
+            const before = backend.requestsTo(path)
+            const x = view.width / 2
+            mousePress(view, x, 100)
+            for (let i = 1; i <= 20; ++i)
+                mouseMove(view, x, 100 + i * (data.scrolled + 200) / 20, 10)
+            mouseRelease(view, x, 100 + data.scrolled + 200, Qt.LeftButton, Qt.NoModifier, 10)
+            if (data.refreshes) {
+                tryVerify(() => backend.requestsTo(path) > before, 5000)
+            } else {
+                wait(300)
+                compare(backend.requestsTo(path), before)
+                verify(!screen.pulling)
+            }
+            tryVerify(() => !screen.pulling, 5000)
+        }
+
+        // The name the scope knows the selected branch by reaches shifts that
+        // carry none, and a rename of that branch loads the list again.
+        function test_renamedBranchReloads() {
+            const branchesOf = name => JSON.stringify([{ id: "b1", name: name, companyId: "c1" }])
+            const ticking = Preferences.autoRefresh
+            Preferences.setAutoRefresh(false) // no tick reloads the list meanwhile
+            tryCompare(Preferences, "autoRefresh", false)
+            backend.reply("GET", "/mobile/companies", 200, JSON.stringify([{ id: "c1", name: "Harbour Foods" }]))
+            backend.reply("GET", "/mobile/branches", 200, branchesOf("Quay Street"))
+            const screen = openWith([shift({ branchName: null })])
+            Scope.loadCompanies()
+            tryCompare(findChild(firstCard(screen), "sessionTitle"), "text", "Quay Street", 5000)
+            // The shell's own first load of the companies settles too.
+            tryVerify(() => !Scope.loading && !Sessions.busy, 5000)
+            wait(300)
+            compare(findChild(firstCard(screen), "sessionTitle").text, "Quay Street")
+            const before = backend.requestsTo(path)
+            // The periodic refresh of the scope learns the new name; the scope stays.
+            backend.reply("GET", "/mobile/branches", 200, branchesOf("Quay Street West"))
+            CompanyOverview.refresh(false)
+            // The reload brings new rows, and with them new cards.
+            tryVerify(() => findChild(firstCard(screen), "sessionTitle").text === "Quay Street West", 3000)
+            verify(backend.requestsTo(path) > before)
+            // Leave the scope as the other tests expect it: no branch names known.
+            backend.reply("GET", "/mobile/companies", 404, JSON.stringify({ message: "Not found" }))
+            backend.reply("GET", "/mobile/branches", 404, JSON.stringify({ message: "Not found" }))
+            Scope.clearCompany()
+            backend.storeScope("c1", "b1")
+            Preferences.setAutoRefresh(ticking)
+        }
+
+        // The sheet: dragged anywhere on it, it grows up to 92 % before its
+        // content scrolls, scrolls back to the top before it shrinks, stays
+        // where it is let go, and closes when let go below 45 %.
+        function sheetWith(body) {
+            const s = shift({})
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify(body))
+            const screen = openWith([s])
+            const sheet = openSheet(screen)
+            tryCompare(sheet.summary, "status", 1, 5000)
+            return sheet
+        }
+        function near(actual, expected, what) {
+            verify(Math.abs(actual - expected) < 0.5, what + ": " + actual + " instead of " + expected)
+        }
+        function test_sheetDrags() {
+            const sheet = sheetWith({ grossSales: 500, netSales: 480, closingCash: 10, expectedCash: 10 })
+            const flick = item(sheet.contentItem, "sheetFlick")
+            const h = root.height, x = root.width / 2
+            near(sheet.height, 0.72 * h, "opens at 72 %")
+            verify(flick.contentHeight > 0.92 * h + 100, "long enough to scroll")
+            // The title row sits 18 px below the sheet's top edge.
+            near(item(sheet.contentItem, "titleRow").mapToItem(sheet.contentItem, 0, 0).y, 18, "title")
+
+            let y = h - 200 // on the summary's rows
+            mousePress(root, x, y)
+            const to = dy => { y += dy; mouseMove(root, x, y, 10) }
+            for (let i = 0; i < 6; ++i)
+                to(-15) // up 90 px: the sheet grows by 10 % of the window
+            near(sheet.height, 0.82 * h, "grown")
+            compare(flick.contentY, 0)
+            for (let i = 0; i < 19; ++i)
+                to(-10) // up 190 px more: 90 to the largest size, then 100 of scrolling
+            near(sheet.height, 0.92 * h, "at its largest")
+            near(flick.contentY, 100, "scrolled")
+            to(-20); to(-20); to(20); to(20); to(20) // back down 20 px: scrolled back, not shrunk
+            near(flick.contentY, 80, "scrolled back")
+            near(sheet.height, 0.92 * h, "still at its largest")
+            for (let i = 0; i < 17; ++i)
+                to(10) // down 170 px: the last 80 of scrolling, then 90 of shrinking
+            compare(flick.contentY, 0)
+            near(sheet.height, 0.82 * h, "shrunk")
+            mouseRelease(root, x, y, Qt.LeftButton, Qt.NoModifier, 10)
+            wait(100)
+            near(sheet.height, 0.82 * h, "no snapping")
+            verify(sheet.opened)
+
+            // The wheel scrolls the content.
+            mouseWheel(root, x, h - 200, 0, -120)
+            verify(flick.contentY > 0)
+            near(sheet.height, 0.82 * h, "the wheel does not resize")
+
+            // Let go above 45 % it stays; below, it closes.
+            y = h - 200
+            mousePress(root, x, y)
+            for (let i = 0; i < 30; ++i)
+                to(10) // down 300 px: 72 of scrolling back, then 228 of shrinking, to 510 px
+            mouseRelease(root, x, y, Qt.LeftButton, Qt.NoModifier, 10)
+            wait(100)
+            verify(sheet.opened)
+            compare(flick.contentY, 0)
+            near(sheet.height, 510, "let go above 45 %")
+            const screen = findChild(root, "sessionsScreen")
+            y = h - 200
+            mousePress(root, x, y)
+            for (let i = 0; i < 12; ++i)
+                to(10) // 120 px more: 390 px, below 45 % (405 px)
+            mouseRelease(root, x, y, Qt.LeftButton, Qt.NoModifier, 10)
+            tryVerify(() => screen.sheet === null, 3000, "closed")
         }
     }
 }

@@ -1,32 +1,28 @@
 // Expenses read from the reference service's demo tills, in each till
-// generation's spelling and every shape of items.
-#include "AppFixture.h"
-#include "ServiceProcess.h"
+// generation's spelling and every shape of items; and the expenses screen
+// showing what the service sent.
+#include "DemoSession.h"
 #include "features/expenses/ExpensesRepository.h"
+#include "features/sales/DisplayFormats.h"
 
 #include <QtTest>
 
 using namespace tarnvale;
 using namespace tarnvale::expenses;
 using tarnvale::awaitBlocking;
-using test::AppFixture;
-using test::ServiceProcess;
+using test::DemoSession;
 
 class TestExpensesService : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ServiceProcess> m_service;
-    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<DemoSession> m_demo;
     settings::ReportWindow m_window;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_service = std::make_unique<ServiceProcess>();
-        QVERIFY(m_service->ok());
-        m_app = std::make_unique<AppFixture>(m_service->baseUrl());
-        awaitBlocking(m_app->context->auth().signIn(QStringLiteral("demo@tarnvale.example"),
-                                                    QStringLiteral("tarnvale-demo"), false));
+        m_demo = std::make_unique<DemoSession>();
+        QVERIFY2(m_demo->ok(), "set TARNVALE_SERVICE_BIN to the reference service");
         m_window
             = settings::reportWindow(QDateTime::currentDateTime(), 6, settings::BusinessDayPeriod::oneMonth);
     }
@@ -42,7 +38,7 @@ private Q_SLOTS:
     void everySpelling()
     {
         QFETCH(QString, branch);
-        ExpensesRepository repo(m_app->client());
+        ExpensesRepository repo(m_demo->client());
         const auto fetched = awaitBlocking(repo.fetchBranchExpenses(branch, m_window));
         const auto list = awaitBlocking(
             repo.loadExpensesForScope({branch}, m_window, ExpensesRepository::Scope::oneBranch));
@@ -59,7 +55,7 @@ private Q_SLOTS:
 
     void allBranchesNewestFirstWithEveryItemsShape()
     {
-        ExpensesRepository repo(m_app->client());
+        ExpensesRepository repo(m_demo->client());
         const auto all = awaitBlocking(repo.loadExpensesForScope(
             {"br_quay", "br_market", "br_airport"}, m_window, ExpensesRepository::Scope::allBranches));
         QVERIFY(!all.empty());
@@ -76,7 +72,78 @@ private Q_SLOTS:
         QVERIFY(neither);
         QVERIFY(expensesTotal(all) > 0);
     }
+
+    // The expenses screen over the demo data: the total and the count of
+    // what the service sent for the scope, and one card per expense in the
+    // order loaded.
+    void theScreenShowsTheServicesExpenses_data()
+    {
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QStringList>("branches");
+        QTest::newRow("one branch") << "br_quay" << QStringList{"br_quay"};
+        QTest::newRow("all branches")
+            << store::SettingsStore::kAllBranches << QStringList{"br_quay", "br_market", "br_airport"};
+    }
+
+    void theScreenShowsTheServicesExpenses()
+    {
+        QFETCH(QString, branch);
+        QFETCH(QStringList, branches);
+        app::AppContext &app = m_demo->context();
+        awaitBlocking(app.preferences().setAutoRefresh(false));
+        awaitBlocking(app.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::oneMonth));
+        awaitBlocking(app.settings().saveCompanyId(QStringLiteral("cmp_harbour")));
+        awaitBlocking(app.settings().saveBranchId(branch));
+        awaitBlocking(app.scope().loadCompanies());
+
+        test::ScreenWindow window(app, "Tarnvale.Expenses", "ExpensesScreen", {800, 900});
+        QVERIFY(window.screen());
+        QObject *view = window.screen()->property("view").value<QObject *>();
+        QVERIFY(view);
+        QMetaObject::invokeMethod(view, "reload"); // the holder may hold an earlier scope's list
+        QTRY_VERIFY_WITH_TIMEOUT(view->property("status").toInt() == 1 && !view->property("busy").toBool(),
+                                 30000);
+
+        // What the service sends for the same scope and window, one request per branch.
+        const settings::ReportWindow now
+            = settings::reportWindow(QDateTime::currentDateTime(), app.preferences().businessDayStartHour(),
+                                     settings::BusinessDayPeriod::oneMonth);
+        ExpensesRepository repo(m_demo->client());
+        std::vector<Expense> sent;
+        for (const QString &b : branches) {
+            const std::vector<Expense> part = awaitBlocking(repo.fetchBranchExpenses(b, now));
+            sent.insert(sent.end(), part.begin(), part.end());
+        }
+        QVERIFY(sent.size() > 3);
+        if (branches.size() > 1) {
+            std::stable_sort(sent.begin(), sent.end(),
+                             [](const Expense &a, const Expense &b) { return a.createdAt > b.createdAt; });
+        }
+        double total = 0;
+        for (const Expense &e : sent)
+            total += e.totalAmount;
+        QCOMPARE(window.text(QStringLiteral("expensesTotal")), sales::moneyText(total));
+        QCOMPARE(window.text(QStringLiteral("entriesChip")), QStringLiteral("%1 entries").arg(sent.size()));
+        QCOMPARE(window.text(QStringLiteral("expensesCaption")), QStringLiteral("Pull to refresh"));
+
+        QQuickItem *list = window.item(QStringLiteral("expensesList"));
+        QVERIFY(list);
+        QCOMPARE(list->property("count").toInt(), int(sent.size()));
+        for (int i = 0; i < int(sent.size()); ++i) {
+            const Expense &e = sent[size_t(i)];
+            QQuickItem *card = window.row(list, i);
+            QVERIFY(card);
+            QCOMPARE(window.text(QStringLiteral("expenseAmount"), card), sales::moneyText(e.totalAmount));
+            QCOMPARE(window.text(QStringLiteral("personChip"), card),
+                     e.expenseBy == QLatin1String("Unknown") ? e.cashierUsername : e.expenseBy);
+            QCOMPARE(window.text(QStringLiteral("expenseWhen"), card),
+                     sales::dateText(e.createdAt) + QStringLiteral(" - ") + sales::timeText(e.createdAt));
+            const QQuickItem *chip = window.item(QStringLiteral("itemsChip"), card);
+            QVERIFY(chip);
+            QCOMPARE(chip->isVisible(), !e.items.empty());
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(TestExpensesService)
+QTEST_MAIN(TestExpensesService)
 #include "tst_expensesservice.moc"

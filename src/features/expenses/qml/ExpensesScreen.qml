@@ -65,9 +65,12 @@ Rectangle {
                     lineHeightMode: Text.ProportionalHeight
                     lineHeight: 1.2
                 }
-                Button {
+                RaisedButton {
                     objectName: "retryButton"
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: false
+                    Layout.preferredWidth: 160
+                    loading: screen.view.busy
                     text: "Retry"
                     onClicked: screen.reload()
                 }
@@ -101,8 +104,11 @@ Rectangle {
                 }
                 delegate: ExpenseCard { width: list.width - 32; x: 16 }
 
+                // A pull counts only when it starts with the list at its top.
+                property bool pullFromTop: false
+                onDragStarted: list.pullFromTop = list.atYBeginning
                 onDragEnded: {
-                    if (!screen.pulling && contentY < -topMargin - 72) {
+                    if (list.pullFromTop && !screen.pulling && list.contentY < -list.topMargin - 72) {
                         screen.pulling = true
                         screen.view.refreshAndWait().then(() => { screen.pulling = false })
                     }

@@ -42,11 +42,10 @@ QString expenseLineDetail(const ExpenseItem &item)
 
 QString expensesErrorText(const api::Failure &failure)
 {
-    if (!failure.status)
-        return failure.text;
-    if (*failure.status == 403)
+    // A failure that is not the service's carries its text form as its message.
+    if (failure.status == 403)
         return QStringLiteral("Access denied for this branch");
-    if (*failure.status == 404)
+    if (failure.status == 404)
         return QStringLiteral("Branch not found");
     return failure.message;
 }

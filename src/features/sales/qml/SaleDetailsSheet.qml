@@ -5,29 +5,19 @@ import Tarnvale.Theme
 
 // Every field of one sale, its money breakdown and its lines. It shows the
 // copy it was opened with, whatever reloads happen meanwhile. Opens at 72 %
-// of the window; its handle drags it between 45 % and 92 %, and below that
+// of the window; dragged anywhere between 45 % and 92 %, and below that
 // closes it.
-BottomSheet {
+DraggableSheet {
     id: sheet
     objectName: "saleDetails"
 
     property var sale: ({})
-    property real fraction: 0.72
-    readonly property real windowHeight: parent ? parent.height : 800
     readonly property bool refund: sheet.sale.refund === true
 
     function show(copy) {
         sheet.sale = copy
-        sheet.fraction = 0.72
-        content.contentY = 0
         open()
     }
-
-    height: windowHeight * fraction
-    topPadding: 18
-    bottomPadding: 0
-    leftPadding: 0
-    rightPadding: 0
 
     component PairRow: RowLayout {
         id: pairRow
@@ -55,7 +45,7 @@ BottomSheet {
     component Divider: Item {
         Layout.fillWidth: true
         implicitHeight: 26
-        Rectangle { width: parent.width; height: 1; anchors.verticalCenter: parent.verticalCenter; color: Theme.hairline }
+        Rectangle { width: parent.width; height: 1; anchors.verticalCenter: parent.verticalCenter; color: Theme.outlineVariant }
     }
 
     component AmountRow: RowLayout {
@@ -81,127 +71,91 @@ BottomSheet {
         }
     }
 
-    // The handle's drag resizes the sheet.
-    Item {
+    ColumnLayout {
+        id: column
         width: parent.width
-        height: 24
-        y: -18
-        z: 2
-        DragHandler {
-            id: handleDrag
-            target: null
-            xAxis.enabled: false
-            property real startFraction: 0.72
-            onActiveChanged: {
-                if (active) {
-                    startFraction = sheet.fraction
-                } else if (sheet.fraction < 0.45) {
-                    sheet.close()
-                }
-            }
-            onTranslationChanged: {
-                if (active)
-                    sheet.fraction = Math.min(0.92, Math.max(0.3, startFraction - translation.y / sheet.windowHeight))
-            }
-        }
-    }
+        spacing: 0
 
-    Flickable {
-        id: content
-        width: parent.width
-        height: parent.height
-        contentHeight: column.implicitHeight + 24
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: column
-            x: 20
-            width: content.width - 40
-            spacing: 0
-
-            RowLayout {
-                Layout.fillWidth: true
-                AppText {
-                    objectName: "detailsTitle"
-                    Layout.fillWidth: true
-                    text: "Sale Details"
-                    textStyle: Theme.titleLarge
-                    weight: 900
-                    color: Theme.strongText
-                }
-                ToolButton {
-                    objectName: "closeDetailsButton"
-                    ToolTip.text: "Close"
-                    ToolTip.visible: hovered
-                    contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
-                    onClicked: sheet.close()
-                }
-            }
-            Item { implicitHeight: 8 }
-
-            Repeater {
-                model: sheet.sale.details ?? []
-                delegate: PairRow { objectName: "detailRow" }
-            }
-
-            Divider {}
-
-            Repeater {
-                model: sheet.sale.breakdown ?? []
-                delegate: AmountRow {
-                    required property var modelData
-                    objectName: "breakdownRow"
-                    label: modelData.label
-                    amount: modelData.value
-                }
-            }
-
-            Divider {}
-
-            AmountRow {
-                objectName: "totalRow"
-                label: sheet.sale.totalLabel ?? ""
-                amount: sheet.sale.totalText ?? ""
-                emphasised: true
-                tint: sheet.refund ? Theme.negative : Theme.accent
-            }
-
+        RowLayout {
+            Layout.fillWidth: true
             AppText {
-                Layout.topMargin: 18
-                Layout.bottomMargin: 8
-                text: "Items"
-                textStyle: Theme.titleMedium
+                objectName: "detailsTitle"
+                Layout.fillWidth: true
+                text: "Sale Details"
+                textStyle: Theme.titleLarge
                 weight: 900
                 color: Theme.strongText
             }
+            ToolButton {
+                objectName: "closeDetailsButton"
+                ToolTip.text: "Close"
+                ToolTip.visible: hovered
+                contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
+                onClicked: sheet.close()
+            }
+        }
+        Item { implicitHeight: 8 }
 
-            Repeater {
-                model: sheet.sale.items ?? []
-                delegate: RowLayout {
-                    id: itemRow
-                    required property var modelData
-                    objectName: "itemRow"
+        Repeater {
+            model: sheet.sale.details ?? []
+            delegate: PairRow { objectName: "detailRow" }
+        }
+
+        Divider {}
+
+        Repeater {
+            model: sheet.sale.breakdown ?? []
+            delegate: AmountRow {
+                required property var modelData
+                objectName: "breakdownRow"
+                label: modelData.label
+                amount: modelData.value
+            }
+        }
+
+        Divider {}
+
+        AmountRow {
+            objectName: "totalRow"
+            label: sheet.sale.totalLabel ?? ""
+            amount: sheet.sale.totalText ?? ""
+            emphasised: true
+            tint: sheet.refund ? Theme.negative : Theme.accent
+        }
+
+        AppText {
+            Layout.topMargin: 18
+            Layout.bottomMargin: 8
+            text: "Items"
+            textStyle: Theme.titleMedium
+            weight: 900
+            color: Theme.strongText
+        }
+
+        Repeater {
+            model: sheet.sale.items ?? []
+            delegate: RowLayout {
+                id: itemRow
+                required property var modelData
+                objectName: "itemRow"
+                Layout.fillWidth: true
+                Layout.topMargin: 7
+                Layout.bottomMargin: 7
+                AppText {
                     Layout.fillWidth: true
-                    Layout.topMargin: 7
-                    Layout.bottomMargin: 7
-                    AppText {
-                        Layout.fillWidth: true
-                        text: itemRow.modelData.label
-                        weight: 700
-                        color: Theme.strongText
-                        wrapMode: Text.Wrap
-                    }
-                    AppText { text: itemRow.modelData.value; color: Theme.strongText }
+                    text: itemRow.modelData.label
+                    weight: 700
+                    color: Theme.strongText
+                    wrapMode: Text.Wrap
                 }
+                AppText { text: itemRow.modelData.value; color: Theme.strongText }
             }
-            AppText {
-                objectName: "noItems"
-                visible: (sheet.sale.items ?? []).length === 0
-                text: sheet.sale.countText ?? ""
-                color: Theme.mutedText
-            }
+        }
+        AppText {
+            objectName: "noItems"
+            visible: (sheet.sale.items ?? []).length === 0
+            text: sheet.sale.countText ?? ""
+            color: Theme.mutedText
         }
     }
 }

@@ -7,187 +7,130 @@ import Tarnvale.Sessions
 // The cash-drawer summary of one shift, in a sheet that opens at 72 % of
 // the window, is dragged between 45 % and 92 %, and closes when dragged
 // below 45 %. Its summary lives as long as the sheet.
-Drawer {
+DraggableSheet {
     id: sheet
 
     required property int row
     readonly property SessionSummaryView summary: Sessions.summaryFor(row, sheet)
-    readonly property real windowHeight: parent ? parent.height : 800
-    property real fraction: 0.72
 
     // Made for one opening: a sheet opened again is a new one.
     onClosed: destroy()
 
-    edge: Qt.BottomEdge
-    dragMargin: 0 // opened from its row only, never by dragging the window's edge
-    modal: true
-    interactive: false
-    width: parent ? parent.width : 600
-    height: windowHeight * fraction
-    padding: 0
+    ColumnLayout {
+        id: content
+        width: parent.width
+        spacing: 0
 
-    background: Rectangle {
-        color: Theme.surfaceContainerLow
-        radius: Theme.sheetRadius
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: parent.radius; color: parent.color }
-    }
+        RowLayout {
+            objectName: "titleRow"
+            Layout.fillWidth: true
+            AppText {
+                Layout.fillWidth: true
+                text: "Session Summary"
+                textStyle: Theme.titleLarge
+                weight: 900
+                color: Theme.strongText
+            }
+            ToolButton {
+                objectName: "closeButton"
+                icon.source: "image://icons/close/1E293B"
+                ToolTip.visible: hovered
+                ToolTip.text: "Close"
+                onClicked: sheet.close()
+            }
+        }
+        AppText {
+            objectName: "branchLine"
+            Layout.topMargin: 4
+            Layout.fillWidth: true
+            text: sheet.summary ? sheet.summary.branchLine : ""
+            color: Theme.mutedText
+            elide: Text.ElideRight
+        }
 
-    contentItem: Flickable {
-        id: flick
-        objectName: "summaryFlick"
-        clip: true
-        contentHeight: content.implicitHeight + 18 + 24
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        Item {
+            objectName: "summaryLoading"
+            visible: sheet.summary !== null && sheet.summary.status === 0
+            Layout.topMargin: 16
+            Layout.fillWidth: true
+            implicitHeight: 180
+            BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+        }
 
         ColumnLayout {
-            id: content
-            x: 20
-            y: 18
-            width: flick.width - 40
+            objectName: "summaryError"
+            visible: sheet.summary !== null && sheet.summary.status === 2
+            Layout.topMargin: 16
+            Layout.fillWidth: true
+            spacing: 12
+            AppText {
+                objectName: "summaryErrorText"
+                Layout.fillWidth: true
+                text: sheet.summary ? sheet.summary.errorText : ""
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+            RaisedButton {
+                objectName: "summaryRetry"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: false
+                Layout.preferredWidth: 160
+                text: "Retry"
+                onClicked: sheet.summary.retry()
+            }
+        }
+
+        ColumnLayout {
+            objectName: "summarySections"
+            visible: sheet.summary !== null && sheet.summary.status === 1
+            Layout.topMargin: 16
+            Layout.fillWidth: true
             spacing: 0
 
-            // The handle: dragging it resizes the sheet.
-            Item {
-                objectName: "sheetHandle"
-                Layout.fillWidth: true
-                Layout.topMargin: -12
-                implicitHeight: 16
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 32
-                    height: 4
-                    radius: 2
-                    color: Theme.outlineVariant
-                }
-                DragHandler {
-                    id: drag
-                    target: null
-                    yAxis.enabled: true
-                    xAxis.enabled: false
-                    property real startFraction: 0.72
-                    onActiveChanged: {
-                        if (active) {
-                            startFraction = sheet.fraction
-                        } else if (sheet.fraction < 0.45) {
-                            sheet.close()
-                        }
-                    }
-                    onTranslationChanged: {
-                        if (active)
-                            sheet.fraction = Math.min(0.92, startFraction - translation.y / sheet.windowHeight)
-                    }
-                }
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                AppText {
+            Repeater {
+                model: sheet.summary ? sheet.summary.sections : []
+                delegate: ColumnLayout {
+                    id: section
+                    required property var modelData
+                    required property int index
+                    objectName: "summarySection" + index
                     Layout.fillWidth: true
-                    text: "Session Summary"
-                    textStyle: Theme.titleLarge
-                    weight: 900
-                    color: Theme.strongText
-                }
-                ToolButton {
-                    objectName: "closeButton"
-                    icon.source: "image://icons/close/1E293B"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Close"
-                    onClicked: sheet.close()
-                }
-            }
-            AppText {
-                objectName: "branchLine"
-                Layout.topMargin: 4
-                Layout.fillWidth: true
-                text: sheet.summary ? sheet.summary.branchLine : ""
-                color: Theme.mutedText
-                elide: Text.ElideRight
-            }
+                    spacing: 0
 
-            Item {
-                objectName: "summaryLoading"
-                visible: sheet.summary !== null && sheet.summary.status === 0
-                Layout.topMargin: 16
-                Layout.fillWidth: true
-                implicitHeight: 180
-                BusyIndicator { anchors.centerIn: parent; running: parent.visible }
-            }
-
-            ColumnLayout {
-                objectName: "summaryError"
-                visible: sheet.summary !== null && sheet.summary.status === 2
-                Layout.topMargin: 16
-                Layout.fillWidth: true
-                spacing: 12
-                AppText {
-                    objectName: "summaryErrorText"
-                    Layout.fillWidth: true
-                    text: sheet.summary ? sheet.summary.errorText : ""
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                }
-                Button {
-                    objectName: "summaryRetry"
-                    Layout.alignment: Qt.AlignHCenter
-                    text: "Retry"
-                    onClicked: sheet.summary.retry()
-                }
-            }
-
-            ColumnLayout {
-                objectName: "summarySections"
-                visible: sheet.summary !== null && sheet.summary.status === 1
-                Layout.topMargin: 16
-                Layout.fillWidth: true
-                spacing: 0
-
-                Repeater {
-                    model: sheet.summary ? sheet.summary.sections : []
-                    delegate: ColumnLayout {
-                        id: section
-                        required property var modelData
-                        required property int index
-                        objectName: "summarySection" + index
+                    Rectangle {
+                        visible: section.index > 0
                         Layout.fillWidth: true
-                        spacing: 0
-
-                        Rectangle {
-                            visible: section.index > 0
-                            Layout.fillWidth: true
-                            Layout.topMargin: 12
-                            Layout.bottomMargin: 11
-                            implicitHeight: 1
-                            color: Theme.outlineVariant
+                        Layout.topMargin: 12
+                        Layout.bottomMargin: 11
+                        implicitHeight: 1
+                        color: Theme.outlineVariant
+                    }
+                    AppText {
+                        objectName: "sectionTitle"
+                        Layout.bottomMargin: 8
+                        text: section.modelData.title
+                        textStyle: Theme.titleSmall
+                        weight: 900
+                        color: Theme.accent
+                    }
+                    Repeater {
+                        model: section.modelData.rows
+                        delegate: SummaryRow {
+                            required property var modelData
+                            objectName: "summaryRow"
+                            label: modelData.label
+                            value: modelData.value
+                            emphasised: modelData.emphasised
+                            negative: modelData.negative
                         }
-                        AppText {
-                            objectName: "sectionTitle"
-                            Layout.bottomMargin: 8
-                            text: section.modelData.title
-                            textStyle: Theme.titleSmall
-                            weight: 900
-                            color: Theme.accent
-                        }
-                        Repeater {
-                            model: section.modelData.rows
-                            delegate: SummaryRow {
-                                required property var modelData
-                                objectName: "summaryRow"
-                                label: modelData.label
-                                value: modelData.value
-                                emphasised: modelData.emphasised
-                                negative: modelData.negative
-                            }
-                        }
-                        AppText {
-                            objectName: "sectionEmpty"
-                            visible: section.modelData.rows.length === 0
-                            Layout.topMargin: 7
-                            Layout.bottomMargin: 7
-                            text: section.modelData.emptyText
-                            color: Theme.mutedText
-                        }
+                    }
+                    AppText {
+                        objectName: "sectionEmpty"
+                        visible: section.modelData.rows.length === 0
+                        Layout.topMargin: 7
+                        Layout.bottomMargin: 7
+                        text: section.modelData.emptyText
+                        color: Theme.mutedText
                     }
                 }
             }

@@ -88,9 +88,12 @@ Rectangle {
                     lineHeightMode: Text.ProportionalHeight
                     lineHeight: 1.2
                 }
-                Button {
+                RaisedButton {
                     objectName: "retryButton"
                     Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: false
+                    Layout.preferredWidth: 160
+                    loading: screen.view.busy
                     text: "Retry"
                     onClicked: screen.refresh()
                 }
@@ -101,7 +104,10 @@ Rectangle {
                 anchors.fill: parent
                 visible: screen.view.status === 1 && screen.view.model.count === 0
                 contentHeight: height + 1
-                onDragEnded: if (contentY < -72) screen.pull()
+                // A pull counts only when it starts with the list at its top.
+                property bool pullFromTop: false
+                onDragStarted: pullFromTop = atYBeginning
+                onDragEnded: if (pullFromTop && contentY < -72) screen.pull()
                 Column {
                     x: 24
                     width: parent.width - 48
@@ -114,11 +120,11 @@ Rectangle {
                         color: Theme.mutedText
                     }
                     AppText {
+                        objectName: "sessionsEmptyText"
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: "No sessions found for the selected branch"
-                        color: Theme.mutedText
                     }
                 }
             }
@@ -159,7 +165,9 @@ Rectangle {
             model: screen.view.model
             cellWidth: (inner + 12) / columns
             cellHeight: 158 + 12
-            onDragEnded: if (contentY < -topMargin - 72) screen.pull()
+            property bool pullFromTop: false
+            onDragStarted: grid.pullFromTop = grid.atYBeginning
+            onDragEnded: if (grid.pullFromTop && grid.contentY < -grid.topMargin - 72) screen.pull()
             ScrollBar.vertical: ScrollBar {}
             header: Item {
                 width: grid.inner
@@ -205,7 +213,9 @@ Rectangle {
             bottomMargin: 4
             clip: true
             model: screen.view.model
-            onDragEnded: if (contentY < -topMargin - 72) screen.pull()
+            property bool pullFromTop: false
+            onDragStarted: column.pullFromTop = column.atYBeginning
+            onDragEnded: if (column.pullFromTop && column.contentY < -column.topMargin - 72) screen.pull()
             ScrollBar.vertical: ScrollBar {}
             header: Item {
                 width: column.width

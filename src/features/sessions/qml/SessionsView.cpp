@@ -39,6 +39,17 @@ QString startText(const ShiftSession &session)
     return sales::dateText(*session.openedAt) + u' ' + sales::timeText(*session.openedAt);
 }
 
+std::optional<QString> selectedBranchName(const company::ScopeState &state)
+{
+    if (!state.selectedBranchId)
+        return std::nullopt;
+    for (const company::Branch &b : state.branches) {
+        if (b.id == *state.selectedBranchId)
+            return b.name;
+    }
+    return std::nullopt;
+}
+
 SessionCounters SessionCounters::of(const std::vector<ShiftSession> &sessions)
 {
     qint64 openShifts = 0;
@@ -93,20 +104,44 @@ QVariant SessionListModel::field(const ShiftSession &row, int column) const
 }
 
 SessionsView::SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder,
-                           SessionsRepository &repository, QObject *parent)
+                           SessionsRepository &repository, company::ScopeController &scope, QObject *parent)
     : QObject(parent),
       m_holder(holder),
       m_repository(repository),
+      m_scope(scope),
+      m_scopeKey(scope.scopeKey()),
+      m_branchName(selectedBranchName(scope.state())),
       m_model([] { return QDateTime::currentDateTime(); })
 {
     connect(&m_holder, &data::ScopedDataBase::changed, this, &SessionsView::update);
+    connect(&m_scope, &company::ScopeController::stateChanged, this, &SessionsView::onScopeChanged);
     update();
 }
 
 SessionsView *SessionsView::create(QQmlEngine *engine, QJSEngine *)
 {
     app::AppContext &app = app::AppContext::of(engine);
-    return new SessionsView(app.sessions(), app.sessionsRepository());
+    return new SessionsView(app.sessions(), app.sessionsRepository(), app.scope());
+}
+
+void SessionsView::onScopeChanged()
+{
+    // A new scope reloads the list by itself. Within the same scope, the
+    // selected branch renamed (or its name learnt) loads the list again so
+    // that its shifts carry the new name; a name not known for a moment
+    // (the branches being read again) changes nothing.
+    const company::ScopeKey key = m_scope.scopeKey();
+    const std::optional<QString> name = selectedBranchName(m_scope.state());
+    if (key != m_scopeKey) {
+        m_scopeKey = key;
+        m_branchName = name;
+        return;
+    }
+    if (!name || name == m_branchName)
+        return;
+    m_branchName = name;
+    if (m_holder.isWatched())
+        m_holder.reload();
 }
 
 void SessionsView::update()

@@ -25,6 +25,10 @@ QString durationText(std::optional<std::chrono::milliseconds> duration);
 // "May 01, 2024 09:05 AM", or "Start time unavailable".
 QString startText(const ShiftSession &session);
 
+// The name of the selected branch as the scope knows it; none while its
+// branches are not known (or for all branches).
+std::optional<QString> selectedBranchName(const company::ScopeState &state);
+
 // The counters over a list of shifts.
 struct SessionCounters {
     QString open;
@@ -68,7 +72,7 @@ class SessionsView : public QObject {
     Q_PROPERTY(QAbstractItemModel *model READ model CONSTANT)
 public:
     SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder, SessionsRepository &repository,
-                 QObject *parent = nullptr);
+                 company::ScopeController &scope, QObject *parent = nullptr);
     static SessionsView *create(QQmlEngine *engine, QJSEngine *);
 
     int status() const { return int(m_holder.status()); }
@@ -94,9 +98,15 @@ Q_SIGNALS:
 
 private:
     void update();
+    void onScopeChanged();
 
     data::ScopedData<std::vector<ShiftSession>> &m_holder;
     SessionsRepository &m_repository;
+    company::ScopeController &m_scope;
+    // The scope the list was asked for, and the selected branch's name
+    // that shifts without a name of their own are shown with.
+    company::ScopeKey m_scopeKey;
+    std::optional<QString> m_branchName;
     SessionListModel m_model;
     std::shared_ptr<const std::vector<ShiftSession>> m_rows;
     SessionCounters m_counters;
