@@ -102,11 +102,12 @@ Item {
             Sales.watch()
             salesLoad(200, JSON.stringify(list))
             shoot(salesScreen, "sales")
-            shoot(salesScreen, "sales-details", s => { wait(200); s.openDetails(0) })
-            shoot(salesScreen, "sales-filtered-to-nothing", s => { Sales.setSearchText("no such thing") })
+            shoot(salesScreen, "sales-details", s => { wait(200); s.openDetails(0) }, s => findChild(s, "saleDetails").opened)
+            shoot(salesScreen, "sales-filtered-to-nothing", s => { Sales.setSearchText("no such thing") },
+                  s => findChild(s, "noMatch").visible)
             Sales.clearAll()
             salesLoad(503, '{"message":"Service unavailable"}')
-            shoot(salesScreen, "sales-error")
+            shoot(salesScreen, "sales-error", null, s => findChild(s, "salesError").visible)
             salesLoad(200, "[]")
             shoot(salesScreen, "sales-empty")
         }
@@ -151,7 +152,8 @@ Item {
             Preferences.setPeriodAt(0)
             tryCompare(Preferences.periods[0], "selected", true, 3000)
             dashboardLoad()
-            shoot(dashboardScreen, "dashboard-breakdown", s => { findChild(s, "breakdownSheet").open() })
+            shoot(dashboardScreen, "dashboard-breakdown", s => { findChild(s, "breakdownSheet").open() },
+                  s => findChild(s, "breakdownSheet").opened)
             shoot(shell, "dashboard-products", s => {
                 inShell(s)
                 const page = findChild(s, "dashboardPage")
@@ -182,7 +184,7 @@ Item {
                 tryVerify(() => sheet.opened, 3000)
                 findChild(sheet.contentItem, "companyNameField").text = " E "
                 sheet.submit()
-            })
+            }, s => findChild(findChild(s, "addCompanySheet").contentItem, "companyNameField").errorText.length > 0)
             backend.reply("GET", "/mobile/companies", 503, '{"message":"Service unavailable"}')
             shoot(companyScreen, "company-error", s => tryVerify(() => findChild(s, "errorView").visible, 5000))
         }
@@ -210,13 +212,15 @@ Item {
             expensesLoad(200, JSON.stringify(list))
             shoot(expensesScreen, "expenses")
             expensesLoad(200, "[]")
-            shoot(expensesScreen, "expenses-empty")
+            shoot(expensesScreen, "expenses-empty", null, s => findChild(s, "expensesEmpty").visible)
             expensesLoad(403, '{"message":"Forbidden"}')
-            shoot(expensesScreen, "expenses-error-403")
+            shoot(expensesScreen, "expenses-error-403", null,
+                  s => findChild(s, "expensesErrorText").text === "Access denied for this branch")
             expensesLoad(404, '{"message":"Not found"}')
-            shoot(expensesScreen, "expenses-error-404")
+            shoot(expensesScreen, "expenses-error-404", null,
+                  s => findChild(s, "expensesErrorText").text === "Branch not found")
             expensesLoad(500, '{"message":"Database offline"}')
-            shoot(expensesScreen, "expenses-error-other")
+            shoot(expensesScreen, "expenses-error-other", null, s => findChild(s, "expensesError").visible)
         }
 
         // The sessions screen: grid and column (the gallery widths), empty, error, the summary sheet.
@@ -245,14 +249,15 @@ Item {
             Sessions.watch()
             sessionsLoad(200, JSON.stringify(list))
             shoot(sessionsScreen, "sessions")
-            shoot(sessionsScreen, "sessions-summary", s => { wait(200); s.openSummary(2); wait(300) })
+            shoot(sessionsScreen, "sessions-summary", s => { wait(200); s.openSummary(2); wait(300) },
+                  s => s.sheet !== null && s.sheet.opened)
             shoot(sessionsScreen, "sessions-summary-scrolled", s => {
                 wait(200); s.openSummary(2); wait(300); s.sheet.fraction = 0.92; s.sheet.flickable.contentY = 700 })
             shoot(sessionsScreen, "sessions-summary-error", s => { wait(200); s.openSummary(1); wait(300) })
             sessionsLoad(500, '{"message":"Database offline"}')
-            shoot(sessionsScreen, "sessions-error")
+            shoot(sessionsScreen, "sessions-error", null, s => findChild(s, "sessionsError").visible)
             sessionsLoad(200, "[]")
-            shoot(sessionsScreen, "sessions-empty")
+            shoot(sessionsScreen, "sessions-empty", null, s => findChild(s, "sessionsEmpty").visible)
         }
 
         // Every location of the route table shows its own screen, never the
@@ -292,8 +297,9 @@ Item {
             App.router.navigate("/dashboard")
             shoot(shell, "shell")
             shoot(shell, "shell-collapsed", s => { s.collapsed = true })
-            shoot(selection, "company-selection", s => { Scope.clearCompany() })
-            shoot(selection, "branch-selection", s => { wait(300); Scope.selectCompanyAt(0) })
+            shoot(selection, "company-selection", s => { Scope.clearCompany() }, () => !Scope.hasCompany)
+            shoot(selection, "branch-selection", s => { wait(300); Scope.selectCompanyAt(0) },
+                  s => Scope.hasCompany && !Scope.loading && findChild(s, "branchList").visible)
             shoot(panelHost, "scope-panel")
             shoot(settingsScreen, "settings")
             shoot(settingsScreen, "settings-data-range", s => { findChild(s, "dataRange").open() },
