@@ -102,7 +102,7 @@ Item {
             Sales.watch()
             salesLoad(200, JSON.stringify(list))
             shoot(salesScreen, "sales")
-            shoot(salesScreen, "sales-details", s => { wait(200); s.openDetails(0) }, s => findChild(s, "saleDetails").opened)
+            shoot(salesScreen, "sales-details", s => { tryVerify(() => Sales.filteredCount > 0, 3000); s.openDetails(0) }, s => findChild(s, "saleDetails").opened)
             shoot(salesScreen, "sales-filtered-to-nothing", s => { Sales.setSearchText("no such thing") },
                   s => findChild(s, "noMatch").visible)
             Sales.clearAll()
@@ -157,7 +157,7 @@ Item {
             shoot(shell, "dashboard-products", s => {
                 inShell(s)
                 const page = findChild(s, "dashboardPage")
-                wait(200)
+                waitForRendering(page)
                 page.contentY = Math.max(0, page.contentHeight - page.height)
             })
             backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Analytics are being rebuilt"}')
@@ -249,11 +249,12 @@ Item {
             Sessions.watch()
             sessionsLoad(200, JSON.stringify(list))
             shoot(sessionsScreen, "sessions")
-            shoot(sessionsScreen, "sessions-summary", s => { wait(200); s.openSummary(2); wait(300) },
+            shoot(sessionsScreen, "sessions-summary", s => { waitForRendering(s); s.openSummary(2) },
                   s => s.sheet !== null && s.sheet.opened)
             shoot(sessionsScreen, "sessions-summary-scrolled", s => {
-                wait(200); s.openSummary(2); wait(300); s.sheet.fraction = 0.92; s.sheet.flickable.contentY = 700 })
-            shoot(sessionsScreen, "sessions-summary-error", s => { wait(200); s.openSummary(1); wait(300) })
+                waitForRendering(s); s.openSummary(2); tryVerify(() => s.sheet.opened, 3000); s.sheet.fraction = 0.92; s.sheet.flickable.contentY = 700 })
+            shoot(sessionsScreen, "sessions-summary-error", s => { waitForRendering(s); s.openSummary(1) },
+                  s => s.sheet !== null && s.sheet.opened)
             sessionsLoad(500, '{"message":"Database offline"}')
             shoot(sessionsScreen, "sessions-error", null, s => findChild(s, "sessionsError").visible)
             sessionsLoad(200, "[]")
@@ -298,7 +299,7 @@ Item {
             shoot(shell, "shell")
             shoot(shell, "shell-collapsed", s => { s.collapsed = true })
             shoot(selection, "company-selection", s => { Scope.clearCompany() }, () => !Scope.hasCompany)
-            shoot(selection, "branch-selection", s => { wait(300); Scope.selectCompanyAt(0) },
+            shoot(selection, "branch-selection", s => { tryVerify(() => Scope.hasCompanies && !Scope.loading, 3000); Scope.selectCompanyAt(0) },
                   s => Scope.hasCompany && !Scope.loading && findChild(s, "branchList").visible)
             shoot(panelHost, "scope-panel")
             shoot(settingsScreen, "settings")
