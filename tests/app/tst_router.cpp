@@ -98,6 +98,11 @@ private Q_SLOTS:
         const QList<int> shell = router.topKeys();
         router.navigate(QStringLiteral("/sales")); // the shell stays
         QCOMPARE(router.topKeys(), shell);
+        router.push(QStringLiteral("/company-selection"));
+        router.navigate(QStringLiteral("/dashboard")); // closes what lies over the shell, keeps the shell
+        QCOMPARE(router.topKeys(), shell);
+        QCOMPARE(router.topStack(), QStringList{Router::kShell});
+        QVERIFY(router.visited(1)); // its branches as they were
     }
 
     void branchesKeepTheirHistoryAndReselectingReturnsToRoot()

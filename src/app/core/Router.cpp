@@ -88,8 +88,13 @@ void Router::navigate(const QString &location)
 {
     const int branch = branchOf(location);
     if (branch >= 0) {
-        // Inside the shell already: the same shell shows the branch.
-        if (m_top != QStringList{kShell}) {
+        // A shell in the stack stays (what lies over it closes) and shows
+        // the branch; otherwise a new shell starts.
+        const qsizetype shell = m_top.indexOf(kShell);
+        if (shell >= 0) {
+            m_topKeys = QList<int>{m_topKeys.at(shell)};
+            m_top = QStringList{kShell};
+        } else {
             m_top = QStringList{kShell};
             m_topKeys = QList<int>{++m_lastKey};
             freshBranches();
