@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace tarnvale;
 using tarnvale::awaitBlocking;
 using test::AppFixture;
@@ -178,12 +180,27 @@ private Q_SLOTS:
             get(path, window(today.addDays(-14).toMSecsSinceEpoch(), today.addDays(1).toMSecsSinceEpoch())),
             list);
         QVERIFY(items.isArray());
-        QVERIFY(!items.items().empty());
-        const api::JsonValue first = items.items().front();
-        for (const QString &key : keys)
-            QVERIFY2(!first[key.toStdString()].isMissing(), qPrintable(key));
-        if (!textAmount.isEmpty())
-            QVERIFY(first[textAmount.toStdString()].isString());
+        const std::vector<api::JsonValue> all = items.items();
+        QVERIFY(!all.empty());
+        // The demo sends a few odd records on purpose (a sale without lines,
+        // a shift without its opening time), at any place in the list: each
+        // key is in at least two records of three (another spelling would
+        // have it in none).
+        for (const QString &key : keys) {
+            const auto missing = std::count_if(all.begin(), all.end(), [&](const api::JsonValue &v) {
+                return v[key.toStdString()].isMissing();
+            });
+            QVERIFY2(
+                missing * 3 <= qsizetype(all.size()),
+                qPrintable(QStringLiteral("%1 missing in %2 of %3").arg(key).arg(missing).arg(all.size())));
+        }
+        if (!textAmount.isEmpty()) {
+            const auto withAmount = std::find_if(all.begin(), all.end(), [&](const api::JsonValue &v) {
+                return !v[textAmount.toStdString()].isMissing();
+            });
+            QVERIFY(withAmount != all.end());
+            QVERIFY((*withAmount)[textAmount.toStdString()].isString());
+        }
     }
 
     void legacySalesEmbedTheirBranchAndTellRefundsByTheirId()
@@ -453,7 +470,9 @@ private Q_SLOTS:
         QCOMPARE(last["status"].toString(), QStringLiteral("Active"));
         const auto sales = get(QStringLiteral("/sales/branch/br_airport"), recent)["data"]["sales"].items();
         QVERIFY(!sales.empty());
-        const qint64 lastSale = basicTime(sales.front()["created_at"].toString());
+        qint64 lastSale = 0; // the newest readable time (a few records carry an unreadable one on purpose)
+        for (const api::JsonValue &sale : sales)
+            lastSale = std::max(lastSale, basicTime(sale["created_at"].toString()));
         QVERIFY(lastSale > 0);
         QVERIFY(lastSale < now.addDays(-2).toMSecsSinceEpoch());
     }
