@@ -141,10 +141,15 @@ Item {
             mouseClick(findChild(summaryError, "retryButton"))
             tryVerify(() => item(screen, "summaryArea").visible, 3000)
             verify(productsError.visible)
+            // The sales list of that retry may still move the layout: let it land, then
+            // bring the products card into view.
+            tryVerify(() => !Dashboard.refreshing, 3000)
             scriptDay(250)
             const page = item(screen, "dashboardPage")
-            page.contentY = Math.max(0, page.contentHeight - page.height)
-            wait(50)
+            const cardTop = productsError.mapToItem(page.contentItem, 0, 0).y
+            page.contentY = Math.max(0, Math.min(cardTop, page.contentHeight - page.height))
+            waitForRendering(page)
+            verify(page.mapFromItem(productsError, 0, productsError.height).y <= page.height)
             mouseClick(findChild(productsError, "retryButton"))
             tryVerify(() => item(screen, "productsCard").visible, 3000)
 
