@@ -24,7 +24,9 @@ struct DemoSession {
     ServiceProcess service;
     std::unique_ptr<AppFixture> app;
 
-    DemoSession()
+    // The demo data reaches `historyDays` days back.
+    explicit DemoSession(int historyDays = 45)
+        : service({QStringLiteral("--demo"), QStringLiteral("--history-days"), QString::number(historyDays)})
     {
         if (!service.ok())
             return;
@@ -37,6 +39,18 @@ struct DemoSession {
     bool ok() const { return app && app->context->auth().state().status == auth::AuthStatus::authenticated; }
     app::AppContext &context() { return *app->context; }
     api::ApiClient &client() { return app->client(); }
+
+    // The demo company with `branch` chosen (or all its branches), over
+    // `period` and without the refresh tick, as a screen opened now finds it.
+    void chooseScope(const QString &branch, settings::BusinessDayPeriod period)
+    {
+        app::AppContext &c = context();
+        awaitBlocking(c.preferences().setAutoRefresh(false));
+        awaitBlocking(c.preferences().setBusinessDayPeriod(period));
+        awaitBlocking(c.settings().saveCompanyId(QStringLiteral("cmp_harbour")));
+        awaitBlocking(c.settings().saveBranchId(branch));
+        awaitBlocking(c.scope().loadCompanies()); // the branch names, as at start-up
+    }
 };
 
 // One of the application's screens, alone in a window of its own, over the
@@ -60,6 +74,18 @@ public:
     }
 
     QQuickItem *screen() const { return m_screen.get(); }
+    // The screen's view once `reload` has run on it (its holder may hold an
+    // earlier scope's list) and it shows a loaded list; null when it does not.
+    QObject *reloadedView(const char *reload) const
+    {
+        QObject *view = m_screen ? m_screen->property("view").value<QObject *>() : nullptr;
+        if (!view)
+            return nullptr;
+        QMetaObject::invokeMethod(view, reload);
+        const bool loaded = QTest::qWaitFor(
+            [&] { return view->property("status").toInt() == 1 && !view->property("busy").toBool(); }, 30000);
+        return loaded ? view : nullptr;
+    }
     // The first item under `root` (the screen when none) with that object name.
     QQuickItem *item(const QString &name, QQuickItem *root = nullptr) const
     {

@@ -1,7 +1,6 @@
 // Creating a company against the reference service: the owner signs in,
 // creates a company, sees its join code in the overview and copies it.
-#include "AppFixture.h"
-#include "ServiceProcess.h"
+#include "DemoSession.h"
 #include "features/company/CompanyOverview.h"
 #include "features/company/qml/CompanyOverviewView.h"
 
@@ -12,21 +11,16 @@
 using namespace tarnvale;
 using namespace tarnvale::company;
 using tarnvale::awaitBlocking;
-using test::AppFixture;
-using test::ServiceProcess;
+using test::DemoSession;
 
 class TestCompanyDemo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void createSeeAndCopyTheJoinCode()
     {
-        ServiceProcess service(
-            {QStringLiteral("--demo"), QStringLiteral("--history-days"), QStringLiteral("2")});
-        QVERIFY2(service.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
-        AppFixture f(service.baseUrl());
-        awaitBlocking(f.context->auth().signIn(QStringLiteral("demo@tarnvale.example"),
-                                               QStringLiteral("tarnvale-demo"), false));
-        ScopeController &scope = f.context->scope();
+        DemoSession demo(2);
+        QVERIFY2(demo.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
+        ScopeController &scope = demo.context().scope();
         CompanyOverviewView view(scope, [] { return nullptr; });
 
         awaitBlocking(scope.refresh(true));

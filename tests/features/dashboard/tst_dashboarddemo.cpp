@@ -2,9 +2,7 @@
 // in, the application window shows the home screen through the router and
 // the shell, and the figures on it are the ones the service's analytics
 // answer, for one branch and for all branches of a company.
-#include "AppFixture.h"
-#include "ServiceProcess.h"
-#include "app/QmlModules.h"
+#include "DemoSession.h"
 #include "app/core/Router.h"
 #include "features/sales/DisplayFormats.h"
 #include "features/settings/BusinessDay.h"
@@ -21,8 +19,7 @@
 
 using namespace tarnvale;
 using tarnvale::awaitBlocking;
-using test::AppFixture;
-using test::ServiceProcess;
+using test::DemoSession;
 
 namespace {
 
@@ -103,16 +100,13 @@ private Q_SLOTS:
 
     void figuresAreTheServiceAnswers()
     {
-        ServiceProcess service(
-            {QStringLiteral("--demo"), QStringLiteral("--history-days"), QStringLiteral("3")});
-        QVERIFY2(service.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
-        AppFixture f(service.baseUrl());
-        awaitBlocking(f.context->auth().signIn(QStringLiteral("demo@tarnvale.example"),
-                                               QStringLiteral("tarnvale-demo"), false));
+        DemoSession demo(3);
+        QVERIFY2(demo.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
+        app::AppContext &context = demo.context();
         // A week, so that the figures are not those of an hour-old business day.
-        awaitBlocking(f.context->preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::sevenDays));
+        awaitBlocking(context.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::sevenDays));
 
-        company::ScopeController &scope = f.context->scope();
+        company::ScopeController &scope = context.scope();
         awaitBlocking(scope.loadCompanies());
         const auto &companies = scope.state().companies;
         const auto harbour = std::find_if(companies.begin(), companies.end(), [](const company::Company &c) {
@@ -128,7 +122,7 @@ private Q_SLOTS:
         awaitBlocking(scope.selectBranch(*quay));
 
         QQmlApplicationEngine engine;
-        app::prepareEngine(engine, *f.context);
+        app::prepareEngine(engine, context);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -137,23 +131,23 @@ private Q_SLOTS:
         window->show();
         // Signed in: the home screen, as the splash or the sign-in screen
         // would show it.
-        f.context->router().navigate(QStringLiteral("/dashboard"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.context->router().location(), QStringLiteral("/dashboard"), 5000);
+        context.router().navigate(QStringLiteral("/dashboard"));
+        QTRY_COMPARE_WITH_TIMEOUT(context.router().location(), QStringLiteral("/dashboard"), 5000);
         QQuickItem *root = window->contentItem();
         QTRY_VERIFY_WITH_TIMEOUT(itemNamed(root, "dashboardScreen"), 5000);
 
         const auto loaded = [&] {
-            return f.context->summary().status() == data::LoadStatus::ready && !f.context->summary().isBusy()
-                && f.context->topProducts().status() == data::LoadStatus::ready
-                && !f.context->topProducts().isBusy();
+            return context.summary().status() == data::LoadStatus::ready && !context.summary().isBusy()
+                && context.topProducts().status() == data::LoadStatus::ready
+                && !context.topProducts().isBusy();
         };
         const settings::ReportWindow week = settings::reportWindow(
-            QDateTime::currentDateTime(), f.context->preferences().businessDayStartHour(),
+            QDateTime::currentDateTime(), context.preferences().businessDayStartHour(),
             settings::BusinessDayPeriod::sevenDays);
 
         // One branch: the summary and the five best sellers as answered.
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000);
-        const Figures quayFigures = summaryOf(f.client(), {QStringLiteral("br_quay")}, week);
+        const Figures quayFigures = summaryOf(demo.client(), {QStringLiteral("br_quay")}, week);
         QVERIFY(quayFigures.orders > 0);
         QTRY_COMPARE(textOf(root, "netSalesText"), sales::moneyText(quayFigures.net));
         QCOMPARE(tileValue(root, "ordersTile"), QString::number(quayFigures.orders));
@@ -161,12 +155,13 @@ private Q_SLOTS:
         QCOMPARE(tileValue(root, "discountsTile"), sales::moneyText(quayFigures.discount));
         QCOMPARE(tileValue(root, "refundsTile"), sales::moneyText(quayFigures.refunds));
 
-        const QJsonArray best = answer(f.client(), QStringLiteral("/analytics/top-products/branch/br_quay"),
-                                       {{QStringLiteral("start"), settings::toWireTime(week.start)},
-                                        {QStringLiteral("end"), settings::toWireTime(week.end)},
-                                        {QStringLiteral("limit"), QStringLiteral("5")}})
-                                    .value(QStringLiteral("products"))
-                                    .toArray();
+        const QJsonArray best
+            = answer(demo.client(), QStringLiteral("/analytics/top-products/branch/br_quay"),
+                     {{QStringLiteral("start"), settings::toWireTime(week.start)},
+                      {QStringLiteral("end"), settings::toWireTime(week.end)},
+                      {QStringLiteral("limit"), QStringLiteral("5")}})
+                  .value(QStringLiteral("products"))
+                  .toArray();
         QVERIFY(!best.isEmpty());
         QStringList expectedRevenue;
         for (const QJsonValue &p : best)
@@ -182,7 +177,7 @@ private Q_SLOTS:
 
         // All branches of the company: the branches' answers summed.
         awaitBlocking(scope.selectAllBranches());
-        const Figures all = summaryOf(f.client(), kHarbourBranches, week);
+        const Figures all = summaryOf(demo.client(), kHarbourBranches, week);
         QVERIFY(all.orders > quayFigures.orders);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(root, "netSalesText"), sales::moneyText(all.net), 10000);
         QVERIFY(loaded());

@@ -90,19 +90,10 @@ private Q_SLOTS:
         QFETCH(QString, branch);
         QFETCH(QStringList, branches);
         app::AppContext &app = m_demo->context();
-        awaitBlocking(app.preferences().setAutoRefresh(false));
-        awaitBlocking(app.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::oneMonth));
-        awaitBlocking(app.settings().saveCompanyId(QStringLiteral("cmp_harbour")));
-        awaitBlocking(app.settings().saveBranchId(branch));
-        awaitBlocking(app.scope().loadCompanies());
-
+        m_demo->chooseScope(branch, settings::BusinessDayPeriod::oneMonth);
         test::ScreenWindow window(app, "Tarnvale.Expenses", "ExpensesScreen", {800, 900});
-        QVERIFY(window.screen());
-        QObject *view = window.screen()->property("view").value<QObject *>();
+        QObject *view = window.reloadedView("reload");
         QVERIFY(view);
-        QMetaObject::invokeMethod(view, "reload"); // the holder may hold an earlier scope's list
-        QTRY_VERIFY_WITH_TIMEOUT(view->property("status").toInt() == 1 && !view->property("busy").toBool(),
-                                 30000);
 
         // What the service sends for the same scope and window, one request per branch.
         const settings::ReportWindow now

@@ -1,8 +1,7 @@
 // The sales of the reference service's demo data, loaded as the
 // application loads them: three tills of different generations (each its
 // own spelling, envelope and time format) read into the same records.
-#include "AppFixture.h"
-#include "ServiceProcess.h"
+#include "DemoSession.h"
 #include "features/sales/ReportsRepository.h"
 #include "features/sales/SalesView.h"
 
@@ -13,26 +12,21 @@
 using namespace tarnvale;
 using namespace tarnvale::sales;
 using tarnvale::awaitBlocking;
-using test::AppFixture;
-using test::ServiceProcess;
+using test::DemoSession;
 
 class TestSalesDemo : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void theThreeGenerationsReadAlike()
     {
-        ServiceProcess service;
-        QVERIFY2(service.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
-        AppFixture f(service.baseUrl());
-        awaitBlocking(f.context->auth().signIn(QStringLiteral("demo@tarnvale.example"),
-                                               QStringLiteral("tarnvale-demo"), false));
-        QCOMPARE(f.context->auth().state().status, auth::AuthStatus::authenticated);
+        DemoSession demo;
+        QVERIFY2(demo.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
 
         const QDateTime today(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
         const settings::ReportWindow window{today.addDays(-7), today};
         const std::vector<QString> branches{QStringLiteral("br_quay"), QStringLiteral("br_market"),
                                             QStringLiteral("br_airport")};
-        ReportsRepository repo(f.client());
+        ReportsRepository repo(demo.client());
         auto sales
             = std::make_shared<std::vector<Sale>>(awaitBlocking(repo.loadSalesForScope(branches, window)));
         QVERIFY(sales->size() > 100);

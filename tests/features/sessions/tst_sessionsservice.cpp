@@ -123,20 +123,12 @@ private Q_SLOTS:
         QFETCH(QString, branch);
         QFETCH(std::vector<BranchRef>, branches);
         app::AppContext &app = m_demo->context();
-        awaitBlocking(app.preferences().setAutoRefresh(false));
-        awaitBlocking(app.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::sevenDays));
-        awaitBlocking(app.settings().saveCompanyId(QStringLiteral("cmp_harbour")));
-        awaitBlocking(app.settings().saveBranchId(branch));
-        awaitBlocking(app.scope().loadCompanies()); // the branch names, as at start-up
+        m_demo->chooseScope(branch, settings::BusinessDayPeriod::sevenDays);
 
         // One card under the other (a body narrower than 900 px).
         test::ScreenWindow window(app, "Tarnvale.Sessions", "SessionsScreen", {800, 900});
-        QVERIFY(window.screen());
-        QObject *view = window.screen()->property("view").value<QObject *>();
+        QObject *view = window.reloadedView("refresh");
         QVERIFY(view);
-        QMetaObject::invokeMethod(view, "refresh"); // the holder may hold an earlier scope's list
-        QTRY_VERIFY_WITH_TIMEOUT(view->property("status").toInt() == 1 && !view->property("busy").toBool(),
-                                 30000);
 
         SessionsRepository repo(m_demo->client());
         const settings::ReportWindow now
