@@ -50,14 +50,18 @@ Item {
             host.hide()
             backend.reply("GET", "/mobile/companies", 200, oneCompany)
             backend.reply("GET", "/mobile/branches", 200, branches)
+            // No till sold lately, whatever an earlier case scripted.
+            for (const b of ["b1", "b2", "b3"])
+                backend.reply("GET", "/sales/branch/" + b, 200, "[]")
         }
 
         function test_overviewCountsAndCards() {
             const screen = openScreen()
             tryCompare(findChild(item(screen, "branchesTile"), "tileValue"), "text", "3", 3000)
             compare(tile(screen, "companiesTile"), "1")
-            compare(tile(screen, "onlineTile"), "2")
-            compare(tile(screen, "offlineTile"), "1")
+            // The sales list an earlier case loaded may still count until this one lands.
+            tryCompare(findChild(item(screen, "onlineTile"), "tileValue"), "text", "2", 3000)
+            tryCompare(findChild(item(screen, "offlineTile"), "tileValue"), "text", "1", 3000)
             const company = item(screen, "companyCard0")
             compare(findChild(company, "companyInitial").text, "H")
             compare(findChild(company, "companyBranchCount").text, "2 branches")
