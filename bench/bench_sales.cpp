@@ -10,6 +10,8 @@
 //    (goal: at most 5 ms each);
 //  - resident memory with the list loaded.
 // Times are medians over the runs. Figures only; nothing is asserted.
+// With BENCH_DECODE_ONLY set it prints the decoding figures alone, on one
+// line, and stops (for profiling the decoder).
 // Build it in the release preset.
 #include "features/sales/DisplayFormats.h"
 #include "features/sales/SalesDecoder.h"
@@ -191,35 +193,38 @@ int main(int argc, char **argv)
     std::printf("sales: %d over %d branches, %.1f MB of JSON\n", kBranches * kSalesPerBranch, kBranches,
                 double(bytes) / 1e6);
 
-    // simdjson's DOM, parsing only: one parser kept warm across the answers
-    // (the honest floor), and a fresh parser per answer.
-    simdjson::dom::parser reused;
-    const double parseReused = medianMs(kRuns, [&] {
-        for (const QByteArray &body : bodies) {
-            simdjson::dom::element root;
-            if (reused.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
-                std::abort();
-        }
-    });
-    const double parseFresh = medianMs(kRuns, [&] {
-        for (const QByteArray &body : bodies) {
-            simdjson::dom::parser parser;
-            simdjson::dom::element root;
-            if (parser.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
-                std::abort();
-        }
-    });
-
     // The previous run's records are freed outside the timing. Decoding
     // runs on pool threads, as in the app, so that the parsers they keep
-    // can be counted and then let go with the threads.
+    // can be counted and then let go with the threads. The parse it is
+    // compared with runs on the same thread, just before it (the cores of
+    // a shared machine are not always equally fast).
     std::vector<Sale> loaded;
     const auto freeLoaded = [&] { std::vector<Sale>().swap(loaded); };
     const auto onPool = [](auto work) { QtConcurrent::run(work).waitForFinished(); };
+    simdjson::dom::parser reused;
+    double parseReused = 0;
+    double parseFresh = 0;
     double decode = 0;
     double decodeOnly = 0;
     std::vector<double> joinTimes;
     onPool([&] {
+        // simdjson's DOM, parsing only: one parser kept warm across the
+        // answers (the honest floor), and a fresh parser per answer.
+        parseReused = medianMs(kRuns, [&] {
+            for (const QByteArray &body : bodies) {
+                simdjson::dom::element root;
+                if (reused.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
+                    std::abort();
+            }
+        });
+        parseFresh = medianMs(kRuns, [&] {
+            for (const QByteArray &body : bodies) {
+                simdjson::dom::parser parser;
+                simdjson::dom::element root;
+                if (parser.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
+                    std::abort();
+            }
+        });
         decode = medianMs(
             kRuns,
             [&] {
@@ -258,6 +263,11 @@ int main(int argc, char **argv)
             lists.push_back(decodeSales(body, window));
         loaded = joinNewestFirst(std::move(lists));
     });
+    if (qEnvironmentVariableIsSet("BENCH_DECODE_ONLY")) {
+        std::printf("decode %.1f ms, parse %.1f ms (%.2fx), join %.1f ms in a run of %.1f ms\n", decode,
+                    parseReused, decode / parseReused, median(joinTimes), decodeOnly);
+        return 0;
+    }
     std::printf(
         "simdjson DOM parse only: %.1f ms with one parser reused, %.1f ms with a fresh parser per answer\n",
         parseReused, parseFresh);

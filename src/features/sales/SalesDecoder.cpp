@@ -530,7 +530,9 @@ std::string quoteUnholdableNumbers(std::string_view json)
 }
 
 // Maps the pages of a large buffer about to be written in full in one
-// call, rather than one page fault per page as the writing reaches them.
+// call, in pages of 2 MB where the system offers them, rather than one
+// 4 KB page fault at a time as the writing reaches them: with tens of
+// megabytes of records, the faults would cost more than the decoding.
 // Only a hint: where the system cannot, the faults happen as before.
 void prefault(void *data, size_t bytes)
 {
@@ -538,8 +540,11 @@ void prefault(void *data, size_t bytes)
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    if (end <= begin)
+        return;
+    const auto region = reinterpret_cast<void *>(begin);
+    madvise(region, end - begin, MADV_HUGEPAGE);
+    madvise(region, end - begin, MADV_POPULATE_WRITE);
 #else
     Q_UNUSED(data);
     Q_UNUSED(bytes);
@@ -600,8 +605,10 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
         return sales;
 
     // A first look at every sale checks it and finds its time; only the
-    // sales inside the window are then read in full, newest first, straight
-    // into their places (the keys are sorted, not the records).
+    // sales inside the window are then read in full, straight into their
+    // places newest first (the keys are sorted, not the records). Both
+    // looks walk the answer in its order, which is how its parsed form
+    // lies in memory: read in the list's order, not the sorted one.
     SaleReader reader;
     const qint64 start = window && window->start.isValid() ? window->start.toMSecsSinceEpoch()
                                                            : std::numeric_limits<qint64>::min();
@@ -610,25 +617,29 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
     struct Kept {
         SaleTime time;
         dom::element element;
-        quint32 position;
     };
     std::vector<Kept> kept;
     kept.reserve(list->size());
-    quint32 position = 0;
     for (dom::element element : *list) {
         const SaleTime time = reader.check(element);
         if (time.createdAtMs >= start && time.createdAtMs < end)
-            kept.push_back({time, element, position});
-        ++position;
+            kept.push_back({time, element});
     }
     // Newest first; sales made at the same time keep their order.
-    std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
-        return a.time.createdAtMs != b.time.createdAtMs ? a.time.createdAtMs > b.time.createdAtMs
-                                                        : a.position < b.position;
+    std::vector<std::pair<qint64, quint32>> order(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k)
+        order[k] = {kept[k].time.createdAtMs, quint32(k)};
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
     });
+    std::vector<quint32> place(kept.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        place[order[i].second] = quint32(i);
+    sales.reserve(kept.size());
+    prefault(sales.data(), kept.size() * sizeof(Sale));
     sales.resize(kept.size());
-    for (size_t i = 0; i < kept.size(); ++i)
-        reader.read(kept[i].element, kept[i].time, sales[i]);
+    for (size_t k = 0; k < kept.size(); ++k)
+        reader.read(kept[k].element, kept[k].time, sales[place[k]]);
     return sales;
 }
 
