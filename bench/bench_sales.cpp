@@ -230,7 +230,7 @@ int main(int argc, char **argv)
             [&] {
                 std::vector<std::vector<Sale>> lists;
                 for (const QByteArray &body : bodies)
-                    lists.push_back(decodeSales(body, window));
+                    lists.push_back(decodeSales(body, window, SaleOrder::asSent));
                 loaded = joinNewestFirst(std::move(lists));
             },
             freeLoaded);
@@ -240,7 +240,7 @@ int main(int argc, char **argv)
             [&] {
                 std::vector<std::vector<Sale>> lists;
                 for (const QByteArray &body : bodies)
-                    lists.push_back(decodeSales(body, window));
+                    lists.push_back(decodeSales(body, window, SaleOrder::asSent));
                 QElapsedTimer t;
                 t.start();
                 loaded = joinNewestFirst(std::move(lists));
@@ -253,14 +253,15 @@ int main(int argc, char **argv)
         [&] {
             std::vector<std::vector<Sale>> lists
                 = QtConcurrent::blockingMapped<std::vector<std::vector<Sale>>>(
-                    bodies, [&](const QByteArray &body) { return decodeSales(body, window); });
+                    bodies,
+                    [&](const QByteArray &body) { return decodeSales(body, window, SaleOrder::asSent); });
             loaded = joinNewestFirst(std::move(lists));
         },
         freeLoaded);
     onPool([&] {
         std::vector<std::vector<Sale>> lists;
         for (const QByteArray &body : bodies)
-            lists.push_back(decodeSales(body, window));
+            lists.push_back(decodeSales(body, window, SaleOrder::asSent));
         loaded = joinNewestFirst(std::move(lists));
     });
     if (qEnvironmentVariableIsSet("BENCH_DECODE_ONLY")) {

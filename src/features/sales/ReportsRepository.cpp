@@ -39,7 +39,8 @@ ReportsRepository::fetchBranchSales(QString branchId, std::optional<settings::Re
 
 QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
                                                                std::optional<settings::ReportWindow> query,
-                                                               std::optional<settings::ReportWindow> cut)
+                                                               std::optional<settings::ReportWindow> cut,
+                                                               SaleOrder order)
 {
     api::ApiClient::Query params;
     if (query && query->start.isValid())
@@ -59,9 +60,9 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
     auto outcome = std::make_shared<Outcome>();
     // The future is made in a statement of its own: g++ 12 destroys a
     // lambda made inside a co_await expression twice.
-    const QFuture<void> decoded = onWorker([outcome, body = std::move(response.body), cut]() mutable {
+    const QFuture<void> decoded = onWorker([outcome, body = std::move(response.body), cut, order]() mutable {
         try {
-            outcome->sales = decodeSales(std::move(body), cut);
+            outcome->sales = decodeSales(std::move(body), cut, order);
         } catch (...) {
             outcome->error = std::current_exception();
         }
@@ -89,7 +90,8 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::loadSalesForScope(std::vector<
     auto shared = std::make_shared<Shared>();
     auto guardedFetch = [this, window, shared](QString id) -> QCoro::Task<std::vector<Sale>> {
         try {
-            co_return co_await fetchDecoded(std::move(id), window, window);
+            // Sorted once, with the other branches' lists.
+            co_return co_await fetchDecoded(std::move(id), window, window, SaleOrder::asSent);
         } catch (...) {
             if (shared->failures++ == 0)
                 shared->first = std::current_exception();

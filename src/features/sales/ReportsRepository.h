@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/Json.h"
 #include "features/sales/Sale.h"
+#include "features/sales/SalesDecoder.h"
 #include "features/settings/BusinessDay.h"
 
 #include <qcoro/qcorotask.h>
@@ -38,7 +39,8 @@ public:
 
 private:
     QCoro::Task<std::vector<Sale>> fetchDecoded(QString branchId, std::optional<settings::ReportWindow> query,
-                                                std::optional<settings::ReportWindow> cut);
+                                                std::optional<settings::ReportWindow> cut,
+                                                SaleOrder order = SaleOrder::newestFirst);
 
     api::ApiClient &m_client;
 };

@@ -14,17 +14,23 @@ namespace tarnvale::sales {
 // show. Pure and thread-safe: the loader runs it on a worker thread, since
 // an answer may be tens of megabytes.
 
+// The order decodeSales leaves the sales in: newest first (sales made at
+// the same time keep their order), or the answer's own, for a list that is
+// sorted later with others (joinNewestFirst).
+enum class SaleOrder { newestFirst, asSent };
+
 // Reads a sales answer: the list is taken out of its envelope (a bare
 // array, or an object holding it under "sales", "data" or "items", nested
 // objects searched the same way), every element is read as a Sale, those
 // outside `window` (start ≤ createdAt < end; an invalid start or end leaves
-// that side open) are dropped, and the rest is sorted newest first.
+// that side open) are dropped, and the rest is put in `order`.
 // An empty body, a body that is not JSON, or one with no list under those
 // keys gives an empty list. Throws api::ReadError when an element of the
 // list (or a line of a sale) is not an object, or a sale's items count is
 // not a number.
 std::vector<Sale> decodeSales(QByteArray body,
-                              const std::optional<settings::ReportWindow> &window = std::nullopt);
+                              const std::optional<settings::ReportWindow> &window = std::nullopt,
+                              SaleOrder order = SaleOrder::newestFirst);
 
 // Keeps the sales with start ≤ createdAt < end, in their order.
 std::vector<Sale> keepInWindow(std::vector<Sale> sales, const settings::ReportWindow &window);
@@ -32,8 +38,9 @@ std::vector<Sale> keepInWindow(std::vector<Sale> sales, const settings::ReportWi
 // Sorts newest first; sales made at the same time keep their order.
 void sortNewestFirst(std::vector<Sale> &sales);
 
-// The lists of several branches, each newest first, merged into one newest
-// first; sales made at the same time keep the order of their lists.
+// The lists of several branches, in any order, joined into one newest
+// first: the result equals joining the lists in order and sorting them
+// stably.
 std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists);
 
 } // namespace tarnvale::sales

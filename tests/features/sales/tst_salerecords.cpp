@@ -502,6 +502,8 @@ private Q_SLOTS:
             + saleAt("at-end", "2024-03-06T10:00:00Z") + "," + saleAt("last-ms", "2024-03-06T09:59:59.999Z")
             + "]";
         QCOMPARE(idsOf(decodeSales(answer, w)), (QStringList{"last-ms", "inside", "same-time", "at-start"}));
+        QCOMPARE(idsOf(decodeSales(answer, w, SaleOrder::asSent)),
+                 (QStringList{"at-start", "inside", "same-time", "last-ms"}));
         QCOMPARE(idsOf(decodeSales(answer)),
                  (QStringList{"at-end", "last-ms", "inside", "same-time", "at-start", "before"}));
         // An open side.
@@ -523,6 +525,12 @@ private Q_SLOTS:
         std::vector<std::vector<Sale>> lists{list({{"a3", 30}, {"a1", 10}}), list({}),
                                              list({{"b4", 40}, {"b1", 10}, {"b0", 0}})};
         QCOMPARE(idsOf(joinNewestFirst(std::move(lists))), (QStringList{"b4", "a3", "a1", "b1", "b0"}));
+        // Lists in the order the tills sent them: at the same time, the
+        // earlier list first, and within a list the order sent.
+        std::vector<std::vector<Sale>> sent{list({{"a1", 10}, {"a3", 30}, {"a1b", 10}}),
+                                            list({{"b0", 0}, {"b1", 10}, {"b4", 40}, {"b3", 30}})};
+        QCOMPARE(idsOf(joinNewestFirst(std::move(sent))),
+                 (QStringList{"b4", "a3", "b3", "a1", "a1b", "b1", "b0"}));
         QCOMPARE(idsOf(keepInWindow(list({{"x", 5}, {"y", 10}, {"z", 20}}),
                                     {QDateTime::fromMSecsSinceEpoch(10 * 60000, Qt::UTC),
                                      QDateTime::fromMSecsSinceEpoch(20 * 60000, Qt::UTC)})),

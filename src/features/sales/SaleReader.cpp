@@ -1,0 +1,467 @@
+#include "features/sales/SaleReader.h"
+
+#include "api/JsonRead.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+namespace tarnvale::sales {
+
+namespace {
+
+namespace dom = simdjson::dom;
+using api::ReadError;
+using simdjson::dom::element_type;
+
+// ---- Field aliases -------------------------------------------------------
+// Each object is walked once; every key is looked up in a table of aliases
+// that names the field it feeds and its rank (0 = most preferred).
+
+enum SaleField : quint8 {
+    fId,
+    fSerial,
+    fBranch,
+    fTotal,
+    fSubtotal,
+    fDiscount,
+    fGst,
+    fService,
+    fDelivery,
+    fOther,
+    fRefund,
+    fItemsCountSnake,
+    fItemsCountCamel,
+    fItems,
+    fCreatedAt,
+    fCashier,
+    fMethod,
+    fPaymentStatus,
+    fOrderType,
+    fSaleStatus,
+    kSaleFields
+};
+
+enum ItemField : quint8 { iName, iQuantity, iPrice, iLineTotal, kItemFields };
+
+struct Alias {
+    std::string_view key;
+    quint8 field;
+    quint8 rank;
+};
+
+constexpr Alias kSaleAliases[] = {
+    {"_id", fId, 0},
+    {"externalId", fId, 1},
+    {"id", fId, 2},
+    {"serial_number", fSerial, 0},
+    {"serialNumber", fSerial, 1},
+    {"sn", fSerial, 2},
+    {"saleSerialNumber", fSerial, 3},
+    {"branchId", fBranch, 0},
+    {"total", fTotal, 0},
+    {"subtotal", fSubtotal, 0},
+    {"discount_amount", fDiscount, 0},
+    {"discountAmount", fDiscount, 1},
+    {"gst_amount", fGst, 0},
+    {"gstAmount", fGst, 1},
+    {"service_charge", fService, 0},
+    {"serviceCharge", fService, 1},
+    {"service_charges", fService, 2},
+    {"serviceCharges", fService, 3},
+    {"service_fee", fService, 4},
+    {"serviceFee", fService, 5},
+    {"delivery_charges", fDelivery, 0},
+    {"deliveryCharges", fDelivery, 1},
+    {"other_charges", fOther, 0},
+    {"otherCharges", fOther, 1},
+    {"total_refund", fRefund, 0},
+    {"totalRefund", fRefund, 1},
+    {"items_count", fItemsCountSnake, 0},
+    {"itemsCount", fItemsCountCamel, 0},
+    {"items", fItems, 0},
+    {"created_at", fCreatedAt, 0},
+    {"saleCreatedAt", fCreatedAt, 1},
+    {"createdAt", fCreatedAt, 2},
+    {"cashier_name", fCashier, 0},
+    {"cashierName", fCashier, 1},
+    {"payment_method", fMethod, 0},
+    {"paymentMethod", fMethod, 1},
+    {"payment_status", fPaymentStatus, 0},
+    {"paymentStatus", fPaymentStatus, 1},
+    {"order_type", fOrderType, 0},
+    {"orderType", fOrderType, 1},
+    {"type", fOrderType, 2},
+    {"sale_status", fSaleStatus, 0},
+    {"saleStatus", fSaleStatus, 1},
+};
+
+constexpr Alias kItemAliases[] = {
+    {"name", iName, 0},           {"productName", iName, 1},   {"product_name", iName, 2},
+    {"title", iName, 3},          {"quantity", iQuantity, 0},  {"qty", iQuantity, 1},
+    {"price", iPrice, 0},         {"unitPrice", iPrice, 1},    {"total", iLineTotal, 0},
+    {"lineTotal", iLineTotal, 1}, {"subtotal", iLineTotal, 2},
+};
+
+// Aliases grouped by key length, so a key is compared with few candidates.
+class AliasTable {
+public:
+    template <size_t N> explicit AliasTable(const Alias (&aliases)[N])
+    {
+        for (const Alias &a : aliases)
+            m_byLength[std::min(a.key.size(), kMaxLength - 1)].push_back(a);
+    }
+    const Alias *find(std::string_view key) const
+    {
+        if (key.empty() || key.size() >= kMaxLength)
+            return nullptr;
+        // The last letters tell most aliases of one length apart, so a key
+        // is compared in full with the one alias that ends as it does.
+        for (const Alias &a : m_byLength[key.size()])
+            if (a.key.back() == key.back() && a.key[a.key.size() / 2] == key[key.size() / 2]
+                && std::memcmp(a.key.data(), key.data(), key.size()) == 0)
+                return &a;
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kMaxLength = 24;
+    std::array<std::vector<Alias>, kMaxLength> m_byLength;
+};
+
+// The first present (non-null) alias of each field of one object.
+template <size_t N> struct Fields {
+    std::array<dom::element, N> value{};
+    std::array<quint8, N> rank;
+
+    Fields(dom::object object, const AliasTable &table)
+    {
+        rank.fill(0xff);
+        for (dom::key_value_pair member : object) {
+            const Alias *alias = table.find(member.key);
+            if (!alias || member.value.type() == element_type::NULL_VALUE)
+                continue;
+            if (alias->rank < rank[alias->field]) {
+                rank[alias->field] = alias->rank;
+                value[alias->field] = member.value;
+            }
+        }
+    }
+    bool has(quint8 f) const { return rank[f] != 0xff; }
+    const dom::element *get(quint8 f) const { return has(f) ? &value[f] : nullptr; }
+};
+
+// ---- Value readers -------------------------------------------------------
+
+bool isNumber(const dom::element &e)
+{
+    const element_type t = e.type();
+    return t == element_type::INT64 || t == element_type::UINT64 || t == element_type::DOUBLE;
+}
+
+double numberOf(const dom::element &e)
+{
+    switch (e.type()) {
+    case element_type::INT64:
+        return double(e.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return double(e.get_uint64().value_unsafe());
+    default:
+        return e.get_double().value_unsafe();
+    }
+}
+
+qint64 clampedTruncation(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    constexpr double kLimit = 9.2e18;
+    return qint64(std::clamp(std::trunc(d), -kLimit, kLimit));
+}
+
+// readAmount: a number, or a string holding a decimal number; 0 otherwise
+// and for anything that is not finite.
+double readAmount(const dom::element *e)
+{
+    if (!e)
+        return 0;
+    if (isNumber(*e)) {
+        const double d = numberOf(*e);
+        return std::isfinite(d) ? d : 0;
+    }
+    if (e->type() == element_type::STRING)
+        return amountFromText(e->get_string().value_unsafe()).value_or(0);
+    return 0;
+}
+
+// readWholeNumber: an integer as it is, another number cut towards zero,
+// a string holding a decimal integer; nothing otherwise.
+std::optional<qint64> readWholeNumber(const dom::element *e)
+{
+    if (!e)
+        return std::nullopt;
+    switch (e->type()) {
+    case element_type::INT64:
+        return e->get_int64().value_unsafe();
+    case element_type::UINT64: {
+        const quint64 n = e->get_uint64().value_unsafe();
+        if (n > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(n);
+    }
+    case element_type::DOUBLE: {
+        const double d = std::trunc(e->get_double().value_unsafe());
+        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
+            return std::nullopt;
+        return qint64(d);
+    }
+    case element_type::STRING:
+        return wholeNumberFromText(e->get_string().value_unsafe());
+    default:
+        return std::nullopt;
+    }
+}
+
+// Texts that repeat from sale to sale (branch, cashier, statuses, product
+// names) are made once per answer and shared.
+class Interner {
+public:
+    QString get(std::string_view s)
+    {
+        if (auto it = m_map.find(s); it != m_map.end())
+            return it->second;
+        QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        if (m_map.size() < kLimit)
+            m_map.emplace(std::string(s), text);
+        return text;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static constexpr size_t kLimit = 16384;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_map;
+};
+
+// The text form of a value: a string as it is, an integer in decimal, a
+// real in its shortest form with at least one decimal ("5.0"), anything
+// else as its JSON text. Nothing for a missing value.
+std::optional<QString> textForm(const dom::element *e, Interner *interner)
+{
+    if (!e)
+        return std::nullopt;
+    switch (e->type()) {
+    case element_type::STRING: {
+        const std::string_view s = e->get_string().value_unsafe();
+        return interner ? interner->get(s) : QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    case element_type::INT64:
+        return QString::number(e->get_int64().value_unsafe());
+    case element_type::UINT64:
+        return QString::number(e->get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return api::read::realText(e->get_double().value_unsafe());
+    case element_type::BOOL:
+        return e->get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
+    case element_type::NULL_VALUE:
+        return std::nullopt;
+    default: {
+        const std::string json = simdjson::minify(*e);
+        return QString::fromUtf8(json.data(), qsizetype(json.size()));
+    }
+    }
+}
+
+// readIdText: an embedded object gives its "id" (else "_id"); the text form
+// of the result, empty when there is none.
+QString readIdText(const dom::element *e, Interner &interner)
+{
+    if (e && e->type() == element_type::OBJECT) {
+        const dom::object o = e->get_object().value_unsafe();
+        dom::element id;
+        const dom::element *found = nullptr;
+        for (const char *key : {"id", "_id"}) {
+            if (o.at_key(key).get(id) == simdjson::SUCCESS && id.type() != element_type::NULL_VALUE) {
+                found = &id;
+                break;
+            }
+        }
+        return textForm(found, &interner).value_or(QString());
+    }
+    return textForm(e, &interner).value_or(QString());
+}
+
+// The instant at the start of an identifier built from a clock reading, as
+// timestampFromId reads it, from the identifier's UTF-8 text (its digits
+// are the same in either form).
+std::optional<qint64> timestampFromIdText(std::string_view id)
+{
+    qint64 n = 0;
+    size_t count = 0;
+    while (count < id.size() && count < 13 && id[count] >= '0' && id[count] <= '9') {
+        n = n * 10 + (id[count] - '0');
+        ++count;
+    }
+    if (count < 10)
+        return std::nullopt;
+    return n <= 9'999'999'999LL ? n * 1000 : n;
+}
+
+// What a first look at a sale finds: when it was made (the field, else its
+// id's clock reading, else the time of reading) and its id's clock reading.
+struct SaleTime {
+    qint64 createdAtMs = 0;
+    std::optional<qint64> idTimestampMs;
+    bool fallback = false;
+};
+
+} // namespace
+
+struct SaleReader::Impl {
+    Impl() : m_sales(kSaleAliases), m_items(kItemAliases) { }
+
+    // The fields of a sale; throws when it is not an object.
+    Fields<kSaleFields> fieldsOf(dom::element element) const
+    {
+        if (element.type() != element_type::OBJECT)
+            throw ReadError("a sale in the answer is not an object");
+        return Fields<kSaleFields>(element.get_object().value_unsafe(), m_sales);
+    }
+
+    // Checks the rest of what makes a sale unreadable (its items count is
+    // not a number, a line is not an object) and finds its time, without
+    // building anything else.
+    SaleTime check(const Fields<kSaleFields> &f) const
+    {
+        const dom::element *id = f.get(fId);
+        SaleTime time;
+        if (id && id->type() == element_type::STRING)
+            time.idTimestampMs = timestampFromIdText(id->get_string().value_unsafe());
+        else if (id)
+            time.idTimestampMs = timestampFromId(textForm(id, nullptr).value_or(QString()));
+        for (quint8 field : {fItemsCountSnake, fItemsCountCamel}) {
+            if (f.has(field) && !isNumber(*f.get(field)))
+                throw ReadError(QStringLiteral("the items count of sale \"%1\" is not a number")
+                                    .arg(textForm(id, nullptr).value_or(QString()))
+                                    .toStdString());
+        }
+        const dom::element *items = f.get(fItems);
+        if (items && items->type() == element_type::ARRAY) {
+            const dom::array lines = items->get_array().value_unsafe();
+            for (dom::element line : lines)
+                if (line.type() != element_type::OBJECT)
+                    throw ReadError(QStringLiteral("a line of sale \"%1\" is not an object")
+                                        .arg(textForm(id, nullptr).value_or(QString()))
+                                        .toStdString());
+        }
+        readCreatedAt(time, f.get(fCreatedAt));
+        return time;
+    }
+
+    // Reads into `s`, a default Sale (so a large list is built in place),
+    // a sale that check() passed and the time it found.
+    void read(const Fields<kSaleFields> &f, const SaleTime &time, Sale &s)
+    {
+        s.id = textForm(f.get(fId), nullptr).value_or(QString());
+        s.idTimestampMs = time.idTimestampMs;
+        s.serialNumber = readWholeNumber(f.get(fSerial));
+        s.branchId = readIdText(f.get(fBranch), m_text);
+        s.total = readAmount(f.get(fTotal));
+        s.subtotal = readAmount(f.get(fSubtotal));
+        s.discountAmount = readAmount(f.get(fDiscount));
+        s.gstAmount = readAmount(f.get(fGst));
+        s.serviceCharge = readAmount(f.get(fService));
+        s.deliveryCharges = readAmount(f.get(fDelivery));
+        s.otherCharges = readAmount(f.get(fOther));
+        s.totalRefund = readAmount(f.get(fRefund));
+
+        const dom::element *items = f.get(fItems);
+        const bool hasItemList = items && items->type() == element_type::ARRAY;
+        if (const dom::element *count
+            = f.get(fItemsCountSnake) ? f.get(fItemsCountSnake) : f.get(fItemsCountCamel))
+            s.itemsCount = clampedTruncation(numberOf(*count));
+        else if (hasItemList)
+            s.itemsCount = qint64(items->get_array().value_unsafe().size());
+
+        s.createdAtMs = time.createdAtMs;
+        s.createdAtIsFallback = time.fallback;
+
+        s.cashierName = textForm(f.get(fCashier), &m_text);
+        s.paymentMethod = textForm(f.get(fMethod), &m_text);
+        s.paymentStatus = textForm(f.get(fPaymentStatus), &m_text);
+        s.orderType = textForm(f.get(fOrderType), &m_text);
+        s.saleStatus = textForm(f.get(fSaleStatus), &m_text);
+
+        if (hasItemList) {
+            const dom::array lines = items->get_array().value_unsafe();
+            s.items.reserve(lines.size());
+            for (dom::element line : lines)
+                s.items.push_back(readItem(line));
+        }
+    }
+
+    void readCreatedAt(SaleTime &time, const dom::element *e) const
+    {
+        std::optional<qint64> at;
+        if (e && e->type() == element_type::STRING) {
+            at = instantFromIso(e->get_string().value_unsafe());
+        } else if (e) {
+            const QByteArray text = textForm(e, nullptr).value_or(QString()).toUtf8();
+            at = instantFromIso(std::string_view(text.constData(), size_t(text.size())));
+        }
+        if (!at)
+            at = time.idTimestampMs;
+        time.fallback = !at;
+        time.createdAtMs = at ? *at : m_nowMs;
+    }
+
+    SaleItem readItem(dom::element element)
+    {
+        const Fields<kItemFields> f(element.get_object().value_unsafe(), m_items);
+        SaleItem item;
+        item.name = textForm(f.get(iName), &m_text).value_or(QStringLiteral("Item"));
+        item.quantity = readAmount(f.get(iQuantity));
+        if (item.quantity == 0)
+            item.quantity = 1;
+        item.unitPrice = readAmount(f.get(iPrice));
+        item.lineTotal = readAmount(f.get(iLineTotal));
+        return item;
+    }
+
+    AliasTable m_sales;
+    AliasTable m_items;
+    Interner m_text;
+    qint64 m_nowMs = QDateTime::currentMSecsSinceEpoch();
+};
+
+SaleReader::SaleReader() : d(std::make_unique<Impl>()) { }
+SaleReader::~SaleReader() = default;
+
+bool SaleReader::read(dom::element element, qint64 start, qint64 end, Sale &out)
+{
+    const Fields<kSaleFields> fields = d->fieldsOf(element);
+    const SaleTime time = d->check(fields);
+    if (time.createdAtMs < start || time.createdAtMs >= end)
+        return false;
+    d->read(fields, time, out);
+    return true;
+}
+
+Sale readSale(QByteArrayView objectJson)
+{
+    dom::parser parser;
+    dom::element root;
+    if (parser.parse(objectJson.data(), size_t(objectJson.size())).get(root) != simdjson::SUCCESS)
+        throw ReadError("a sale is not JSON");
+    Sale sale;
+    SaleReader().read(root, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), sale);
+    return sale;
+}
+
+} // namespace tarnvale::sales
