@@ -1,5 +1,7 @@
 #include "features/company/CompanyOverview.h"
 
+#include "features/data/Text.h"
+
 namespace tarnvale::company {
 
 namespace {
@@ -68,8 +70,7 @@ QString avatarInitial(const QString &name)
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("?");
-    const qsizetype width = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
-    return trimmed.left(width).toUpper();
+    return data::firstCharacter(trimmed).toUpper();
 }
 
 QString branchCountText(qsizetype count)

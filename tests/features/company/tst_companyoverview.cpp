@@ -135,6 +135,8 @@ private Q_SLOTS:
                                         << "N";
         QTest::newRow("accented") << QStringLiteral("ärm") << QStringLiteral("Ä");
         QTest::newRow("outside the BMP") << QStringLiteral("\U0001F600 Café") << QStringLiteral("\U0001F600");
+        QTest::newRow("accent written after the letter")
+            << QStringLiteral("e\u0301lan") << QStringLiteral("E\u0301");
     }
 
     void avatarInitial()

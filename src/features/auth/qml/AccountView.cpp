@@ -4,6 +4,7 @@
 
 #include "features/auth/FieldChecks.h"
 #include "features/data/QmlAction.h"
+#include "features/data/Text.h"
 
 #include <QPointer>
 
@@ -82,7 +83,7 @@ QString AccountView::displayName() const
 
 QString AccountView::initial() const
 {
-    return displayName().left(1).toUpper();
+    return data::firstCharacter(displayName()).toUpper();
 }
 
 QString AccountView::emailError(const QString &text) const

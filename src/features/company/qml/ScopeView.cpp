@@ -2,25 +2,13 @@
 
 #include "app/core/AppContext.h"
 #include "features/data/QmlAction.h"
+#include "features/data/Text.h"
 
 #include "store/SettingsStore.h"
 
 #include <QDateTime>
 
 namespace tarnvale::company {
-
-namespace {
-
-// The name's first character as written (a whole character, even outside
-// the basic plane); nothing for an empty name.
-QString firstCharacter(const QString &name)
-{
-    if (name.isEmpty())
-        return {};
-    return name.left(name.at(0).isHighSurrogate() && name.size() > 1 ? 2 : 1);
-}
-
-} // namespace
 
 ScopeView::ScopeView(company::ScopeController &scope, QObject *parent) : QObject(parent), m_scope(scope)
 {
@@ -68,7 +56,7 @@ QVariantList ScopeView::companies() const
             {QStringLiteral("codeText"), QStringLiteral("Code: ") + c.code},
             {QStringLiteral("subtitle"),
              c.code.isEmpty() ? QStringLiteral("Company workspace") : QStringLiteral("Code ") + c.code},
-            {QStringLiteral("initial"), firstCharacter(c.name)},
+            {QStringLiteral("initial"), data::firstCharacter(c.name)}, // as written
             {QStringLiteral("selected"), s.selectedCompany && s.selectedCompany->id == c.id},
         });
     }
