@@ -24,7 +24,8 @@ public:
 
     // GET /sales/branch/<branchId> with "start" and "end" (when the window
     // gives them) and "_" (the time now, so no cache answers): the
-    // branch's sales, newest first, as sent (not cut to the window).
+    // branch's sales, newest first, all that were sent (not cut to the
+    // window).
     QCoro::Task<std::vector<Sale>> fetchBranchSales(QString branchId,
                                                     std::optional<settings::ReportWindow> window);
 

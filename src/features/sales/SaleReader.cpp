@@ -313,7 +313,7 @@ std::optional<qint64> timestampFromIdText(std::string_view id)
     return n <= 9'999'999'999LL ? n * 1000 : n;
 }
 
-// What a first look at a sale finds: when it was made (the field, else its
+// What the checks of a sale find: when it was made (the field, else its
 // id's clock reading, else the time of reading) and its id's clock reading.
 struct SaleTime {
     qint64 createdAtMs = 0;

@@ -98,23 +98,27 @@ std::string quoteUnholdableNumbers(std::string_view json)
     return out;
 }
 
-// Asks for a large buffer of records to be mapped in pages of 2 MB where
-// the system offers them, rather than one 4 KB page fault at a time as the
-// writing reaches them: with tens of megabytes of records, the faults
-// would cost more than the decoding. `Use::whole` (the buffer is about to
-// be written in full) also maps it all at once now. Only a hint: where the
-// system cannot, the faults happen as before.
+// Spares a buffer of records most of its page faults: with tens of
+// megabytes of records, faulting them in 4 KB at a time as the writing
+// reaches them costs more than the decoding. A buffer of kOwnMapping bytes
+// or more, which the allocator always maps on its own (so the advice goes
+// with it when it is freed), is asked for in pages of 2 MB where the
+// system offers them; `Use::whole` (the buffer is about to be written in
+// full) also maps it all at once now. Only hints, given where the system
+// knows them: otherwise the faults happen as before.
 enum class Use { asWritten, whole };
 void prefault(void *data, size_t bytes, Use use)
 {
 #ifdef MADV_POPULATE_WRITE
+    constexpr size_t kOwnMapping = size_t(32) << 20;
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
     if (end <= begin)
         return;
     const auto region = reinterpret_cast<void *>(begin);
-    madvise(region, end - begin, MADV_HUGEPAGE);
+    if (bytes >= kOwnMapping)
+        madvise(region, end - begin, MADV_HUGEPAGE);
     if (use == Use::whole)
         madvise(region, end - begin, MADV_POPULATE_WRITE);
 #else
@@ -248,12 +252,14 @@ std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists)
     // few steps ahead, so that it is in the cache when its turn comes.
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < keys.size(); ++i) {
+#if defined(__GNUC__)
         if (i + kAhead < keys.size()) {
             const auto *next
                 = reinterpret_cast<const char *>(&lists[keys[i + kAhead].list][keys[i + kAhead].position]);
             for (size_t line = 0; line < sizeof(Sale); line += 64)
                 __builtin_prefetch(next + line);
         }
+#endif
         joined.push_back(std::move(lists[keys[i].list][keys[i].position]));
     }
     return joined;

@@ -267,6 +267,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, answer);
         QVERIFY_THROWS_EXCEPTION(api::ReadError, decodeSales(answer));
+        // A window that keeps none of them does not hide the fault.
+        const settings::ReportWindow long_ago{QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC),
+                                              QDateTime(QDate(2000, 1, 2), QTime(0, 0), Qt::UTC)};
+        QVERIFY_THROWS_EXCEPTION(api::ReadError, decodeSales(answer, long_ago));
     }
 
     void items()
@@ -531,6 +535,23 @@ private Q_SLOTS:
                                             list({{"b0", 0}, {"b1", 10}, {"b4", 40}, {"b3", 30}})};
         QCOMPARE(idsOf(joinNewestFirst(std::move(sent))),
                  (QStringList{"b4", "a3", "b3", "a1", "a1b", "b1", "b0"}));
+        // Long lists with many sales at the same times: what a stable sort of
+        // the lists joined in order gives.
+        std::vector<std::vector<Sale>> many;
+        std::vector<Sale> expected;
+        for (int l = 0; l < 3; ++l) {
+            many.emplace_back();
+            for (int i = 0; i < 30; ++i) {
+                Sale s;
+                s.id = QStringLiteral("%1-%2").arg(l).arg(i);
+                s.createdAtMs = qint64((i * 7 + l) % 4) * 60000;
+                many.back().push_back(s);
+                expected.push_back(s);
+            }
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Sale &a, const Sale &b) { return a.createdAtMs > b.createdAtMs; });
+        QCOMPARE(idsOf(joinNewestFirst(std::move(many))), idsOf(expected));
         QCOMPARE(idsOf(keepInWindow(list({{"x", 5}, {"y", 10}, {"z", 20}}),
                                     {QDateTime::fromMSecsSinceEpoch(10 * 60000, Qt::UTC),
                                      QDateTime::fromMSecsSinceEpoch(20 * 60000, Qt::UTC)})),
