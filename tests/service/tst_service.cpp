@@ -489,8 +489,8 @@ private Q_SLOTS:
         service::Store again(dir.file(QStringLiteral("new.db"))); // its own version opens again
     }
 
-    // The demo's database is disposable: one an older service wrote is
-    // replaced by a fresh one, and the demo says so.
+    // The demo's database is disposable: one another version of the
+    // service wrote is replaced by a fresh one, and the demo says so.
     void theDemoReplacesADatabaseOfAnotherVersion()
     {
         test::TempFolder dir;
@@ -511,8 +511,9 @@ private Q_SLOTS:
         const QByteArray said = demo.readAllStandardError();
         QVERIFY2(demo.exitCode() == 0, said.constData());
         QVERIFY(demo.readAllStandardOutput().startsWith("Service at http://127.0.0.1:"));
-        QVERIFY2(said.contains("The demo database is from an older service; starting a fresh one."),
-                 said.constData());
+        QVERIFY2(
+            said.contains("The demo database is from another version of the service; starting a fresh one."),
+            said.constData());
         service::Store fresh(path); // this version's now
     }
 
