@@ -47,7 +47,7 @@ ApiResponse readResponse(QNetworkReply &reply, int status, bool raw)
         return response;
     }
     if (saysJson(reply)) {
-        if (body.trimmed().isEmpty()) {
+        if (QByteArrayView(body).trimmed().isEmpty()) {
             response.isJson = true;
             return response;
         }

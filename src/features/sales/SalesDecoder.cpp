@@ -162,7 +162,7 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
                               SaleOrder order)
 {
     std::vector<Sale> sales;
-    if (body.trimmed().isEmpty())
+    if (QByteArrayView(body).trimmed().isEmpty()) // a view: no copy of a large body
         return sales;
     // The parser reads a little past the end; give it room without a copy
     // when the buffer already has it.
