@@ -2,9 +2,38 @@
 
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
+#include <coroutine>
+#include <memory>
 
 namespace tarnvale::data {
+
+namespace {
+
+// Resumes the awaiting coroutine once, on the event loop's next turn after
+// the holder's next change. (A queued connection to the change would post
+// one call per change, and the second of a burst would reach a waiter that
+// has already gone on.) A holder that goes first leaves it waiting.
+class NextChange {
+public:
+    explicit NextChange(ScopedDataBase *holder) : m_holder(holder) { }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) const
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(m_holder, &ScopedDataBase::changed, m_holder,
+                                       [holder = m_holder, connection, waiter] {
+                                           QObject::disconnect(*connection);
+                                           QMetaObject::invokeMethod(
+                                               holder, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+                                       });
+    }
+    void await_resume() const noexcept { }
+
+private:
+    ScopedDataBase *m_holder;
+};
+
+} // namespace
 
 ScopedDataBase::ScopedDataBase(company::ScopeController &scope, settings::Preferences &preferences,
                                QObject *parent)
@@ -49,7 +78,7 @@ QCoro::Task<void> ScopedDataBase::refreshAndWait()
     co_await start(Kind::refresh);
     // Overtaken: wait for the newer load's outcome.
     while (self && m_busy)
-        co_await qCoro(this, &ScopedDataBase::changed);
+        co_await NextChange(this);
 }
 
 void ScopedDataBase::onPreferencesChanged()

@@ -138,6 +138,32 @@ private Q_SLOTS:
         QVERIFY(p.settled());
     }
 
+    // Overtaken, refreshAndWait waits for the newer load's outcome. Changes
+    // that come in a burst meanwhile (two in one turn of the event loop)
+    // wake it once: the second must not reach a waiter that has gone on
+    // (under ASan that is a use after free; otherwise a crash now and then).
+    void refreshAndWaitOvertakenSurvivesABurstOfChanges()
+    {
+        Probe p;
+        p.delays = {0, 50, 400};
+        p.holder->watch();
+        QTRY_VERIFY(p.settled());
+        bool done = false;
+        QCoro::Task<void> waiting = [](ScopedData<QString> *holder, bool *done) -> QCoro::Task<void> {
+            co_await holder->refreshAndWait();
+            *done = true;
+        }(p.holder.get(), &done);
+        p.holder->reload(); // overtakes the refresh's own load
+        QTRY_COMPARE(p.answered, 2); // the refresh's answer came and was dropped: it waits
+        Q_EMIT p.holder->changed();
+        Q_EMIT p.holder->changed();
+        QCoreApplication::processEvents(); // both changes handled while the newer load still runs
+        QVERIFY(!done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QCOMPARE(p.value(), QStringLiteral("v3"));
+        QVERIFY(p.settled());
+    }
+
     // Every load takes longer than the tick. Were each tick to start a new
     // load, each would overtake the one before and nothing would show.
     void aTickWhileTheLoadRunsIsSkipped()
