@@ -7,6 +7,9 @@
 #include "features/sales/Sale.h"
 #include "features/sales/SalesDecoder.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <time.h>
@@ -287,6 +290,33 @@ private Q_SLOTS:
         QCOMPARE(s.items[2], (SaleItem{"Tea", -2, 0, 90}));
         QCOMPARE(s.items[3], (SaleItem{"Scone", 1.5, 0, 0}));
         QCOMPARE(s.items[4], (SaleItem{"Item", 1, 0, 0}));
+    }
+
+    // Texts that repeat are shared within an answer; many different ones
+    // (more than are kept for sharing) are each still read as written, and
+    // the ones that repeat still match.
+    void repeatedAndManyDifferentTexts()
+    {
+        constexpr int kSales = 20000;
+        QJsonArray list;
+        for (int i = 0; i < kSales; ++i) {
+            list.append(QJsonObject{
+                {"id", QStringLiteral("s%1").arg(i)},
+                {"cashier_name", QStringLiteral("cashier %1").arg(i)},
+                {"payment_status", i % 2 ? QStringLiteral("paid") : QStringLiteral("pending ü")},
+                {"items", QJsonArray{QJsonObject{{"name", QStringLiteral("product %1").arg(i % 7)}}}},
+            });
+        }
+        const QByteArray answer = QJsonDocument(list).toJson(QJsonDocument::Compact);
+        const std::vector<Sale> sales = decodeSales(answer, std::nullopt, SaleOrder::asSent);
+        QCOMPARE(sales.size(), size_t(kSales));
+        for (int i = 0; i < kSales; ++i) {
+            const Sale &s = sales[size_t(i)];
+            QCOMPARE(s.cashierName, std::optional(QStringLiteral("cashier %1").arg(i)));
+            QCOMPARE(s.paymentStatus,
+                     std::optional(i % 2 ? QStringLiteral("paid") : QStringLiteral("pending ü")));
+            QCOMPARE(s.items.at(0).name, QStringLiteral("product %1").arg(i % 7));
+        }
     }
 
     void createdAt_data()
