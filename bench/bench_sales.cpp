@@ -201,6 +201,16 @@ int main(int argc, char **argv)
     std::vector<Sale> loaded;
     const auto freeLoaded = [&] { std::vector<Sale>().swap(loaded); };
     const auto onPool = [](auto work) { QtConcurrent::run(work).waitForFinished(); };
+    // Each answer as the loader decodes it for a join: cut to the window,
+    // in the answer's own order.
+    const auto decodeOne
+        = [&](const QByteArray &body) { return decodeSales(body, window, SaleOrder::asSent); };
+    const auto decodeEach = [&] {
+        std::vector<std::vector<Sale>> lists;
+        for (const QByteArray &body : bodies)
+            lists.push_back(decodeOne(body));
+        return lists;
+    };
     simdjson::dom::parser reused;
     double parseReused = 0;
     double parseFresh = 0;
@@ -226,21 +236,12 @@ int main(int argc, char **argv)
             }
         });
         decode = medianMs(
-            kRuns,
-            [&] {
-                std::vector<std::vector<Sale>> lists;
-                for (const QByteArray &body : bodies)
-                    lists.push_back(decodeSales(body, window, SaleOrder::asSent));
-                loaded = joinNewestFirst(std::move(lists));
-            },
-            freeLoaded);
+            kRuns, [&] { loaded = joinNewestFirst(decodeEach()); }, freeLoaded);
         // The same, split: the answers decoded, then the join alone.
         decodeOnly = medianMs(
             kRuns,
             [&] {
-                std::vector<std::vector<Sale>> lists;
-                for (const QByteArray &body : bodies)
-                    lists.push_back(decodeSales(body, window, SaleOrder::asSent));
+                std::vector<std::vector<Sale>> lists = decodeEach();
                 QElapsedTimer t;
                 t.start();
                 loaded = joinNewestFirst(std::move(lists));
@@ -251,19 +252,11 @@ int main(int argc, char **argv)
     const double decodeParallel = medianMs(
         kRuns,
         [&] {
-            std::vector<std::vector<Sale>> lists
-                = QtConcurrent::blockingMapped<std::vector<std::vector<Sale>>>(
-                    bodies,
-                    [&](const QByteArray &body) { return decodeSales(body, window, SaleOrder::asSent); });
-            loaded = joinNewestFirst(std::move(lists));
+            loaded = joinNewestFirst(
+                QtConcurrent::blockingMapped<std::vector<std::vector<Sale>>>(bodies, decodeOne));
         },
         freeLoaded);
-    onPool([&] {
-        std::vector<std::vector<Sale>> lists;
-        for (const QByteArray &body : bodies)
-            lists.push_back(decodeSales(body, window, SaleOrder::asSent));
-        loaded = joinNewestFirst(std::move(lists));
-    });
+    onPool([&] { loaded = joinNewestFirst(decodeEach()); });
     if (qEnvironmentVariableIsSet("BENCH_DECODE_ONLY")) {
         std::printf("decode %.1f ms, parse %.1f ms (%.2fx), join %.1f ms in a run of %.1f ms\n", decode,
                     parseReused, decode / parseReused, median(joinTimes), decodeOnly);
