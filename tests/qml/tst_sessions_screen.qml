@@ -185,7 +185,7 @@ Item {
             compare(rows["Cash Drawer/Cash variance"].negative, data.negative)
             verify(rows["Cash Drawer/Cash variance"].emphasised)
             compare(rows["Sales/Net sales"].value, "480.00")
-            verify(rows["Sales/Refunds"].negative)
+            verify(!rows["Sales/Refunds"].negative) // only the variance shows a shortfall
             compare(rows["Counts/Transactions"].value, "12")
             compare(rows["Customer Adjustments/Total"].value, "35.00")
             compare(rows["Wages & Expenses/Wages paid"].value, "80.00 (2)")

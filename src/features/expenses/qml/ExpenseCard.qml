@@ -75,8 +75,7 @@ SectionCard {
             spacing: 10
             MetaChip {
                 objectName: "personChip"
-                Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                Layout.fillWidth: true // the items chip sits at the right end
                 iconName: "person_outline"
                 text: card.person
             }
@@ -87,7 +86,6 @@ SectionCard {
                 mirrored: Qt.locale().textDirection === Qt.RightToLeft
                 text: card.itemsChip
             }
-            Item { Layout.fillWidth: true }
         }
 
         Rectangle {

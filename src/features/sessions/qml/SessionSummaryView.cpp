@@ -11,14 +11,16 @@ using sales::moneyText;
 
 namespace {
 
+// Only the cash variance is ever shown as negative (a shortfall); other
+// rows keep their colours whatever their sign.
 SummaryLine money(const QString &label, double amount, bool emphasised = false)
 {
-    return {label, moneyText(amount), emphasised, amount < 0 && moneyText(amount).startsWith(u'-')};
+    return {label, moneyText(amount), emphasised, false};
 }
 
 SummaryLine count(const QString &label, qint64 value)
 {
-    return {label, QString::number(value), false, value < 0};
+    return {label, QString::number(value), false, false};
 }
 
 SummaryLine withCount(const QString &label, double amount, qint64 n)
@@ -73,9 +75,11 @@ std::vector<SummarySection> summarySections(const ShiftSession &session, const S
                     withCount(QStringLiteral("Expenses total"), s.expensesTotal, s.expenseCount)},
                    {}});
     const std::optional<double> variance = cashVariance(session, s);
-    SummaryLine varianceLine = variance
-        ? money(QStringLiteral("Cash variance"), *variance, true)
-        : SummaryLine{QStringLiteral("Cash variance"), QStringLiteral("--"), true, false};
+    SummaryLine varianceLine{QStringLiteral("Cash variance"), QStringLiteral("--"), true, false};
+    if (variance) {
+        varianceLine.value = moneyText(*variance);
+        varianceLine.negative = varianceLine.value.startsWith(u'-'); // below 0, and not shown as 0.00
+    }
     out.push_back({QStringLiteral("Cash Drawer"),
                    {money(QStringLiteral("Opening cash"), s.openingCash),
                     money(QStringLiteral("Expected cash"), s.expectedCash),

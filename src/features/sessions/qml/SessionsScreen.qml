@@ -135,14 +135,13 @@ Rectangle {
                 sourceComponent: screen.wide ? gridComponent : columnComponent
             }
 
-            BusyIndicator {
+            Spinner {
                 objectName: "pullIndicator"
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 40
-                width: 36
-                height: 36
+                size: 36
+                stroke: 2.5
                 visible: screen.pulling
-                running: visible
             }
         }
     }
