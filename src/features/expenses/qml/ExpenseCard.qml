@@ -81,6 +81,7 @@ SectionCard {
             }
             MetaChip {
                 objectName: "itemsChip"
+                Layout.fillWidth: false
                 visible: card.itemsChip.length > 0
                 iconName: "list_alt_outlined"
                 mirrored: Qt.locale().textDirection === Qt.RightToLeft
