@@ -11,7 +11,8 @@
 //  - resident memory with the list loaded.
 // Times are medians over the runs. Figures only; nothing is asserted.
 // With BENCH_DECODE_ONLY set it prints the decoding figures alone, on one
-// line, and stops (for profiling the decoder).
+// line, and stops; with BENCH_PROFILE_DECODE=N it only decodes and joins
+// the answers N times (for profiling the decoder).
 // Build it in the release preset.
 #include "features/sales/DisplayFormats.h"
 #include "features/sales/SalesDecoder.h"
@@ -27,6 +28,7 @@
 #include <simdjson.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -211,22 +213,64 @@ int main(int argc, char **argv)
             lists.push_back(decodeOne(body));
         return lists;
     };
+    if (const int runs = qEnvironmentVariableIntValue("BENCH_PROFILE_DECODE"); runs > 0) {
+        onPool([&] {
+            // Each run's times, and the page faults taken (a fault is
+            // dear on some virtual machines).
+            const auto faults = [] {
+                rusage usage{};
+                getrusage(RUSAGE_THREAD, &usage);
+                return usage.ru_minflt + usage.ru_majflt;
+            };
+            for (int r = 0; r < runs; ++r) {
+                QElapsedTimer t;
+                t.start();
+                const long f0 = faults();
+                std::vector<std::vector<Sale>> lists = decodeEach();
+                const double decoded = double(t.nsecsElapsed()) / 1e6;
+                const long f1 = faults();
+                loaded = joinNewestFirst(std::move(lists));
+                const double joined = double(t.nsecsElapsed()) / 1e6;
+                const long f2 = faults();
+                freeLoaded();
+                std::printf("decode %.1f ms (%ld faults), join %.1f ms (%ld faults), free %.1f ms\n", decoded,
+                            f1 - f0, joined - decoded, f2 - f1, double(t.nsecsElapsed()) / 1e6 - joined);
+            }
+        });
+        return 0;
+    }
     simdjson::dom::parser reused;
-    double parseReused = 0;
-    double parseFresh = 0;
-    double decode = 0;
-    double decodeOnly = 0;
+    std::vector<double> parseTimes;
+    std::vector<double> decodeTimes;
     std::vector<double> joinTimes;
+    std::vector<double> ratios;
+    double parseFresh = 0;
     onPool([&] {
-        // simdjson's DOM, parsing only: one parser kept warm across the
-        // answers (the honest floor), and a fresh parser per answer.
-        parseReused = medianMs(kRuns, [&] {
+        // The bare parse (simdjson's DOM with one parser kept warm across
+        // the answers: the honest floor) and the decoding take turns, so
+        // that each pair meets the machine in the same state; the ratio is
+        // the median of the pairs' ratios.
+        for (int r = 0; r < kRuns; ++r) {
+            QElapsedTimer t;
+            t.start();
             for (const QByteArray &body : bodies) {
                 simdjson::dom::element root;
                 if (reused.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
                     std::abort();
             }
-        });
+            parseTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            std::vector<std::vector<Sale>> lists = decodeEach();
+            const qint64 decoded = t.nsecsElapsed();
+            loaded = joinNewestFirst(std::move(lists));
+            decodeTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+            joinTimes.push_back(double(t.nsecsElapsed() - decoded) / 1e6);
+            ratios.push_back(decodeTimes.back() / parseTimes.back());
+            freeLoaded();
+        }
+        // A fresh parser per answer, measured last: its buffers come and go
+        // in the heap, and would otherwise leave the decoding's records
+        // placed differently from run to run of the benchmark.
         parseFresh = medianMs(kRuns, [&] {
             for (const QByteArray &body : bodies) {
                 simdjson::dom::parser parser;
@@ -235,20 +279,10 @@ int main(int argc, char **argv)
                     std::abort();
             }
         });
-        decode = medianMs(
-            kRuns, [&] { loaded = joinNewestFirst(decodeEach()); }, freeLoaded);
-        // The same, split: the answers decoded, then the join alone.
-        decodeOnly = medianMs(
-            kRuns,
-            [&] {
-                std::vector<std::vector<Sale>> lists = decodeEach();
-                QElapsedTimer t;
-                t.start();
-                loaded = joinNewestFirst(std::move(lists));
-                joinTimes.push_back(double(t.nsecsElapsed()) / 1e6);
-            },
-            freeLoaded);
     });
+    const double parseReused = median(parseTimes);
+    const double decode = median(decodeTimes);
+    const double ratio = median(ratios);
     const double decodeParallel = medianMs(
         kRuns,
         [&] {
@@ -258,8 +292,8 @@ int main(int argc, char **argv)
         freeLoaded);
     onPool([&] { loaded = joinNewestFirst(decodeEach()); });
     if (qEnvironmentVariableIsSet("BENCH_DECODE_ONLY")) {
-        std::printf("decode %.1f ms, parse %.1f ms (%.2fx), join %.1f ms in a run of %.1f ms\n", decode,
-                    parseReused, decode / parseReused, median(joinTimes), decodeOnly);
+        std::printf("decode %.1f ms, parse %.1f ms (%.2fx), of which the join %.1f ms\n", decode, parseReused,
+                    ratio, median(joinTimes));
         return 0;
     }
     std::printf(
@@ -269,10 +303,9 @@ int main(int argc, char **argv)
         "bytes -> windowed, sorted records: %.1f ms for %zu sales on one thread; %.1f ms with the answers "
         "decoded in parallel (%d threads)\n",
         decode, loaded.size(), decodeParallel, QThreadPool::globalInstance()->maxThreadCount());
-    std::printf("  of which the join of the branches' lists: %.1f ms (in a run of %.1f ms)\n",
-                median(joinTimes), decodeOnly);
-    std::printf("ratio to parse only (reused parser): %.2fx; goal <= 3x (to a fresh parser: %.2fx)\n",
-                decode / parseReused, decode / parseFresh);
+    std::printf("  of which the join of the branches' lists: %.1f ms\n", median(joinTimes));
+    std::printf("ratio to parse only (reused parser): %.2fx; goal <= 3x (to a fresh parser: %.2fx)\n", ratio,
+                decode / parseFresh);
 
     bodies.clear();
     bodies.shrink_to_fit();

@@ -70,10 +70,43 @@ int daysInMonth(qint64 y, int m)
     return m == 2 && isLeap(y) ? 29 : days[m - 1];
 }
 
+// The form nearly every till sends, "2024-03-05T14:30:00.000Z" (or without
+// the fraction), read straight off; nothing when the text is not exactly
+// that and valid, which leaves it to the general reading.
+std::optional<qint64> instantFromUtcStamp(std::string_view t)
+{
+    static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if ((t.size() != 20 && t.size() != 24) || t.back() != 'Z')
+        return std::nullopt;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (kShape[i] == 'd' ? !isDigit(t[i]) : t[i] != kShape[i])
+            return std::nullopt;
+    }
+    const auto number = [&](size_t at, size_t count) {
+        int v = 0;
+        for (size_t i = at; i < at + count; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    const int ms = t.size() == 24 ? number(20, 3) : 0;
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59
+        || second > 59)
+        return std::nullopt;
+    return (daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second) * 1000 + ms;
+}
+
 } // namespace
 
 std::optional<qint64> instantFromIso(std::string_view t)
 {
+    if (const std::optional<qint64> at = instantFromUtcStamp(t))
+        return at;
     size_t pos = 0;
     qint64 year = 0;
     int month = 0;

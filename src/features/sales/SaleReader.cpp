@@ -1,6 +1,7 @@
 #include "features/sales/SaleReader.h"
 
 #include "api/JsonRead.h"
+#include "features/sales/LastingTexts.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 namespace tarnvale::sales {
 
@@ -107,30 +107,87 @@ constexpr Alias kItemAliases[] = {
     {"lineTotal", iLineTotal, 1}, {"subtotal", iLineTotal, 2},
 };
 
-// Aliases grouped by key length, so a key is compared with few candidates.
+// ---- Short texts ---------------------------------------------------------
+// Keys and repeated values are short; these compare and hash them with a
+// few word loads that overlap rather than a call per comparison. Nothing is
+// read outside the text.
+
+template <typename T> Q_ALWAYS_INLINE T load(const char *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+Q_ALWAYS_INLINE bool sameBytes(const char *a, const char *b, size_t n)
+{
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (load<quint64>(a + i) != load<quint64>(b + i))
+                return false;
+        return load<quint64>(a + n - 8) == load<quint64>(b + n - 8);
+    }
+    if (n >= 4)
+        return load<quint32>(a) == load<quint32>(b) && load<quint32>(a + n - 4) == load<quint32>(b + n - 4);
+    if (n >= 2)
+        return load<quint16>(a) == load<quint16>(b) && load<quint16>(a + n - 2) == load<quint16>(b + n - 2);
+    return n == 0 || *a == *b;
+}
+
+Q_ALWAYS_INLINE bool sameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
+}
+
+// Mixes the length with the first and last eight bytes (fewer for shorter
+// texts): enough to tell apart the keys and labels of an answer.
+Q_ALWAYS_INLINE quint64 shortHash(std::string_view s)
+{
+    const char *p = s.data();
+    const size_t n = s.size();
+    quint64 head = 0;
+    quint64 tail = 0;
+    if (n >= 8) {
+        head = load<quint64>(p);
+        tail = load<quint64>(p + n - 8);
+    } else if (n >= 4) {
+        head = load<quint32>(p);
+        tail = load<quint32>(p + n - 4);
+    } else if (n > 0) {
+        head = quint8(p[0]) | quint64(quint8(p[n / 2])) << 8 | quint64(quint8(p[n - 1])) << 16;
+    }
+    quint64 h = (head ^ (n * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+    h ^= (tail + (h >> 29)) * 0x94D049BB133111EBULL;
+    return h ^ (h >> 32);
+}
+
+// The aliases of one kind of object, in an open-addressing table: a key is
+// found (or found missing) with one hash and, mostly, one comparison.
 class AliasTable {
 public:
     template <size_t N> explicit AliasTable(const Alias (&aliases)[N])
     {
-        for (const Alias &a : aliases)
-            m_byLength[std::min(a.key.size(), kMaxLength - 1)].push_back(a);
+        static_assert(N * 4 <= kSlots);
+        m_slots.fill(nullptr);
+        for (const Alias &a : aliases) {
+            size_t i = shortHash(a.key) & (kSlots - 1);
+            while (m_slots[i])
+                i = (i + 1) & (kSlots - 1);
+            m_slots[i] = &a;
+        }
     }
     const Alias *find(std::string_view key) const
     {
-        if (key.empty() || key.size() >= kMaxLength)
-            return nullptr;
-        // The last letters tell most aliases of one length apart, so a key
-        // is compared in full with the one alias that ends as it does.
-        for (const Alias &a : m_byLength[key.size()])
-            if (a.key.back() == key.back() && a.key[a.key.size() / 2] == key[key.size() / 2]
-                && std::memcmp(a.key.data(), key.data(), key.size()) == 0)
-                return &a;
-        return nullptr;
+        for (size_t i = shortHash(key) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            const Alias *a = m_slots[i];
+            if (!a || sameText(a->key, key))
+                return a;
+        }
     }
 
 private:
-    static constexpr size_t kMaxLength = 24;
-    std::array<std::vector<Alias>, kMaxLength> m_byLength;
+    static constexpr size_t kSlots = 256;
+    std::array<const Alias *, kSlots> m_slots;
 };
 
 // The first present (non-null) alias of each field of one object.
@@ -227,26 +284,60 @@ std::optional<qint64> readWholeNumber(const dom::element *e)
 }
 
 // Texts that repeat from sale to sale (branch, cashier, statuses, product
-// names) are made once per answer and shared.
+// names) are looked up once per answer in the program's lasting texts, and
+// then found here without a lock: an open-addressing table of up to kLimit
+// texts (the rest are looked up each time they come).
 class Interner {
 public:
+    Interner() : m_entries(64) { }
+
     QString get(std::string_view s)
     {
-        if (auto it = m_map.find(s); it != m_map.end())
-            return it->second;
-        QString text = QString::fromUtf8(s.data(), qsizetype(s.size()));
-        if (m_map.size() < kLimit)
-            m_map.emplace(std::string(s), text);
+        const quint64 hash = shortHash(s);
+        size_t mask = m_entries.size() - 1;
+        size_t i = hash & mask;
+        for (; m_entries[i].used; i = (i + 1) & mask) {
+            const Entry &e = m_entries[i];
+            if (e.hash == hash && sameText(e.key, s))
+                return e.text;
+        }
+        QString text = LastingTexts::shared().get(s);
+        if (m_count >= kLimit)
+            return text;
+        if ((m_count + 1) * 2 > m_entries.size()) {
+            grow();
+            mask = m_entries.size() - 1;
+            for (i = hash & mask; m_entries[i].used; i = (i + 1) & mask) { }
+        }
+        m_entries[i] = Entry{hash, std::string(s), text, true};
+        ++m_count;
         return text;
     }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    struct Entry {
+        quint64 hash = 0;
+        std::string key;
+        QString text;
+        bool used = false;
     };
+    void grow()
+    {
+        std::vector<Entry> old(m_entries.size() * 2);
+        old.swap(m_entries);
+        const size_t mask = m_entries.size() - 1;
+        for (Entry &e : old) {
+            if (!e.used)
+                continue;
+            size_t i = e.hash & mask;
+            while (m_entries[i].used)
+                i = (i + 1) & mask;
+            m_entries[i] = std::move(e);
+        }
+    }
     static constexpr size_t kLimit = 16384;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_map;
+    std::vector<Entry> m_entries; // a power of two, at most half used
+    size_t m_count = 0;
 };
 
 // The text form of a value: a string as it is, an integer in decimal, a

@@ -5,10 +5,12 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -106,13 +108,18 @@ std::string quoteUnholdableNumbers(std::string_view json)
 // system offers them; `Use::whole` (the buffer is about to be written in
 // full) also maps it all at once now. Only hints, given where the system
 // knows them: otherwise the faults happen as before.
+constexpr size_t kOwnMapping = size_t(32) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
 enum class Use { asWritten, whole };
 void prefault(void *data, size_t bytes, Use use)
 {
 #ifdef MADV_POPULATE_WRITE
-    constexpr size_t kOwnMapping = size_t(32) << 20;
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    // A mapping of its own starts on the page of the buffer's first byte
+    // (the allocator's header is before it); otherwise that page may be
+    // another allocation's.
+    const uintptr_t begin
+        = bytes >= kOwnMapping ? uintptr_t(data) & ~(page - 1) : (uintptr_t(data) + page - 1) & ~(page - 1);
     const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
     if (end <= begin)
         return;
@@ -126,6 +133,21 @@ void prefault(void *data, size_t bytes, Use use)
     Q_UNUSED(bytes);
     Q_UNUSED(use);
 #endif
+}
+
+// The capacity to reserve for `count` records: for a buffer with a mapping
+// of its own, as many as fill a whole number of 2 MB pages together with
+// the allocator's header of two words. The system then starts such a
+// mapping on a 2 MB boundary, so that all of it can be mapped in large
+// pages rather than its ends in small ones.
+template <typename T> size_t capacityInWholePages(size_t count)
+{
+    constexpr size_t kHeader = 2 * sizeof(size_t);
+    const size_t bytes = count * sizeof(T);
+    if (bytes < kOwnMapping)
+        return count;
+    const size_t mapping = (bytes + kHeader + kHugePage - 1) / kHugePage * kHugePage;
+    return (mapping - kHeader) / sizeof(T);
 }
 
 // The parser of this thread, kept from answer to answer: a fresh parser
@@ -155,6 +177,67 @@ private:
     }
     dom::parser &m_parser;
 };
+
+// ---- Joining -------------------------------------------------------------
+
+// Where a record of the joined lists comes from, and how late it is: its
+// distance from the newest time, so that a smaller rank is newer.
+struct JoinKey {
+    quint64 rank;
+    quint32 list;
+    quint32 position;
+};
+
+std::vector<JoinKey> joinKeys(const std::vector<std::vector<Sale>> &lists)
+{
+    size_t total = 0;
+    for (const std::vector<Sale> &list : lists)
+        total += list.size();
+    std::vector<JoinKey> keys;
+    keys.reserve(total);
+    qint64 newest = std::numeric_limits<qint64>::min();
+    for (size_t l = 0; l < lists.size(); ++l) {
+        for (size_t p = 0; p < lists[l].size(); ++p) {
+            const qint64 at = lists[l][p].createdAtMs;
+            newest = std::max(newest, at);
+            keys.push_back({quint64(at), quint32(l), quint32(p)});
+        }
+    }
+    // Unsigned arithmetic: the span between two 64-bit times fits in 64 bits.
+    for (JoinKey &key : keys)
+        key.rank = quint64(newest) - key.rank;
+    return keys;
+}
+
+// Sorts the keys by rank, keeping the order of equal ones (which is the
+// lists' order, then the order within a list). A radix sort, least
+// significant digit first, over just the bits the ranks use: a month of
+// sales takes three passes over the keys, each cheaper than a comparison
+// sort's.
+void sortJoinKeys(std::vector<JoinKey> &keys)
+{
+    constexpr int kDigitBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kDigitBits;
+    quint64 widest = 0;
+    for (const JoinKey &key : keys)
+        widest |= key.rank;
+    const int bits = std::bit_width(widest);
+    if (bits == 0)
+        return; // all made at one time
+    std::vector<JoinKey> scratch(keys.size());
+    std::vector<size_t> starts(kBuckets);
+    for (int shift = 0; shift < bits; shift += kDigitBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const JoinKey &key : keys)
+            ++starts[(key.rank >> shift) & (kBuckets - 1)];
+        size_t next = 0;
+        for (size_t &start : starts)
+            next += std::exchange(start, next);
+        for (const JoinKey &key : keys)
+            scratch[starts[(key.rank >> shift) & (kBuckets - 1)]++] = key;
+        keys.swap(scratch);
+    }
+}
 
 } // namespace
 
@@ -226,28 +309,11 @@ void sortNewestFirst(std::vector<Sale> &sales)
 std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists)
 {
     // The keys are sorted, then each record moves once.
-    struct Key {
-        qint64 createdAtMs;
-        quint32 list;
-        quint32 position;
-    };
-    size_t total = 0;
-    for (const std::vector<Sale> &list : lists)
-        total += list.size();
-    std::vector<Key> keys;
-    keys.reserve(total);
-    for (size_t l = 0; l < lists.size(); ++l) {
-        for (size_t p = 0; p < lists[l].size(); ++p)
-            keys.push_back({lists[l][p].createdAtMs, quint32(l), quint32(p)});
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (a.createdAtMs != b.createdAtMs)
-            return a.createdAtMs > b.createdAtMs;
-        return a.list != b.list ? a.list < b.list : a.position < b.position;
-    });
+    std::vector<JoinKey> keys = joinKeys(lists);
+    sortJoinKeys(keys);
     std::vector<Sale> joined;
-    joined.reserve(keys.size());
-    prefault(joined.data(), keys.size() * sizeof(Sale), Use::whole);
+    joined.reserve(capacityInWholePages<Sale>(keys.size()));
+    prefault(joined.data(), joined.capacity() * sizeof(Sale), Use::whole);
     // The records are taken in an order of their own: each is asked for a
     // few steps ahead, so that it is in the cache when its turn comes.
     constexpr size_t kAhead = 8;

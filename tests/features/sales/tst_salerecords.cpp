@@ -3,6 +3,7 @@
 // a windowed list, newest first. Run in America/New_York.
 #include "api/Envelope.h"
 #include "api/JsonRead.h"
+#include "features/sales/LastingTexts.h"
 #include "features/sales/ReportsRepository.h"
 #include "features/sales/Sale.h"
 #include "features/sales/SalesDecoder.h"
@@ -319,6 +320,34 @@ private Q_SLOTS:
         }
     }
 
+    // Kept texts: one copy of the characters per text, as written, within
+    // the budget; past it, texts are still right but made each time.
+    void lastingTexts()
+    {
+        LastingTexts texts(16);
+        const QString cafe = texts.get("Caf\xc3\xa9 \xe2\x98\x95"); // 6 characters and a zero
+        QCOMPARE(cafe, QStringLiteral("Café ☕"));
+        QVERIFY(LastingTexts::isLasting(cafe));
+        QCOMPARE(texts.get("Caf\xc3\xa9 \xe2\x98\x95").constData(), cafe.constData());
+
+        const QString empty = texts.get("");
+        QVERIFY(!empty.isNull());
+        QVERIFY(empty.isEmpty());
+
+        const QString paid = texts.get("paid"); // 5 of the 8 left
+        QVERIFY(LastingTexts::isLasting(paid));
+        const QString pending = texts.get("pending");
+        QCOMPARE(pending, QStringLiteral("pending"));
+        QVERIFY(!LastingTexts::isLasting(pending));
+        QVERIFY(texts.get("pending").constData() != pending.constData());
+        QCOMPARE(texts.get("paid").constData(), paid.constData());
+
+        // What a decoded sale holds of its labels is kept.
+        const Sale sale = readSale(R"({"payment_status":"paid","items":[{"name":"Flat White"}]})");
+        QVERIFY(LastingTexts::isLasting(*sale.paymentStatus));
+        QVERIFY(LastingTexts::isLasting(sale.items.at(0).name));
+    }
+
     void createdAt_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -361,6 +390,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("expected"); // -1: not a date
+        QTest::newRow("usual form") << "2024-03-05T10:07:08.123Z" << utcMs(2024, 3, 5, 10, 7, 8, 123);
+        QTest::newRow("usual form without fraction")
+            << "2024-12-31T23:59:59Z" << utcMs(2024, 12, 31, 23, 59, 59);
+        QTest::newRow("usual form, two fraction digits")
+            << "2024-03-05T10:07:08.12Z" << utcMs(2024, 3, 5, 10, 7, 8, 120);
+        QTest::newRow("usual form, no such day") << "2023-02-29T10:00:00.000Z" << qint64(-1);
+        QTest::newRow("usual form, month 13") << "2024-13-05T10:00:00.000Z" << qint64(-1);
+        QTest::newRow("usual form, minute 60") << "2024-03-05T10:60:00.000Z" << qint64(-1);
+        QTest::newRow("usual form, second 60") << "2024-03-05T10:00:60Z" << qint64(-1);
+        QTest::newRow("usual form, letter in the fraction") << "2024-03-05T10:00:00.1x3Z" << qint64(-1);
         QTest::newRow("minutes only, Z") << "2024-03-05T10:07Z" << utcMs(2024, 3, 5, 10, 7);
         QTest::newRow("offset hours only") << "2024-03-05T10:00:00-05" << utcMs(2024, 3, 5, 15);
         QTest::newRow("offset basic") << "2024-03-05T10:00:00+0530" << utcMs(2024, 3, 5, 4, 30);
