@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -115,16 +116,17 @@ void prefault(void *data, size_t bytes, Use use)
 {
 #ifdef MADV_POPULATE_WRITE
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    // A mapping of its own starts on the page of the buffer's first byte
-    // (the allocator's header is before it); otherwise that page may be
-    // another allocation's.
-    const uintptr_t begin
-        = bytes >= kOwnMapping ? uintptr_t(data) & ~(page - 1) : (uintptr_t(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    // A mapping of its own covers the pages of the buffer's first and last
+    // bytes (the allocator's header is before it); otherwise those pages
+    // may hold other allocations too.
+    const bool own = bytes >= kOwnMapping;
+    const uintptr_t begin = own ? uintptr_t(data) & ~(page - 1) : (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end
+        = own ? (uintptr_t(data) + bytes + page - 1) & ~(page - 1) : (uintptr_t(data) + bytes) & ~(page - 1);
     if (end <= begin)
         return;
     const auto region = reinterpret_cast<void *>(begin);
-    if (bytes >= kOwnMapping)
+    if (own)
         madvise(region, end - begin, MADV_HUGEPAGE);
     if (use == Use::whole)
         madvise(region, end - begin, MADV_POPULATE_WRITE);
@@ -195,6 +197,7 @@ std::vector<JoinKey> joinKeys(const std::vector<std::vector<Sale>> &lists)
         total += list.size();
     std::vector<JoinKey> keys;
     keys.reserve(total);
+    prefault(keys.data(), total * sizeof(JoinKey), Use::whole);
     qint64 newest = std::numeric_limits<qint64>::min();
     for (size_t l = 0; l < lists.size(); ++l) {
         for (size_t p = 0; p < lists[l].size(); ++p) {
@@ -224,19 +227,25 @@ void sortJoinKeys(std::vector<JoinKey> &keys)
     const int bits = std::bit_width(widest);
     if (bits == 0)
         return; // all made at one time
-    std::vector<JoinKey> scratch(keys.size());
+    const size_t count = keys.size();
+    const std::unique_ptr<JoinKey[]> scratch(new JoinKey[count]);
+    prefault(scratch.get(), count * sizeof(JoinKey), Use::whole);
+    JoinKey *from = keys.data();
+    JoinKey *to = scratch.get();
     std::vector<size_t> starts(kBuckets);
     for (int shift = 0; shift < bits; shift += kDigitBits) {
         std::fill(starts.begin(), starts.end(), 0);
-        for (const JoinKey &key : keys)
-            ++starts[(key.rank >> shift) & (kBuckets - 1)];
+        for (size_t i = 0; i < count; ++i)
+            ++starts[(from[i].rank >> shift) & (kBuckets - 1)];
         size_t next = 0;
         for (size_t &start : starts)
             next += std::exchange(start, next);
-        for (const JoinKey &key : keys)
-            scratch[starts[(key.rank >> shift) & (kBuckets - 1)]++] = key;
-        keys.swap(scratch);
+        for (size_t i = 0; i < count; ++i)
+            to[starts[(from[i].rank >> shift) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != keys.data())
+        std::copy_n(from, count, keys.data());
 }
 
 } // namespace

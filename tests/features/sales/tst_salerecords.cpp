@@ -16,6 +16,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace tarnvale;
 using namespace tarnvale::sales;
@@ -605,22 +606,31 @@ private Q_SLOTS:
         QCOMPARE(idsOf(joinNewestFirst(std::move(sent))),
                  (QStringList{"b4", "a3", "b3", "a1", "a1b", "b1", "b0"}));
         // Long lists with many sales at the same times: what a stable sort of
-        // the lists joined in order gives.
-        std::vector<std::vector<Sale>> many;
-        std::vector<Sale> expected;
-        for (int l = 0; l < 3; ++l) {
-            many.emplace_back();
-            for (int i = 0; i < 30; ++i) {
-                Sale s;
-                s.id = QStringLiteral("%1-%2").arg(l).arg(i);
-                s.createdAtMs = qint64((i * 7 + l) % 4) * 60000;
-                many.back().push_back(s);
-                expected.push_back(s);
+        // the lists joined in order gives; with times minutes apart, and with
+        // times far apart, before 1970 and at the ends of the range.
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        const std::vector<std::vector<qint64>> timeSets{
+            {0, 60000, 120000, 180000},
+            {kMin, -86400000, -1, 0, 2047, 2048, 1709632800123, kMax},
+        };
+        for (const std::vector<qint64> &times : timeSets) {
+            std::vector<std::vector<Sale>> many;
+            std::vector<Sale> expected;
+            for (int l = 0; l < 3; ++l) {
+                many.emplace_back();
+                for (int i = 0; i < 30; ++i) {
+                    Sale s;
+                    s.id = QStringLiteral("%1-%2").arg(l).arg(i);
+                    s.createdAtMs = times[size_t(i * 7 + l) % times.size()];
+                    many.back().push_back(s);
+                    expected.push_back(s);
+                }
             }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const Sale &a, const Sale &b) { return a.createdAtMs > b.createdAtMs; });
+            QCOMPARE(idsOf(joinNewestFirst(std::move(many))), idsOf(expected));
         }
-        std::stable_sort(expected.begin(), expected.end(),
-                         [](const Sale &a, const Sale &b) { return a.createdAtMs > b.createdAtMs; });
-        QCOMPARE(idsOf(joinNewestFirst(std::move(many))), idsOf(expected));
         QCOMPARE(idsOf(keepInWindow(list({{"x", 5}, {"y", 10}, {"z", 20}}),
                                     {QDateTime::fromMSecsSinceEpoch(10 * 60000, Qt::UTC),
                                      QDateTime::fromMSecsSinceEpoch(20 * 60000, Qt::UTC)})),
