@@ -1,5 +1,6 @@
 #include "features/sales/LastingTexts.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,12 +18,21 @@ struct LastingTexts::Impl {
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts;
     std::vector<std::unique_ptr<char16_t[]>> storage;
     qsizetype budget = 0;
+    std::atomic<bool> full = false; // set once nothing more fits
+
+    // What keeping a text takes: its characters with a terminating zero,
+    // its UTF-8 key, and about a hundred bytes of bookkeeping.
+    static qsizetype cost(qsizetype characters, size_t utf8)
+    {
+        return (characters + 1) * qsizetype(sizeof(char16_t)) + qsizetype(utf8) + 96;
+    }
 };
 
 LastingTexts &LastingTexts::shared()
 {
-    // About a megabyte: labels and product names are far fewer.
-    static auto *const texts = new LastingTexts(512 * 1024);
+    // Labels and product names are far fewer than this holds (some tens of
+    // thousands of them).
+    static auto *const texts = new LastingTexts(4 * 1024 * 1024);
     return *texts;
 }
 
@@ -38,18 +48,29 @@ LastingTexts::~LastingTexts()
 
 QString LastingTexts::get(std::string_view utf8)
 {
+    const auto made = [&] { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
+    if (d->full.load(std::memory_order_acquire)) {
+        // Nothing is added any more, so the texts are read without the lock.
+        const auto it = d->texts.find(utf8);
+        return it != d->texts.end() ? it->second : made();
+    }
     const std::lock_guard lock(d->mutex);
     if (const auto it = d->texts.find(utf8); it != d->texts.end())
         return it->second;
-    QString made = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (made.size() + 1 > d->budget)
-        return made;
-    auto characters = std::make_unique<char16_t[]>(size_t(made.size()) + 1);
-    std::copy_n(made.utf16(), made.size() + 1, characters.get()); // with its terminating zero
+    QString text = made();
+    const qsizetype cost = Impl::cost(text.size(), utf8.size());
+    if (cost > d->budget) {
+        if (d->budget < Impl::cost(0, 0))
+            d->full.store(true, std::memory_order_release);
+        return text;
+    }
+    auto characters = std::make_unique<char16_t[]>(size_t(text.size()) + 1);
+    std::copy_n(text.constData(), text.size(), reinterpret_cast<QChar *>(characters.get()));
+    characters[size_t(text.size())] = u'\0';
     const QString lasting
-        = QString::fromRawData(reinterpret_cast<const QChar *>(characters.get()), made.size());
+        = QString::fromRawData(reinterpret_cast<const QChar *>(characters.get()), text.size());
     d->storage.push_back(std::move(characters));
-    d->budget -= lasting.size() + 1;
+    d->budget -= cost;
     d->texts.emplace(std::string(utf8), lasting);
     return lasting;
 }

@@ -139,8 +139,8 @@ Q_ALWAYS_INLINE bool sameText(std::string_view a, std::string_view b)
     return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size());
 }
 
-// Mixes the length with the first and last eight bytes (fewer for shorter
-// texts): enough to tell apart the keys and labels of an answer.
+// Mixes the length with every byte, eight at a time (the last eight may
+// overlap the ones before).
 Q_ALWAYS_INLINE quint64 shortHash(std::string_view s)
 {
     const char *p = s.data();
@@ -148,7 +148,8 @@ Q_ALWAYS_INLINE quint64 shortHash(std::string_view s)
     quint64 head = 0;
     quint64 tail = 0;
     if (n >= 8) {
-        head = load<quint64>(p);
+        for (size_t i = 0; i + 8 < n; i += 8)
+            head = (head ^ load<quint64>(p + i)) * 0x9FB21C651E98DF25ULL;
         tail = load<quint64>(p + n - 8);
     } else if (n >= 4) {
         head = load<quint32>(p);

@@ -104,11 +104,13 @@ std::string quoteUnholdableNumbers(std::string_view json)
 // Spares a buffer of records most of its page faults: with tens of
 // megabytes of records, faulting them in 4 KB at a time as the writing
 // reaches them costs more than the decoding. A buffer of kOwnMapping bytes
-// or more, which the allocator always maps on its own (so the advice goes
+// or more, which the allocator mostly maps on its own (so the advice goes
 // with it when it is freed), is asked for in pages of 2 MB where the
 // system offers them; `Use::whole` (the buffer is about to be written in
 // full) also maps it all at once now. Only hints, given where the system
-// knows them: otherwise the faults happen as before.
+// knows them: otherwise the faults happen as before. Neither changes what
+// memory holds, so where such a buffer shares its first or last page with
+// another allocation after all, that page is only backed differently.
 constexpr size_t kOwnMapping = size_t(32) << 20;
 constexpr size_t kHugePage = size_t(2) << 20;
 enum class Use { asWritten, whole };
@@ -116,9 +118,9 @@ void prefault(void *data, size_t bytes, Use use)
 {
 #ifdef MADV_POPULATE_WRITE
     const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    // A mapping of its own covers the pages of the buffer's first and last
-    // bytes (the allocator's header is before it); otherwise those pages
-    // may hold other allocations too.
+    // A large buffer's advice covers the pages of its first and last bytes:
+    // in a mapping of its own, they hold nothing else but the allocator's
+    // header. A smaller one's stays within the pages it fills.
     const bool own = bytes >= kOwnMapping;
     const uintptr_t begin = own ? uintptr_t(data) & ~(page - 1) : (uintptr_t(data) + page - 1) & ~(page - 1);
     const uintptr_t end

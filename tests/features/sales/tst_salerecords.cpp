@@ -322,26 +322,31 @@ private Q_SLOTS:
     }
 
     // Kept texts: one copy of the characters per text, as written, within
-    // the budget; past it, texts are still right but made each time.
+    // the budget; past it, texts are still right but made each time. A text
+    // costs two bytes a character and one for its terminating zero, its
+    // UTF-8 bytes, and 96 bytes of bookkeeping.
     void lastingTexts()
     {
-        LastingTexts texts(16);
-        const QString cafe = texts.get("Caf\xc3\xa9 \xe2\x98\x95"); // 6 characters and a zero
+        LastingTexts texts(119 + 98 + 110 + 50);
+        const QString cafe = texts.get("Caf\xc3\xa9 \xe2\x98\x95"); // 14 + 9 + 96
         QCOMPARE(cafe, QStringLiteral("Café ☕"));
         QVERIFY(LastingTexts::isLasting(cafe));
         QCOMPARE(texts.get("Caf\xc3\xa9 \xe2\x98\x95").constData(), cafe.constData());
 
-        const QString empty = texts.get("");
+        const QString empty = texts.get(""); // 2 + 0 + 96
         QVERIFY(!empty.isNull());
         QVERIFY(empty.isEmpty());
 
-        const QString paid = texts.get("paid"); // 5 of the 8 left
+        const QString paid = texts.get("paid"); // 10 + 4 + 96, leaving 50
         QVERIFY(LastingTexts::isLasting(paid));
         const QString pending = texts.get("pending");
         QCOMPARE(pending, QStringLiteral("pending"));
         QVERIFY(!LastingTexts::isLasting(pending));
+        // Full now: the kept ones are still found, the rest made each time.
         QVERIFY(texts.get("pending").constData() != pending.constData());
+        QCOMPARE(texts.get("pending"), QStringLiteral("pending"));
         QCOMPARE(texts.get("paid").constData(), paid.constData());
+        QCOMPARE(texts.get("Caf\xc3\xa9 \xe2\x98\x95").constData(), cafe.constData());
 
         // What a decoded sale holds of its labels is kept.
         const Sale sale = readSale(R"({"payment_status":"paid","items":[{"name":"Flat White"}]})");
