@@ -75,17 +75,17 @@ int daysInMonth(qint64 y, int m)
 // that and valid, which leaves it to the general reading.
 std::optional<qint64> instantFromUtcStamp(std::string_view t)
 {
-    static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.dddZ";
-    if ((t.size() != 20 && t.size() != 24) || t.back() != 'Z')
+    if ((t.size() != 20 && t.size() != 24) || t.back() != 'Z' || t[4] != '-' || t[7] != '-' || t[10] != 'T'
+        || t[13] != ':' || t[16] != ':' || (t.size() == 24 && t[19] != '.'))
         return std::nullopt;
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-        if (kShape[i] == 'd' ? !isDigit(t[i]) : t[i] != kShape[i])
-            return std::nullopt;
-    }
+    unsigned notDigits = 0;
     const auto number = [&](size_t at, size_t count) {
         int v = 0;
-        for (size_t i = at; i < at + count; ++i)
-            v = v * 10 + (t[i] - '0');
+        for (size_t i = at; i < at + count; ++i) {
+            const unsigned d = unsigned(quint8(t[i])) - '0';
+            notDigits |= d > 9;
+            v = v * 10 + int(d);
+        }
         return v;
     };
     const int year = number(0, 4);
@@ -95,8 +95,8 @@ std::optional<qint64> instantFromUtcStamp(std::string_view t)
     const int minute = number(14, 2);
     const int second = number(17, 2);
     const int ms = t.size() == 24 ? number(20, 3) : 0;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59
-        || second > 59)
+    if (notDigits || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
+        || minute > 59 || second > 59)
         return std::nullopt;
     return (daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second) * 1000 + ms;
 }

@@ -186,9 +186,32 @@ public:
         }
     }
 
+    // The alias of the key at `position` in an object. The objects of one
+    // answer mostly spell the same keys in the same order, so the key is
+    // first compared with the one found at that place in the object before.
+    // The keys remembered are views into the parsed answer: a table serves
+    // one answer.
+    const Alias *findAt(size_t position, std::string_view key)
+    {
+        if (position >= kRemembered)
+            return find(key);
+        Remembered &last = m_last[position];
+        if (!sameText(last.key, key)) {
+            last.key = key;
+            last.alias = find(key);
+        }
+        return last.alias;
+    }
+
 private:
     static constexpr size_t kSlots = 256;
+    static constexpr size_t kRemembered = 32;
+    struct Remembered {
+        std::string_view key;
+        const Alias *alias = nullptr;
+    };
     std::array<const Alias *, kSlots> m_slots;
+    std::array<Remembered, kRemembered> m_last{};
 };
 
 // The first present (non-null) alias of each field of one object.
@@ -196,11 +219,12 @@ template <size_t N> struct Fields {
     std::array<dom::element, N> value{};
     std::array<quint8, N> rank;
 
-    Fields(dom::object object, const AliasTable &table)
+    Fields(dom::object object, AliasTable &table)
     {
         rank.fill(0xff);
+        size_t position = 0;
         for (dom::key_value_pair member : object) {
-            const Alias *alias = table.find(member.key);
+            const Alias *alias = table.findAt(position++, member.key);
             if (!alias || member.value.type() == element_type::NULL_VALUE)
                 continue;
             if (alias->rank < rank[alias->field]) {
@@ -419,7 +443,7 @@ struct SaleReader::Impl {
     Impl() : m_sales(kSaleAliases), m_items(kItemAliases) { }
 
     // The fields of a sale; throws when it is not an object.
-    Fields<kSaleFields> fieldsOf(dom::element element) const
+    Fields<kSaleFields> fieldsOf(dom::element element)
     {
         if (element.type() != element_type::OBJECT)
             throw ReadError("a sale in the answer is not an object");

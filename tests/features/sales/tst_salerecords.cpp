@@ -321,6 +321,35 @@ private Q_SLOTS:
         }
     }
 
+    // The sales of one answer, and their lines, each spelling their keys in
+    // their own order: a key is read for what it is, whatever the sale
+    // before had in its place.
+    void keysInAnyOrderWithinAnAnswer()
+    {
+        const QByteArray answer
+            = R"([{"id":"a","total":5,"items":[{"name":"x","qty":2},{"qty":3,"name":"y"}]},)"
+              R"({"sn":3,"total":7,"items":[{"title":"z","price":1}]},)"
+              R"({"total":"9","_id":"c","serial_number":4},)"
+              R"({"id":"d","tota":1,"totals":2}])";
+        const std::vector<Sale> sales = decodeSales(answer, std::nullopt, SaleOrder::asSent);
+        QCOMPARE(sales.size(), size_t(4));
+        QCOMPARE(idsOf(sales), (QStringList{"a", "", "c", "d"}));
+        QCOMPARE(sales[0].total, 5.0);
+        QCOMPARE(sales[0].items.size(), size_t(2));
+        QCOMPARE(sales[0].items[0].name, QStringLiteral("x"));
+        QCOMPARE(sales[0].items[0].quantity, 2.0);
+        QCOMPARE(sales[0].items[1].name, QStringLiteral("y"));
+        QCOMPARE(sales[0].items[1].quantity, 3.0);
+        QCOMPARE(sales[1].serialNumber, std::optional<qint64>(3));
+        QCOMPARE(sales[1].total, 7.0);
+        QCOMPARE(sales[1].items.at(0).name, QStringLiteral("z"));
+        QCOMPARE(sales[1].items.at(0).unitPrice, 1.0);
+        QCOMPARE(sales[2].total, 9.0);
+        QCOMPARE(sales[2].serialNumber, std::optional<qint64>(4));
+        QCOMPARE(sales[3].total, 0.0);
+        QCOMPARE(sales[3].serialNumber, std::nullopt);
+    }
+
     // Kept texts: one copy of the characters per text, as written, within
     // the budget; past it, texts are still right but made each time. A text
     // costs two bytes a character and one for its terminating zero, its

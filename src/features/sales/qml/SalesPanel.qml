@@ -27,7 +27,9 @@ SectionCard {
         topInset: 0
         bottomInset: 0
         leftPadding: 12
-        rightPadding: 36
+        rightPadding: 36 // room for the arrow
+        topPadding: 10
+        bottomPadding: 10
         font: Theme.font(Theme.bodyMedium)
         enabled: count > 0
         currentIndex: model.indexOf(chosen)

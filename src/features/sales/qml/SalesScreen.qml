@@ -271,7 +271,9 @@ Rectangle {
                     }
                 }
 
-                footer: Item { width: grid.width; height: 16 - 12 } // each cell already ends in its 12 px gap
+                // 16 below the last card: each cell already ends in its 12 px
+                // gap, and the card for no matches in the header's 10.
+                footer: Item { width: grid.width; height: grid.count > 0 ? 16 - 12 : 16 - 10 }
 
                 delegate: Item {
                     id: cell
