@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -202,7 +203,17 @@ int main(int argc, char **argv)
     // a shared machine are not always equally fast).
     std::vector<Sale> loaded;
     const auto freeLoaded = [&] { std::vector<Sale>().swap(loaded); };
-    const auto onPool = [](auto work) { QtConcurrent::run(work).waitForFinished(); };
+    // (Waiting on a future may run its task on the waiting thread instead:
+    // a semaphore keeps the work on a pool thread, and the main thread free
+    // of a parser of its own.)
+    const auto onPool = [](auto work) {
+        QSemaphore done;
+        QThreadPool::globalInstance()->start([&] {
+            work();
+            done.release();
+        });
+        done.acquire();
+    };
     // Each answer as the loader decodes it for a join: cut to the window,
     // in the answer's own order.
     const auto decodeOne
@@ -283,13 +294,18 @@ int main(int argc, char **argv)
     const double parseReused = median(parseTimes);
     const double decode = median(decodeTimes);
     const double ratio = median(ratios);
-    const double decodeParallel = medianMs(
-        kRuns,
-        [&] {
-            loaded = joinNewestFirst(
-                QtConcurrent::blockingMapped<std::vector<std::vector<Sale>>>(bodies, decodeOne));
-        },
-        freeLoaded);
+    // The answers decoded in parallel, as the loader does: the thread that
+    // waits takes part, so it is a pool thread too.
+    double decodeParallel = 0;
+    onPool([&] {
+        decodeParallel = medianMs(
+            kRuns,
+            [&] {
+                loaded = joinNewestFirst(
+                    QtConcurrent::blockingMapped<std::vector<std::vector<Sale>>>(bodies, decodeOne));
+            },
+            freeLoaded);
+    });
     onPool([&] { loaded = joinNewestFirst(decodeEach()); });
     if (qEnvironmentVariableIsSet("BENCH_DECODE_ONLY")) {
         std::printf("decode %.1f ms, parse %.1f ms (%.2fx), of which the join %.1f ms\n", decode, parseReused,
