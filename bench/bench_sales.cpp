@@ -224,28 +224,38 @@ int main(int argc, char **argv)
             lists.push_back(decodeOne(body));
         return lists;
     };
+    // One timed run into `loaded`: the answers decoded, then joined; with
+    // the page faults each part took (a fault is dear on some virtual
+    // machines).
+    struct Run {
+        double decodeMs;
+        double joinMs;
+        long decodeFaults;
+        long joinFaults;
+    };
+    const auto decodeAndJoin = [&] {
+        const auto faults = [] {
+            rusage usage{};
+            getrusage(RUSAGE_THREAD, &usage);
+            return usage.ru_minflt + usage.ru_majflt;
+        };
+        QElapsedTimer t;
+        const long f0 = faults();
+        t.start();
+        std::vector<std::vector<Sale>> lists = decodeEach();
+        const qint64 decoded = t.nsecsElapsed();
+        const long f1 = faults();
+        loaded = joinNewestFirst(std::move(lists));
+        const qint64 joined = t.nsecsElapsed();
+        return Run{double(decoded) / 1e6, double(joined - decoded) / 1e6, f1 - f0, faults() - f1};
+    };
     if (const int runs = qEnvironmentVariableIntValue("BENCH_PROFILE_DECODE"); runs > 0) {
         onPool([&] {
-            // Each run's times, and the page faults taken (a fault is
-            // dear on some virtual machines).
-            const auto faults = [] {
-                rusage usage{};
-                getrusage(RUSAGE_THREAD, &usage);
-                return usage.ru_minflt + usage.ru_majflt;
-            };
             for (int r = 0; r < runs; ++r) {
-                QElapsedTimer t;
-                t.start();
-                const long f0 = faults();
-                std::vector<std::vector<Sale>> lists = decodeEach();
-                const double decoded = double(t.nsecsElapsed()) / 1e6;
-                const long f1 = faults();
-                loaded = joinNewestFirst(std::move(lists));
-                const double joined = double(t.nsecsElapsed()) / 1e6;
-                const long f2 = faults();
+                const Run run = decodeAndJoin();
                 freeLoaded();
-                std::printf("decode %.1f ms (%ld faults), join %.1f ms (%ld faults), free %.1f ms\n", decoded,
-                            f1 - f0, joined - decoded, f2 - f1, double(t.nsecsElapsed()) / 1e6 - joined);
+                std::printf("decode %.1f ms (%ld faults), join %.1f ms (%ld faults)\n", run.decodeMs,
+                            run.decodeFaults, run.joinMs, run.joinFaults);
             }
         });
         return 0;
@@ -270,12 +280,9 @@ int main(int argc, char **argv)
                     std::abort();
             }
             parseTimes.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            std::vector<std::vector<Sale>> lists = decodeEach();
-            const qint64 decoded = t.nsecsElapsed();
-            loaded = joinNewestFirst(std::move(lists));
-            decodeTimes.push_back(double(t.nsecsElapsed()) / 1e6);
-            joinTimes.push_back(double(t.nsecsElapsed() - decoded) / 1e6);
+            const Run run = decodeAndJoin();
+            decodeTimes.push_back(run.decodeMs + run.joinMs);
+            joinTimes.push_back(run.joinMs);
             ratios.push_back(decodeTimes.back() / parseTimes.back());
             freeLoaded();
         }
