@@ -40,29 +40,20 @@ AccountView::Status AccountView::statusOf(AuthStatus status)
 
 QCoro::QmlTask AccountView::checkSession()
 {
-    return [](QPointer<AccountView> self) -> QCoro::Task<QVariant> {
-        try {
-            co_await self->m_auth.checkSession();
-            co_return QString();
-        } catch (const std::exception &e) {
-            co_return QString::fromUtf8(e.what());
-        }
-    }(this);
+    return data::qmlAction([](QPointer<AccountView> self) -> QCoro::Task<void> {
+        co_await self->m_auth.checkSession();
+    }(this));
 }
 
 QCoro::QmlTask AccountView::rememberedCredentials()
 {
-    return [](QPointer<AccountView> self) -> QCoro::Task<QVariant> {
-        try {
-            const auto pair = co_await self->m_settings.loadRememberedCredentials();
-            if (pair)
-                co_return QVariantMap{{QStringLiteral("email"), pair->email},
-                                      {QStringLiteral("password"), pair->password}};
-        } catch (const std::exception &) {
-            // A failed read leaves the form empty.
-        }
-        co_return QVariant();
-    }(this);
+    return data::qmlValue([](QPointer<AccountView> self) -> QCoro::Task<QVariant> {
+        const auto pair = co_await self->m_settings.loadRememberedCredentials();
+        if (!pair)
+            co_return QVariant::fromValue(nullptr);
+        co_return QVariantMap{{QStringLiteral("email"), pair->email},
+                              {QStringLiteral("password"), pair->password}};
+    }(this));
 }
 
 void AccountView::signIn(const QString &email, const QString &password, bool rememberMe)

@@ -45,10 +45,10 @@ public:
     // Its first character in upper case.
     QString initial() const;
 
-    // Restores the stored session; ends with an action result whose text is
-    // the reason it failed.
+    // Restores the stored session. An action ({ok, text}): on failure the
+    // text says why the session could not be read.
     Q_INVOKABLE QCoro::QmlTask checkSession();
-    // The remembered {email, password}, or null (also when the read fails).
+    // A value: the remembered {email, password}, or null (also when the read fails).
     Q_INVOKABLE QCoro::QmlTask rememberedCredentials();
     // Texts are sent with surrounding white space removed.
     Q_INVOKABLE void signIn(const QString &email, const QString &password, bool rememberMe);

@@ -195,26 +195,25 @@ void DashboardView::watch()
 
 QCoro::QmlTask DashboardView::refresh()
 {
-    return runRefresh({&m_summary, &m_topProducts, &m_salesList});
+    return data::qmlAction(runRefresh({&m_summary, &m_topProducts, &m_salesList}));
 }
 
 QCoro::QmlTask DashboardView::retrySummary()
 {
-    return runRefresh({&m_summary, &m_salesList});
+    return data::qmlAction(runRefresh({&m_summary, &m_salesList}));
 }
 
 QCoro::QmlTask DashboardView::retryProducts()
 {
-    return runRefresh({&m_topProducts});
+    return data::qmlAction(runRefresh({&m_topProducts}));
 }
 
-QCoro::QmlTask DashboardView::runRefresh(QList<data::ScopedDataBase *> holders)
+QCoro::Task<void> DashboardView::runRefresh(QList<data::ScopedDataBase *> holders)
 {
     ++m_refreshing;
     if (m_refreshing == 1)
         Q_EMIT refreshingChanged();
-    return data::qmlAction([](QPointer<DashboardView> self,
-                              QList<QPointer<data::ScopedDataBase>> targets) -> QCoro::Task<QString> {
+    return [](QPointer<DashboardView> self, QList<QPointer<data::ScopedDataBase>> targets) -> QCoro::Task<void> {
         // Every reload starts before the first is awaited, so they run together.
         std::vector<QCoro::Task<void>> running;
         for (const QPointer<data::ScopedDataBase> &t : targets)
@@ -224,8 +223,7 @@ QCoro::QmlTask DashboardView::runRefresh(QList<data::ScopedDataBase *> holders)
             co_await task;
         if (self && --self->m_refreshing == 0)
             Q_EMIT self->refreshingChanged();
-        co_return QString();
-    }(this, {holders.begin(), holders.end()}));
+    }(this, {holders.begin(), holders.end()});
 }
 
 DashboardView *DashboardView::create(QQmlEngine *engine, QJSEngine *)

@@ -129,7 +129,7 @@ private:
     void onSalesListChanged();
     void onPreferencesChanged();
     void onProductsChanged();
-    QCoro::QmlTask runRefresh(QList<data::ScopedDataBase *> holders);
+    QCoro::Task<void> runRefresh(QList<data::ScopedDataBase *> holders);
 
     data::ScopedData<SalesSummary> &m_summary;
     data::ScopedData<std::vector<TopProduct>> &m_topProducts;

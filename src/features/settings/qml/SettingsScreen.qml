@@ -39,8 +39,12 @@ Rectangle {
         objectName: "dataRange"
         parent: Overlay.overlay
         onChosen: index => screen.settings.setPeriodAt(index).then(result => {
-            if (!dataRange.visible || !result.ok)
+            if (!dataRange.visible)
                 return
+            if (!result.ok) {
+                Notices.show(result.text, dataRange.contentItem) // the sheet stays for another choice
+                return
+            }
             dataRange.close()
             Notices.show(result.text)
         })
@@ -49,7 +53,7 @@ Rectangle {
         id: hourPicker
         parent: Overlay.overlay
         onPicked: hour => screen.settings.setStartHour(hour).then(result => {
-            if (screen.visible && result.ok)
+            if (screen.visible)
                 Notices.show(result.text, screen)
         })
     }
@@ -193,7 +197,10 @@ Rectangle {
                     objectName: "signOutCard"
                     Layout.topMargin: 16
                     Layout.fillWidth: true
-                    tapAction: screen.busy ? null : () => screen.settings.signOut()
+                    tapAction: screen.busy ? null : () => screen.settings.signOut().then(result => {
+                        if (!result.ok && screen.visible)
+                            Notices.show(result.text, screen)
+                    })
                     RowLayout {
                         anchors.left: parent.left
                         anchors.right: parent.right
