@@ -1,24 +1,14 @@
-#include "app/QmlModules.h"
+#include "app/Launch.h"
+#include "app/Probe.h"
 #include "app/SelfTest.h"
-#include "app/core/AppContext.h"
-#include "app/core/SingleInstance.h"
 #include "app/core/Startup.h"
 #include "app/theme/Fonts.h"
-#include "store/Await.h"
-#include "store/KeychainCredentialStore.h"
+#include "api/ApiClient.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLocale>
 #include <QMessageBox>
-#include <QPointer>
-#include <QQmlApplicationEngine>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QScreen>
-#include <QTimer>
-
-#include <qcoro/qcorotask.h>
 
 #include <cstdio>
 
@@ -38,35 +28,12 @@ int reportStartupFailure(const QString &reason)
     return 1;
 }
 
-// Size, centring, minimum size and title; then show, focus and maximise,
-// each after the one before, once the event loop runs.
-void prepareWindow(QQuickWindow *window, QScreen *screen)
-{
-    const QRect display = screen->geometry();
-    window->setTitle(app::kAppTitle);
-    window->setMinimumSize(QSize(app::kMinimumWidth, app::kMinimumHeight));
-    window->resize(display.size());
-    window->setPosition(display.center() - QPoint(window->width() / 2, window->height() / 2));
-    QTimer::singleShot(0, window, [window] {
-        window->show();
-        if (window->windowStates() & Qt::WindowMinimized)
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-        window->requestActivate();
-        window->showMaximized();
-    });
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tarnvale"));
-    QApplication::setApplicationName(QStringLiteral("tarnvale-owner"));
-    QApplication::setApplicationDisplayName(app::kAppTitle);
-    QApplication::setApplicationVersion(QStringLiteral(TARNVALE_VERSION));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    app::describeApplication();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -98,64 +65,20 @@ int main(int argc, char *argv[])
         return app::runSelfTest(baseUrl);
     }
 
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return reportStartupFailure(QStringLiteral("No display was found."));
-    if (!app::loadFonts())
-        return reportStartupFailure(QStringLiteral("The Inter font could not be loaded."));
-
-    std::unique_ptr<app::AppContext> context;
-    std::unique_ptr<app::SingleInstance> instance;
+    app::Running running;
     try {
-        const QString folder = app::prepareSettingsFolder();
-        instance = std::make_unique<app::SingleInstance>(folder);
-        context = std::make_unique<app::AppContext>(
-            folder, std::make_unique<store::KeychainCredentialStore>(app::kAppTitle), baseUrl);
-        // The settings are ours now: a second start finds this one from here
-        // on (its request waits until the window is up).
-        if (!instance->listen())
-            std::fprintf(stderr, "Tarnvale Owner: a second start will not find this window.\n");
-        // The session lives in the credential storage: without one the
-        // application cannot keep anyone signed in.
-        tarnvale::awaitBlocking(context->credentials().read(store::SettingsStore::Keys::token));
-    } catch (const store::BoxLockedError &) {
-        // Another start of ours holds the settings: show its window instead.
+        running = app::launch(QGuiApplication::primaryScreen(), baseUrl);
+    } catch (const app::AlreadyRunning &already) {
         // Said on stderr only; a dialog here would just wait for a click.
-        const bool shown = instance && instance->activateRunning();
         std::fprintf(stderr, "Tarnvale Owner: %s\n",
-                     shown ? "already running; its window was brought to the front."
-                           : "already running (its window did not answer).");
-        return shown ? 0 : 1;
-    } catch (const store::BoxError &e) {
-        return reportStartupFailure(QStringLiteral("The settings could not be opened: %1").arg(e.message()));
-    } catch (const store::CredentialError &e) {
-        return reportStartupFailure(
-            QStringLiteral("No credential storage is available. Tarnvale Owner keeps your sign-in in the "
-                           "desktop's keyring; start or unlock it and try again.\n\n%1")
-                .arg(e.message()));
-    } catch (const app::StartupError &e) {
-        return reportStartupFailure(e.message());
+                     already.shown ? "already running; its window was brought to the front."
+                                   : "already running (its window did not answer).");
+        return already.shown ? 0 : 1;
+    } catch (const app::LaunchError &e) {
+        return reportStartupFailure(e.reason());
     }
-
-    QQmlApplicationEngine engine;
-    app::prepareEngine(engine, *context);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
-    auto *window = engine.rootObjects().isEmpty()
-        ? nullptr
-        : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window)
-        return reportStartupFailure(QStringLiteral("The user interface could not be loaded."));
-    prepareWindow(window, screen);
-    instance->setActivation([window = QPointer<QQuickWindow>(window)] {
-        if (!window)
-            return false;
-        window->show();
-        if (window->windowStates() & Qt::WindowMinimized)
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-        window->raise();
-        window->requestActivate();
-        return window->isVisible();
-    });
+    // Off unless the environment asks for it (the journey tests do).
+    const std::unique_ptr<app::Probe> probe = app::Probe::fromEnvironment(running);
 
     return application.exec();
 }
