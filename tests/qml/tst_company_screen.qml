@@ -164,6 +164,28 @@ Item {
             compare(findChild(created, "companyName").text, "Elite Foods")
             tryCompare(Scope, "companyName", "Elite Foods", 3000)
             tryCompare(Scope, "branchId", "__all_branches__", 3000)
+            // The switch of every screen to the new company is said.
+            tryCompare(host, "text", "Now showing Elite Foods", 3000)
+            verify(host.shown)
+        }
+
+        function test_failedCreationSwitchesNothingAndSaysNoSwitch() {
+            const screen = openScreen()
+            tryVerify(() => findChild(screen, "companyCard0") !== null, 3000)
+            const scopeBefore = Scope.companyName
+            backend.reply("POST", "/company", 500, '{"message":"Workspace limit reached"}')
+            mouseClick(item(screen, "addCompanyButton"))
+            const sheet = item(screen, "addCompanySheet")
+            tryVerify(() => sheet.opened, 3000)
+            item(sheet.contentItem, "companyNameField").text = "Elite Foods"
+            mouseClick(item(sheet.contentItem, "confirmCreateButton"))
+            tryVerify(() => backend.lastBody() === '{"name":"Elite Foods"}', 3000, backend.lastBody())
+            tryCompare(CompanyOverview, "errorMessage", "ApiException: Workspace limit reached (Status: 500)", 3000)
+            verify(!(host.shown && host.text.startsWith("Now showing")), host.text)
+            compare(Scope.companyName, scopeBefore)
+            // The failure stays on the screen until a refresh answers well.
+            CompanyOverview.refresh(true)
+            tryCompare(CompanyOverview, "errorMessage", "", 3000)
         }
 
         function test_failedRefreshShowsTheErrorAndRetry() {

@@ -17,6 +17,8 @@ Item {
 
     Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
     Component { id: screenComponent; DashboardScreen {} }
+    SignalSpy { id: spinnerSpy; signalName: "visibleChanged" }
+    SignalSpy { id: pillSpy; signalName: "textChanged" }
 
     TestCase {
         name: "DashboardScreen"
@@ -243,6 +245,29 @@ Item {
             verify(item(screen, "productsCard").visible)
             Preferences.setPeriodAt(0)
             tryVerify(() => !Dashboard.productsBusy, 3000)
+        }
+
+        // The live tick (as F5) keeps the chart and its header drawn until the
+        // new buckets are in: no spinner in their place every ten seconds.
+        function test_8b_chartStaysWhileATickReloads() {
+            scriptDay(250)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(findChild(item(screen, "totalPill"), "pillValue"), "text", "Rs 250", 3000)
+            tryVerify(() => !Dashboard.refreshing, 3000)
+            backend.reply("GET", "/sales/branch/b1", 200, JSON.stringify({ data: { sales: [
+                { _id: "s1", created_at: new Date().toISOString(), total: 400 } ] } }), 800)
+            const spinner = findChild(screen, "chartLoading")
+            const pill = findChild(item(screen, "totalPill"), "pillValue")
+            spinnerSpy.target = spinner
+            spinnerSpy.clear()
+            pillSpy.target = pill
+            pillSpy.clear()
+            keyClick(Qt.Key_F5)
+            tryVerify(() => Dashboard.refreshing, 3000)
+            tryCompare(pill, "text", "Rs 400", 3000)
+            compare(spinnerSpy.count, 0, "the spinner never showed")
+            compare(pillSpy.count, 1, "the header went from one figure straight to the next")
         }
 
         // Pills centred across the header's line; dividers in outlineVariant.

@@ -297,6 +297,78 @@ Item {
             tryCompare(sheet, "visible", false)
         }
 
+        // `count` plain sales, newest first, named by `prefix` and their place.
+        function manySales(prefix, count, firstMinutesAgo) {
+            const list = []
+            for (let i = 0; i < count; ++i)
+                list.push({ id: prefix + i, serialNumber: i, branchId: "b1", total: 10 + i, subtotal: 10 + i,
+                            paymentStatus: "PAID", orderType: "dine_in", itemsCount: 1,
+                            createdAt: at(firstMinutesAgo + i) })
+            return list
+        }
+
+        // A refresh (the tick, F5, pull-to-refresh) that brings newer sales
+        // leaves the owner where they were: the card they were reading stays
+        // under the same point, the new sales arrive above it, and an open
+        // details sheet stays on its sale.
+        function test_aRefreshKeepsThePlace_data() {
+            return [ { tag: "three columns", width: 1400, newer: 3 }, { tag: "one column", width: 390, newer: 2 },
+                     { tag: "a part of a row", width: 1400, newer: 1 } ]
+        }
+        function test_aRefreshKeepsThePlace(data) {
+            root.width = data.width
+            const older = manySales("S", 60, 10)
+            backend.reply("GET", path, 200, JSON.stringify(older))
+            App.router.navigate("/sales")
+            const shell = createTemporaryObject(shellComponent, root)
+            const screen = item(shell, "salesScreen")
+            Sales.reload()
+            tryCompare(Sales, "loadedCount", 60, 5000)
+            tryCompare(Sales, "busy", false, 5000)
+            const grid = findChild(screen, "salesGrid")
+            tryVerify(() => cards(screen).length > 0, 3000)
+            // The owner scrolls down a few screens, with the mouse wheel.
+            tryVerify(() => {
+                mouseWheel(grid, grid.width / 2, grid.height / 2, 0, -120)
+                return grid.contentY > grid.originY + 600
+            }, 5000, "scrolled down")
+            tryVerify(() => !grid.moving && !grid.flicking, 5000)
+            const gridTop = grid.mapToItem(null, 0, 0).y
+            const y = c => c.mapToItem(null, 0, 0).y
+            const x = c => c.mapToItem(null, 0, 0).x
+            const reading = cards(screen).find(c => y(c) >= gridTop)
+            const invoice = findChild(reading, "saleInvoice").text
+            const where = Qt.point(x(reading), y(reading))
+            mouseClick(reading)
+            const sheet = screen.detailsSheet
+            tryCompare(sheet, "opened", true)
+            compare(sheet.sale.invoice, invoice)
+
+            const newer = manySales("N", data.newer, 1)
+            backend.reply("GET", path, 200, JSON.stringify(newer.concat(older)))
+            Sales.reload()
+            tryCompare(Sales, "loadedCount", 60 + data.newer, 5000)
+            tryCompare(Sales, "busy", false, 5000)
+            const same = () => cards(screen).find(c => findChild(c, "saleInvoice").text === invoice)
+            tryVerify(() => same() !== undefined && y(same()) === where.y, 3000,
+                      "the card read stays at the same height")
+            if (data.newer % grid.columns === 0)
+                compare(x(same()), where.x, "and in the same column when whole rows arrive")
+            verify(sheet.opened, "the details stay open")
+            compare(sheet.sale.invoice, invoice)
+            mouseClick(findChild(sheet.contentItem, "closeDetailsButton"))
+            tryCompare(sheet, "opened", false)
+
+            // Back at the top, the new sales lead the list.
+            grid.positionViewAtBeginning()
+            tryVerify(() => findChild(cards(screen)[0], "saleInvoice").text === "Invoice #N0", 3000)
+            // A new search starts from the top.
+            grid.positionViewAtEnd()
+            Sales.setSearchText("S1")
+            tryVerify(() => grid.contentY <= grid.originY + 1, 3000, "a search shows its first results")
+            Sales.clearSearch()
+        }
+
         function test_gridColumns_data() {
             return [
                 { tag: "1179", width: 1179, columns: 2, height: 184 },

@@ -77,6 +77,18 @@ Item {
             tryVerify(() => Scope.companyName === "Northside Bakery" && !Scope.loading, 3000)
             tryCompare(host, "text", "Selected Northside Bakery", 3000)
             verify(panel.visible) // a company choice keeps the panel open
+            // The notice is drawn over the open panel, where the owner sees it:
+            // in the window's overlay, above the panel, over its lower part.
+            verify(host.showing)
+            let layer = panel.contentItem
+            while (layer && layer.parent !== host.parent)
+                layer = layer.parent
+            verify(layer !== null, "the notice is in the panel's layer")
+            verify(host.z > layer.z, "above the panel")
+            const bar = findChild(host, "notice")
+            const barMiddle = bar.mapToItem(null, bar.width / 2, bar.height / 2)
+            const sheet = panel.contentItem.mapToItem(null, 0, 0)
+            verify(barMiddle.y > sheet.y, "the notice lies over the panel")
             const row = item(panel.contentItem, "branchRow1")
             tryVerify(() => row.visible && row.height > 0, 3000)
             waitForRendering(panel.contentItem) // the sheet grows to its new content

@@ -1,9 +1,22 @@
 import QtQuick
 import QtQuick.Controls
 
-// The window's notices: a floating snack bar at the bottom.
+// The window's notices: a floating snack bar at the bottom, drawn above
+// every sheet and panel (a notice about a choice made in an open panel must
+// not hide behind it).
 Item {
     id: host
+
+    // Moves into the window's overlay, over the popups in it, once the host
+    // is in a window (and again should it move to another).
+    readonly property var shownIn: Window.window
+    function placeOnTop() {
+        const layer = Overlay.overlay
+        if (layer && parent !== layer)
+            parent = layer
+    }
+    onShownInChanged: Qt.callLater(placeOnTop)
+    Component.onCompleted: placeOnTop()
 
     property Item owner: null
     property bool ownerBound: false

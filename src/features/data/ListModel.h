@@ -5,6 +5,8 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <numeric>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -53,6 +55,110 @@ public:
     }
     void setRows(std::vector<T> rows) { setRows(std::make_shared<const std::vector<T>>(std::move(rows))); }
 
+    // Shows `rows` (or of them the positions in `shown`) as a change of what
+    // is shown, so that a view keeps its place: rows kept (the same `keyOf`)
+    // stay, rows that are gone are removed, new ones are inserted where they
+    // belong, and the kept ones are read again. A list whose keys repeat,
+    // whose kept rows change their order, that keeps no row, or that changes
+    // in many places at once (a new filter rather than a refresh) is set
+    // anew instead.
+    template <typename KeyOf>
+    void updateRows(Rows rows, std::optional<std::vector<int>> shown, KeyOf keyOf)
+    {
+        using Key = std::decay_t<decltype(keyOf(std::declval<const T &>()))>;
+        const auto positions = [](const Rows &r, const std::optional<std::vector<int>> &s) {
+            if (s)
+                return *s;
+            std::vector<int> all(r ? r->size() : 0);
+            std::iota(all.begin(), all.end(), 0);
+            return all;
+        };
+        if (!m_rows || !rows) {
+            setRows(std::move(rows), std::move(shown));
+            return;
+        }
+        std::vector<int> current = positions(m_rows, m_shown);
+        const std::vector<int> wanted = positions(rows, shown);
+
+        std::unordered_map<Key, int> newPlace;
+        newPlace.reserve(wanted.size());
+        for (int i = 0; i < int(wanted.size()); ++i) {
+            if (!newPlace.emplace(keyOf((*rows)[size_t(wanted[size_t(i)])]), i).second) {
+                setRows(std::move(rows), std::move(shown));
+                return;
+            }
+        }
+        // Where each row shown now goes; -1 when it is gone.
+        std::vector<int> goesTo(current.size());
+        std::vector<char> kept(wanted.size(), 0);
+        int last = -1;
+        int runs = 0;
+        for (size_t i = 0; i < current.size(); ++i) {
+            const auto found = newPlace.find(keyOf((*m_rows)[size_t(current[i])]));
+            goesTo[i] = found == newPlace.end() ? -1 : found->second;
+            if (goesTo[i] >= 0) {
+                if (goesTo[i] <= last) { // reordered, or a key repeated
+                    setRows(std::move(rows), std::move(shown));
+                    return;
+                }
+                last = goesTo[i];
+                kept[size_t(goesTo[i])] = 1;
+            }
+            runs += goesTo[i] < 0 && (i == 0 || goesTo[i - 1] >= 0);
+        }
+        for (size_t p = 0; p < wanted.size(); ++p)
+            runs += !kept[p] && (p == 0 || kept[p - 1]);
+        // With no row kept there is no place to keep: a new list.
+        if (runs > kMaxRuns || last < 0) {
+            setRows(std::move(rows), std::move(shown));
+            return;
+        }
+
+        const int before = count();
+        // Removals, from the end so that earlier places stay right.
+        for (int end = int(current.size()) - 1; end >= 0;) {
+            if (goesTo[size_t(end)] >= 0) {
+                --end;
+                continue;
+            }
+            int first = end;
+            while (first > 0 && goesTo[size_t(first - 1)] < 0)
+                --first;
+            beginRemoveRows({}, first, end);
+            current.erase(current.begin() + first, current.begin() + end + 1);
+            m_shown = current;
+            endRemoveRows();
+            end = first - 1;
+        }
+        // The kept rows, now read from the new list (same keys, same order).
+        std::vector<int> shownNow;
+        shownNow.reserve(wanted.size());
+        for (size_t p = 0; p < wanted.size(); ++p)
+            if (kept[p])
+                shownNow.push_back(wanted[p]);
+        m_rows = std::move(rows);
+        m_shown = std::move(shownNow);
+        // Insertions, from the start: the rows before each are already final.
+        for (int first = 0; first < int(wanted.size());) {
+            if (kept[size_t(first)]) {
+                ++first;
+                continue;
+            }
+            int end = first;
+            while (end + 1 < int(wanted.size()) && !kept[size_t(end + 1)])
+                ++end;
+            beginInsertRows({}, first, end);
+            m_shown->insert(m_shown->begin() + first, wanted.begin() + first, wanted.begin() + end + 1);
+            endInsertRows();
+            first = end + 1;
+        }
+        m_shown = std::move(shown); // the same rows, said more simply
+        if (count() > 0)
+            Q_EMIT dataChanged(index(0), index(count() - 1));
+        if (count() != before)
+            Q_EMIT countChanged();
+    }
+
     int rowCount(const QModelIndex &parent = {}) const override
     {
         if (parent.isValid() || !m_rows)
@@ -82,6 +188,9 @@ protected:
     virtual QVariant field(const T &row, int column) const = 0;
 
 private:
+    // More separate places changed than this: a new list, not an update.
+    static constexpr int kMaxRuns = 64;
+
     Rows m_rows;
     std::optional<std::vector<int>> m_shown;
 };

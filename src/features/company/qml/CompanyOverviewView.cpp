@@ -1,10 +1,12 @@
 #include "features/company/qml/CompanyOverviewView.h"
 
 #include "app/core/AppContext.h"
+#include "features/data/QmlAction.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace tarnvale::company {
 
@@ -80,10 +82,19 @@ QString CompanyOverviewView::nameError(const QString &text)
     return companyNameError(text);
 }
 
-void CompanyOverviewView::createCompany(const QString &name)
+QCoro::QmlTask CompanyOverviewView::createCompany(const QString &name)
 {
-    if (!name.trimmed().isEmpty())
-        m_scope.createCompany(name);
+    return data::qmlAction([](QPointer<CompanyOverviewView> self, QString name) -> QCoro::Task<QString> {
+        if (!self || name.trimmed().isEmpty())
+            co_return QString();
+        co_await self->m_scope.createCompany(name);
+        if (!self)
+            co_return QString();
+        const ScopeState &state = self->m_scope.state();
+        if (state.errorMessage || !state.selectedCompany)
+            co_return QString();
+        co_return QStringLiteral("Now showing ") + state.selectedCompany->name;
+    }(this, name));
 }
 
 QString CompanyOverviewView::copyCode(const QString &code) const

@@ -7,6 +7,8 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
+#include <qcoro/qcoroqmltask.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -59,7 +61,10 @@ public:
     Q_INVOKABLE void tick();
     // The sheet's validation message, empty when the name can be sent.
     Q_INVOKABLE static QString nameError(const QString &text);
-    Q_INVOKABLE void createCompany(const QString &name);
+    // Creates the company, which becomes the scope. An action: its text is
+    // the notice "Now showing <name>" once the switch is made; empty when
+    // the creation failed (the screen shows that failure itself).
+    Q_INVOKABLE QCoro::QmlTask createCompany(const QString &name);
     // Puts the join code on the system clipboard; gives the notice to show,
     // or nothing for an empty code.
     Q_INVOKABLE QString copyCode(const QString &code) const;

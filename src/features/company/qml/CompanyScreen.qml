@@ -38,7 +38,11 @@ Rectangle {
     AddCompanySheet {
         id: addSheet
         parent: Overlay.overlay
-        onSubmitted: name => screen.overview.createCompany(name)
+        // The new company becomes the scope of every screen: say so.
+        onSubmitted: name => screen.overview.createCompany(name).then(result => {
+            if (result.ok && result.text.length > 0)
+                Notices.show(result.text)
+        })
     }
 
     ColumnLayout {

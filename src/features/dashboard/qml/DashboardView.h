@@ -87,7 +87,13 @@ public:
     QString discountsText() const;
     QString refundsText() const;
 
-    bool chartLoading() const { return m_salesList.isBusy(); }
+    // Nothing to draw until the sales list arrives: a first load, a new
+    // scope or range, a retry after a failure. A refresh or a tick keeps
+    // the chart drawn until the new buckets replace it.
+    bool chartLoading() const
+    {
+        return m_salesList.isBusy() && m_salesList.status() != data::LoadStatus::ready;
+    }
     bool chartFailed() const;
     QString chartTitle() const;
     QString chartSubtitle() const;

@@ -101,13 +101,17 @@ ExpensesView *ExpensesView::create(QQmlEngine *engine, QJSEngine *)
 
 void ExpensesView::update()
 {
-    // A reload that brings the same list leaves the rows (and the scroll) alone.
+    // A reload leaves the rows it still has (and the owner's place) alone:
+    // new pay-outs arrive above. Pay-outs carry no identifier of their own.
     const auto &value = m_holder.value();
     const std::vector<Expense> none;
     const std::vector<Expense> &list = value ? *value : none;
     if (!m_rows || *m_rows != list) {
         m_rows = std::make_shared<const std::vector<Expense>>(list);
-        m_model.setRows(m_rows);
+        m_model.updateRows(m_rows, std::nullopt, [](const Expense &expense) {
+            return QString::number(expense.createdAt.toMSecsSinceEpoch()) + QLatin1Char('/') + expense.cashierUsername
+                + QLatin1Char('/') + expense.expenseBy + QLatin1Char('/') + QString::number(expense.totalAmount, 'g', 17);
+        });
     }
     Q_EMIT changed();
 }

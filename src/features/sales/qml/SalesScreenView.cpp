@@ -198,13 +198,20 @@ QCoro::Task<void> SalesScreenView::publish()
     m_view.setSales(list, std::move(index));
     m_pending.reset();
     m_published = true;
-    showFiltered();
+    showFiltered(KeepPlace::yes);
 }
 
-void SalesScreenView::showFiltered()
+void SalesScreenView::showFiltered(KeepPlace keep)
 {
     const auto &filtered = m_view.filtered();
-    m_model.setRows(m_view.salesList(), std::vector<int>(filtered.begin(), filtered.end()));
+    std::vector<int> shown(filtered.begin(), filtered.end());
+    if (keep == KeepPlace::yes)
+        m_model.updateRows(m_view.salesList(), std::move(shown), [](const Sale &sale) {
+            return sale.branchId + QLatin1Char('/')
+                + (sale.id.isEmpty() ? QString::number(sale.createdAtMs) : sale.id);
+        });
+    else
+        m_model.setRows(m_view.salesList(), std::move(shown));
     Q_EMIT changed();
 }
 

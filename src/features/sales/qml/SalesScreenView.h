@@ -104,7 +104,11 @@ private:
     // Indexes m_pending off the UI thread and shows it, unless overtaken.
     QCoro::Task<void> publish();
     void onHolderChanged();
-    void showFiltered();
+    // A new list keeps the owner's place in the grid (the same sales stay
+    // where they are, new ones arrive above); a new search or filter starts
+    // from the top.
+    enum class KeepPlace { no, yes };
+    void showFiltered(KeepPlace keep = KeepPlace::no);
 
     Holder &m_holder;
     settings::Preferences &m_preferences;

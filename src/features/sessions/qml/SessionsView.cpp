@@ -150,8 +150,13 @@ void SessionsView::update()
     const std::vector<ShiftSession> none;
     const std::vector<ShiftSession> &list = value ? *value : none;
     if (!m_rows || *m_rows != list) {
+        // New shifts arrive and running ones change: the owner keeps their place.
         m_rows = std::make_shared<const std::vector<ShiftSession>>(list);
-        m_model.setRows(m_rows);
+        m_model.updateRows(m_rows, std::nullopt, [](const ShiftSession &shift) {
+            return shift.branchId.value_or(QString()) + QLatin1Char('/')
+                + (shift.id.isEmpty() ? QString::number(shift.openedAt ? shift.openedAt->toMSecsSinceEpoch() : 0)
+                                      : shift.id);
+        });
     } else {
         m_model.touchAll(); // running shifts' durations move on with each load
     }

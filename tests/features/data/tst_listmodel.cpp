@@ -1,0 +1,118 @@
+// The list model's update: what a view is told when a refreshed list keeps,
+// drops and adds rows, so that it keeps the owner's place.
+#include "features/data/ListModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+using tarnvale::data::ListModel;
+
+namespace {
+
+struct Row {
+    QString key;
+    int version = 0;
+};
+
+class Rows : public ListModel<Row> {
+public:
+    Rows() : ListModel<Row>({"key", "version"}) { }
+
+protected:
+    QVariant field(const Row &row, int column) const override
+    {
+        return column == 0 ? QVariant(row.key) : QVariant(row.version);
+    }
+};
+
+std::shared_ptr<const std::vector<Row>> rowsOf(const QString &keys, int version = 0)
+{
+    std::vector<Row> rows;
+    for (const QChar c : keys)
+        rows.push_back({QString(c), version});
+    return std::make_shared<const std::vector<Row>>(std::move(rows));
+}
+
+QString shown(const Rows &model)
+{
+    QString out;
+    for (int i = 0; i < model.rowCount(); ++i)
+        out += model.row(i)->key;
+    return out;
+}
+
+} // namespace
+
+class TestListModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void updateTellsTheViewWhatChanged_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("told"); // the view's notices, in order
+        QTest::newRow("newer rows above") << "defg" << "abcdefg" << "+0-2";
+        QTest::newRow("nothing new") << "abc" << "abc" << "";
+        QTest::newRow("older rows gone at the end") << "abcdef" << "abcd" << "-4-5";
+        QTest::newRow("gone in the middle, new at both ends") << "bcdef" << "abdefg" << "-1-1 +0-0 +5-5";
+        QTest::newRow("from nothing: set anew") << "" << "abc" << "reset";
+        QTest::newRow("to nothing: set anew") << "abc" << "" << "reset";
+        QTest::newRow("all rows new: set anew") << "abc" << "xyz" << "reset";
+        QTest::newRow("reordered: set anew") << "abc" << "acb" << "reset";
+        QTest::newRow("a key twice: set anew") << "abc" << "abca" << "reset";
+        QString every, everyOther;
+        for (int i = 0; i < 200; ++i) {
+            every += QChar(0x100 + i);
+            if (i % 2 == 0)
+                everyOther += QChar(0x100 + i);
+        }
+        // A hundred separate places: more than a refresh, a new list.
+        QTest::newRow("new rows between all the others: set anew") << everyOther << every << "reset";
+        QTest::newRow("every other row gone: set anew") << every << everyOther << "reset";
+    }
+
+    void updateTellsTheViewWhatChanged()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QString, told);
+        Rows model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rowsOf(before));
+        QStringList notices;
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) { notices << QStringLiteral("+%1-%2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first, int last) { notices << QStringLiteral("-%1-%2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { notices << QStringLiteral("reset"); });
+        QSignalSpy counted(&model, &Rows::countChanged);
+
+        model.updateRows(rowsOf(after, 1), std::nullopt, [](const Row &r) { return r.key; });
+        QCOMPARE(notices.join(QLatin1Char(' ')), told);
+        QCOMPARE(shown(model), after);
+        QCOMPARE(counted.count(), before.size() == after.size() ? 0 : 1);
+        // Kept rows are read again: they show the new list's values.
+        for (int i = 0; i < model.rowCount(); ++i)
+            QCOMPARE(model.data(model.index(i), ListModel<Row>::kFirstRole + 1).toInt(), 1);
+    }
+
+    // A filtered view: only the positions shown count, in the order given.
+    void updateFollowsTheShownPositions()
+    {
+        Rows model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rowsOf(QStringLiteral("abcdef")), std::vector<int>{1, 3, 5});
+        QCOMPARE(shown(model), QStringLiteral("bdf"));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.updateRows(rowsOf(QStringLiteral("zabcdef")), std::vector<int>{0, 2, 4, 6},
+                         [](const Row &r) { return r.key; });
+        QCOMPARE(shown(model), QStringLiteral("zbdf"));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListModel)
+#include "tst_listmodel.moc"
