@@ -3,6 +3,7 @@ import QtTest
 import Tarnvale.Theme
 import Tarnvale.Shell
 import Tarnvale.Company
+import Tarnvale.Settings
 
 // The navigation shell's layouts and selection, and the notices.
 Item {
@@ -58,6 +59,62 @@ Item {
             tryCompare(rail, "width", 84)
             mouseClick(findChild(shell, "expandButton"))
             tryCompare(rail, "width", 278)
+        }
+
+        // The dot marks the current destination only, whatever was chosen
+        // while the rail was collapsed.
+        function test_selectionDotFollowsThroughCollapse() {
+            const shell = createTemporaryObject(shellComponent, root)
+            const rail = findChild(shell, "sideRail")
+            const dotShown = i => {
+                const dot = findChild(item(shell, "railItem" + i), "selectedDot")
+                return dot.visible && dot.width > 0 && dot.opacity > 0 && dot.parent.visible
+            }
+            tryVerify(() => dotShown(0))
+            mouseClick(findChild(shell, "collapseButton"))
+            tryCompare(rail, "width", 84)
+            mouseClick(item(shell, "railItem3"))
+            compare(App.router.location, "/sessions")
+            mouseClick(findChild(shell, "expandButton"))
+            tryCompare(rail, "width", 278)
+            tryVerify(() => dotShown(3), 2000, "the current destination's dot")
+            for (const other of [0, 1, 2, 4, 5])
+                tryVerify(() => !dotShown(other), 2000, "no dot on destination " + other)
+        }
+
+        // Every data screen's refresh icon is drawn at the same size.
+        function test_refreshIconsAlike() {
+            const shell = createTemporaryObject(shellComponent, root)
+            const sizes = []
+            for (const [index, name] of [[0, "refreshButton"], [1, "refreshButton"], [2, "refreshButton"],
+                                         [3, "refreshButton"], [4, "refreshCompaniesButton"]]) {
+                mouseClick(item(shell, "railItem" + index))
+                const branch = item(shell, "branch" + index)
+                tryVerify(() => findChild(branch, name) !== null && findChild(branch, name).visible, 3000, name)
+                const icon = findChild(findChild(branch, name), "topBarIcon")
+                verify(icon !== null, "screen " + index + " draws its refresh icon as the others do")
+                sizes.push(icon.paintedWidth + "x" + icon.paintedHeight)
+            }
+            compare(sizes, Array(5).fill("24x24"))
+        }
+
+        // Ctrl+1 goes Home at once after a data range is chosen: the sheet
+        // that closed keeps neither the focus nor the keyboard.
+        function test_shortcutRightAfterADataRange() {
+            const shell = createTemporaryObject(shellComponent, root)
+            mouseClick(item(shell, "railItem5"))
+            compare(App.router.location, "/settings")
+            const settings = item(shell, "settingsScreen")
+            mouseClick(item(settings, "dataRangeRow"))
+            const sheet = item(settings, "dataRange")
+            tryVerify(() => sheet.opened, 3000)
+            waitForRendering(sheet.contentItem)
+            const current = Preferences.periods.findIndex(p => p.selected)
+            mouseClick(item(sheet.contentItem, "periodRow" + (current === 1 ? 2 : 1)))
+            tryVerify(() => !sheet.opened, 3000)
+            keyClick(Qt.Key_1, Qt.ControlModifier) // while it slides out
+            compare(App.router.location, "/dashboard")
+            Preferences.setPeriodAt(current)
         }
 
         function test_selectingDestinations() {

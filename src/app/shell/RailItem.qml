@@ -48,13 +48,17 @@ ItemDelegate {
                 color: item.selected ? Theme.strongText : Theme.mutedText
                 elide: Text.ElideRight
             }
+            // Its size is the layout's to keep (a width changed while the
+            // rail is collapsed is not laid out again on expanding): the
+            // selection only fades it in and out.
             Rectangle {
                 objectName: "selectedDot"
-                width: item.selected ? 6 : 0
-                height: 6
+                Layout.preferredWidth: 6
+                Layout.preferredHeight: 6
                 radius: 3
                 color: Theme.accent
-                Behavior on width { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
+                opacity: item.selected ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
             }
         }
         Icon {

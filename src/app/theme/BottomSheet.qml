@@ -12,7 +12,25 @@ Drawer {
 
     edge: Qt.BottomEdge
     dragMargin: 0 // opened from its row only, never by dragging the window's edge
-    modal: true
+    // Once asked to close, the window is the owner's again at once (Ctrl+1,
+    // F5 and typing work during the slide-out), and the keyboard goes back
+    // where it was.
+    modal: !closing
+    closePolicy: closing ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    property bool closing: false
+    property Item returnFocus: null
+    onAboutToShow: {
+        closing = false
+        returnFocus = Window.activeFocusItem
+    }
+    onAboutToHide: {
+        closing = true
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
+        else if (Window.contentItem)
+            Window.contentItem.forceActiveFocus()
+        returnFocus = null
+    }
     width: parent ? parent.width : 600
     height: Math.min((parent ? parent.height : 800) * maxFraction, bodyHeight + 18 + 20)
     topPadding: 18

@@ -15,7 +15,8 @@ Item {
         if (layer && parent !== layer)
             parent = layer
     }
-    onShownInChanged: Qt.callLater(placeOnTop)
+    onShownInChanged: placing.restart() // on the next turn, when the window's overlay is there
+    Timer { id: placing; interval: 0; onTriggered: host.placeOnTop() }
     Component.onCompleted: placeOnTop()
 
     property Item owner: null
@@ -42,6 +43,8 @@ Item {
 
     anchors.fill: parent
     z: 1000
+    // It only shows: every press passes through to the sheet or screen below.
+    enabled: false
 
     Connections {
         target: Notices

@@ -60,9 +60,16 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
     auto outcome = std::make_shared<Outcome>();
     // The future is made in a statement of its own: g++ 12 destroys a
     // lambda made inside a co_await expression twice.
-    const QFuture<void> decoded = onWorker([outcome, body = std::move(response.body), cut, order]() mutable {
+    const QFuture<void> decoded = onWorker([outcome, body = std::move(response.body), cut, order,
+                                            branchId]() mutable {
         try {
             outcome->sales = decodeSales(std::move(body), cut, order);
+            // Every sale of a branch's answer is that branch's, under the
+            // identifier the owner knows it by, whatever the till wrote
+            // (its desktop number, nothing at all).
+            for (Sale &sale : outcome->sales)
+                if (sale.branchId != branchId)
+                    sale.branchId = branchId;
         } catch (...) {
             outcome->error = std::current_exception();
         }

@@ -121,6 +121,30 @@ private Q_SLOTS:
         QCOMPARE(asked, (QStringList{"b1", "b2", "b3"}));
     }
 
+    // A till may write its own number, another spelling or nothing as its
+    // branch: each sale is the asked branch's, under the owner's identifier
+    // (the details and the export name one branch the same way).
+    void salesBelongToTheBranchAsked()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/sales/branch/br_market"),
+                    ScriptedReply::json(200, R"([{"_id":"m1","created_at":"2024-03-05T11:00:00Z","total":1,"branchId":40213},)"
+                                             R"({"_id":"m2","created_at":"2024-03-05T12:00:00Z","total":1,"branchId":"br_market"},)"
+                                             R"({"_id":"m3","created_at":"2024-03-05T13:00:00Z","total":1}])"));
+        f.server.on("GET", QStringLiteral("/sales/branch/br_quay"),
+                    ScriptedReply::json(200, R"([{"_id":"q1","created_at":"2024-03-05T14:00:00Z","total":1,"branch_id":"Quay"}])"));
+        ReportsRepository repo(f.client());
+        for (const std::vector<QString> &scope :
+             {std::vector<QString>{QStringLiteral("br_market")},
+              std::vector<QString>{QStringLiteral("br_market"), QStringLiteral("br_quay")}}) {
+            const auto sales = awaitBlocking(repo.loadSalesForScope(scope, kWindow));
+            QCOMPARE(qsizetype(sales.size()), scope.size() == 1 ? 3 : 4);
+            for (const Sale &s : sales)
+                QCOMPARE(s.branchId, s.id.startsWith(QLatin1Char('q')) ? QStringLiteral("br_quay")
+                                                                       : QStringLiteral("br_market"));
+        }
+    }
+
     // Every branch is asked before any has answered.
     void branchesAreAskedTogether()
     {

@@ -52,18 +52,16 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Companies"
-            ToolButton {
+            TopBarButton {
                 objectName: "refreshCompaniesButton"
-                contentItem: Icon { name: "refresh"; size: 24; color: Theme.strongText }
-                ToolTip.visible: hovered
-                ToolTip.text: "Refresh"
+                iconName: "refresh"
+                tip: "Refresh"
                 onClicked: screen.overview.refresh(true)
             }
-            ToolButton {
+            TopBarButton {
                 objectName: "createCompanyButton"
-                contentItem: Icon { name: "add_business_outlined"; size: 24; color: Theme.strongText }
-                ToolTip.visible: hovered
-                ToolTip.text: "Create company"
+                iconName: "add_business_outlined"
+                tip: "Create company"
                 onClicked: screen.openCreate()
             }
         }

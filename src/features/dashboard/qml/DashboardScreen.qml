@@ -39,11 +39,10 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Dashboard"
-            ToolButton {
+            TopBarButton {
                 objectName: "refreshButton"
-                icon.source: "image://icons/refresh/1E293B"
-                ToolTip.visible: hovered
-                ToolTip.text: "Refresh dashboard"
+                iconName: "refresh"
+                tip: "Refresh dashboard"
                 onClicked: screen.reload()
             }
             Item { implicitWidth: 8 }

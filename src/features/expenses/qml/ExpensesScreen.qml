@@ -30,11 +30,10 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Expenses"
-            ToolButton {
+            TopBarButton {
                 objectName: "refreshButton"
-                icon.source: "image://icons/refresh/1E293B"
-                ToolTip.visible: hovered
-                ToolTip.text: "Refresh expenses"
+                iconName: "refresh"
+                tip: "Refresh expenses"
                 onClicked: screen.reload()
             }
         }

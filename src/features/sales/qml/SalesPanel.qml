@@ -138,7 +138,12 @@ SectionCard {
                 ToolTip.text: "Clear search"
                 ToolTip.visible: hovered
                 contentItem: Icon { name: "close_rounded"; size: 20; color: Theme.mutedText }
-                onClicked: Sales.clearSearch()
+                // The owner goes on typing: the field keeps the keyboard.
+                focusPolicy: Qt.NoFocus
+                onClicked: {
+                    Sales.clearSearch()
+                    search.forceActiveFocus()
+                }
             }
         }
         Selector {

@@ -52,11 +52,10 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Sessions"
-            ToolButton {
+            TopBarButton {
                 objectName: "refreshButton"
-                icon.source: "image://icons/refresh/1E293B"
-                ToolTip.visible: hovered
-                ToolTip.text: "Refresh sessions"
+                iconName: "refresh"
+                tip: "Refresh sessions"
                 onClicked: screen.refresh()
             }
         }
