@@ -56,6 +56,53 @@ Item {
 
         function initTestCase() { backend.storeScope("c1", "b1") }
 
+        // The cards `view` shows now, top to bottom, left to right.
+        function shownCards(view, name) {
+            const out = []
+            const children = view.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                const card = children[i].objectName === name ? children[i] : findChild(children[i], name)
+                if (card && card.visible && children[i].visible)
+                    out.push(card)
+            }
+            const pos = c => c.mapToItem(null, 0, 0)
+            return out.sort((a, b) => pos(a).y - pos(b).y || pos(a).x - pos(b).x)
+        }
+        // Scrolls `view` down with the wheel, reads the first card shown,
+        // answers `refreshed` on the next load, and checks that card stays
+        // under the same point.
+        function keepsThePlace(view, cardName, textName, refreshed, reload, loadedCount) {
+            tryVerify(() => shownCards(view, cardName).length > 0, 3000)
+            tryVerify(() => {
+                mouseWheel(view, view.width / 2, view.height / 2, 0, -120)
+                return view.contentY > view.originY + 500
+            }, 5000, "scrolled down")
+            tryVerify(() => !view.moving && !view.flicking, 5000)
+            const top = view.mapToItem(null, 0, 0).y
+            const y = c => c.mapToItem(null, 0, 0).y
+            const reading = shownCards(view, cardName).find(c => y(c) >= top)
+            const text = findChild(reading, textName).text
+            const where = y(reading)
+            backend.reply("GET", path, 200, JSON.stringify(refreshed))
+            reload()
+            tryVerify(() => view.count === loadedCount, 5000)
+            const same = () => shownCards(view, cardName).find(c => findChild(c, textName).text === text)
+            tryVerify(() => same() !== undefined && y(same()) === where, 3000, "the card read stays at the same height")
+        }
+
+        // A refresh bringing a new pay-out keeps the owner where they were.
+        function test_aRefreshKeepsThePlace() {
+            const older = []
+            for (let i = 0; i < 40; ++i)
+                older.push(expense({ expense_by: "payee " + i, total_amount: 100 + i,
+                                     created_at: new Date(Date.now() - (60 + i) * 60000).toISOString() }))
+            const screen = openWith(older)
+            const view = item(screen, "expensesList")
+            keepsThePlace(view, "expenseCard", "expenseAmount",
+                          [expense({ expense_by: "newcomer", total_amount: 7, created_at: recent() })].concat(older),
+                          () => Expenses.reload(), 41)
+        }
+
         function test_headerCountsAndTotal_data() {
             return [
                 { tag: "one", list: [expense({ total_amount: 12.5 })], entries: "1 entry", total: "12.50" },

@@ -269,6 +269,57 @@ Item {
 
         // A pull refreshes only when it starts with the list at its top, not
         // when a long drag from further down carries the list past its top.
+        // The cards `view` shows now, top to bottom, left to right.
+        function shownCards(view, name) {
+            const out = []
+            const children = view.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                const card = children[i].objectName === name ? children[i] : findChild(children[i], name)
+                if (card && card.visible && children[i].visible)
+                    out.push(card)
+            }
+            const pos = c => c.mapToItem(null, 0, 0)
+            return out.sort((a, b) => pos(a).y - pos(b).y || pos(a).x - pos(b).x)
+        }
+        // Scrolls `view` down with the wheel, reads the first card shown,
+        // answers `refreshed` on the next load, and checks that card stays
+        // under the same point.
+        function keepsThePlace(view, cardName, textName, refreshed, reload, loadedCount) {
+            tryVerify(() => shownCards(view, cardName).length > 0, 3000)
+            tryVerify(() => {
+                mouseWheel(view, view.width / 2, view.height / 2, 0, -120)
+                return view.contentY > view.originY + 500
+            }, 5000, "scrolled down")
+            tryVerify(() => !view.moving && !view.flicking, 5000)
+            const top = view.mapToItem(null, 0, 0).y
+            const y = c => c.mapToItem(null, 0, 0).y
+            const reading = shownCards(view, cardName).find(c => y(c) >= top)
+            const text = findChild(reading, textName).text
+            const where = y(reading)
+            backend.reply("GET", path, 200, JSON.stringify(refreshed))
+            reload()
+            tryVerify(() => view.count === loadedCount, 5000)
+            const same = () => shownCards(view, cardName).find(c => findChild(c, textName).text === text)
+            tryVerify(() => same() !== undefined && y(same()) === where, 3000, "the card read stays at the same height")
+        }
+
+        // A refresh bringing a new shift keeps the owner where they were, in
+        // the grid (a part of a row arrives) and in the column.
+        function test_aRefreshKeepsThePlace_data() {
+            return [{ tag: "grid", width: 1400, view: "sessionsGrid" }, { tag: "column", width: 600, view: "sessionsColumn" }]
+        }
+        function test_aRefreshKeepsThePlace(data) {
+            root.width = data.width
+            const older = []
+            for (let i = 0; i < 40; ++i)
+                older.push(shift({ id: "s" + i, cashierName: "cashier " + i, openedAt: ago(20 + i * 2), closedAt: ago(19 + i * 2) }))
+            const screen = openWith(older)
+            const view = item(screen, data.view)
+            keepsThePlace(view, "sessionCard", "sessionCashier",
+                          [shift({ id: "new", cashierName: "newcomer", openedAt: ago(5), closedAt: ago(1) })].concat(older),
+                          () => Sessions.refresh(), 41)
+        }
+
         function test_pullOnlyFromTheTop_data() {
             return [{ tag: "from the top", scrolled: 0, refreshes: true },
                     { tag: "from further down", scrolled: 200, refreshes: false }]

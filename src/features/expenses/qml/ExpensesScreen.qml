@@ -88,6 +88,7 @@ Rectangle {
                 anchors.fill: parent
                 visible: screen.view.status === 1 && count > 0
                 model: screen.view.model
+                PlaceKeeper { view: list } // a refresh keeps the card being read where it is
                 spacing: 12
                 topMargin: 16
                 bottomMargin: 16

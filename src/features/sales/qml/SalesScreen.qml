@@ -135,57 +135,8 @@ Rectangle {
                 property bool scrolled: false
                 onMovementStarted: scrolled = true
 
-                // A refresh keeps the card being read under the same point:
-                // the model says which rows come and go, and the card's
-                // place is put back once they have. (At the top of the page
-                // nothing is held: the new sales show there.)
-                property int heldIndex: -1
-                property real heldOffset: 0
-                function firstShown() {
-                    for (let at = contentY + 1; at < contentY + height; at += cellHeight / 2) {
-                        const i = indexAt(cellWidth / 2, at)
-                        if (i >= 0)
-                            return i
-                    }
-                    return -1
-                }
-                function holdPlace() {
-                    if (heldIndex >= 0 || contentY <= originY + 1)
-                        return
-                    heldIndex = firstShown()
-                    const card = heldIndex >= 0 ? itemAtIndex(heldIndex) : null
-                    if (!card) {
-                        heldIndex = -1
-                        return
-                    }
-                    heldOffset = card.y - contentY
-                    Qt.callLater(grid.restorePlace)
-                }
-                function restorePlace() {
-                    if (heldIndex >= 0 && heldIndex < count) {
-                        positionViewAtIndex(heldIndex, GridView.Beginning)
-                        const card = itemAtIndex(heldIndex)
-                        if (card)
-                            contentY = card.y - heldOffset
-                    }
-                    heldIndex = -1
-                }
-                Connections {
-                    target: grid.model
-                    function onRowsAboutToBeInserted() { grid.holdPlace() }
-                    function onRowsAboutToBeRemoved() { grid.holdPlace() }
-                    function onRowsInserted(parent, first, last) {
-                        if (grid.heldIndex >= first)
-                            grid.heldIndex += last - first + 1
-                    }
-                    function onRowsRemoved(parent, first, last) {
-                        if (grid.heldIndex > last)
-                            grid.heldIndex -= last - first + 1
-                        else if (grid.heldIndex >= first)
-                            grid.heldIndex = -1 // the card read is gone
-                    }
-                    function onModelReset() { grid.heldIndex = -1 }
-                }
+                // A refresh keeps the card being read where it is.
+                PlaceKeeper { view: grid }
 
                 cellWidth: cardWidth + 12
                 cellHeight: cardHeight + 12

@@ -161,6 +161,7 @@ Rectangle {
             bottomMargin: 4
             clip: true
             model: screen.view.model
+            PlaceKeeper { view: grid } // a refresh keeps the card being read where it is
             cellWidth: (inner + 12) / columns
             cellHeight: 158 + 12
             property bool pullFromTop: false
@@ -211,6 +212,7 @@ Rectangle {
             bottomMargin: 4
             clip: true
             model: screen.view.model
+            PlaceKeeper { view: column }
             property bool pullFromTop: false
             onDragStarted: column.pullFromTop = column.atYBeginning
             onDragEnded: if (column.pullFromTop && column.contentY < -column.topMargin - 72) screen.pull()
