@@ -24,6 +24,7 @@ Probe::Probe(const QString &socketName, QQuickWindow *window, Router &router)
             m_seen.append(m_router.location());
     });
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(socketName); // left behind by a run that crashed
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *socket = m_server.nextPendingConnection())
             serve(socket);

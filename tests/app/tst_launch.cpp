@@ -10,6 +10,7 @@
 #include "app/core/AppContext.h"
 #include "store/Await.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -54,6 +55,8 @@ private Q_SLOTS:
         server.on("POST", QStringLiteral("/auth/login"), ScriptedReply::json(200, kLoginOk));
         server.on("GET", QStringLiteral("/mobile/companies"), ScriptedReply::json(200, "[]"));
 
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         std::optional<app::Running> running;
         try {
             running.emplace(app::launch(QGuiApplication::primaryScreen(), server.baseUrl()));
@@ -70,6 +73,10 @@ private Q_SLOTS:
         QVERIFY(window.find(QStringLiteral("splashScreen")));
         QTRY_VERIFY_WITH_TIMEOUT(window.find(QStringLiteral("signInScreen")), 15000);
         QCOMPARE(*seen, QStringList({QStringLiteral("/splash"), QStringLiteral("/login")}));
+        // The splash stays its two seconds.
+        QVERIFY2(sinceStart.elapsed() >= 1900, qPrintable(QString::number(sinceStart.elapsed())));
+        QCOMPARE(running->window->title(), QStringLiteral("Tarnvale Owner"));
+        QCOMPARE(running->window->minimumSize(), QSize(390, 700));
 
         QVERIFY(window.click(window.find(QStringLiteral("emailField"))));
         window.type(QStringLiteral("owner@example.com"));

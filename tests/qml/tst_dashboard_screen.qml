@@ -120,6 +120,35 @@ Item {
             tryVerify(() => !sheet.visible, 3000)
         }
 
+        // The breakdown's rows come anew while the sheet is closed (a refresh,
+        // the tick); a resize of the window afterwards lays the sheet out
+        // with the rows it has (it once crashed the application).
+        function test_3b_closedBreakdownFollowsRefreshesAndResizes() {
+            scriptDay(250)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(item(screen, "netSalesText"), "text", "1,100.00", 3000)
+            mouseClick(item(screen, "netSalesCard"))
+            const sheet = item(screen, "breakdownSheet")
+            tryVerify(() => sheet.opened, 3000)
+            mouseClick(item(sheet.contentItem, "closeButton"))
+            tryVerify(() => !sheet.visible, 3000)
+            backend.reply("GET", "/analytics/summary/branch/b1", 200, summaryBody({ subtotal: 500 }))
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(item(screen, "netSalesText"), "text", "500.00", 3000)
+            for (const width of [700, 1200, 390, 1200]) {
+                root.width = width
+                waitForRendering(screen)
+            }
+            mouseClick(item(screen, "netSalesCard"))
+            tryVerify(() => sheet.opened, 3000)
+            const repeater = item(sheet.contentItem, "breakdownRows")
+            compare(findChild(repeater.itemAt(0), "rowAmount").text, "500.00")
+            compare(repeater.itemAt(0).width, item(sheet.contentItem, "netTotalRow").width)
+            mouseClick(item(sheet.contentItem, "closeButton"))
+            tryVerify(() => !sheet.visible, 3000)
+        }
+
         function test_4_failuresReplaceTheirOwnArea() {
             scriptDay(250)
             const screen = openDashboard()

@@ -58,15 +58,21 @@ BottomSheet {
             }
         }
         Item { implicitHeight: 8 }
-        Repeater {
-            objectName: "breakdownRows"
-            model: sheet.rows
-            delegate: BreakdownRow {
-                required property var modelData
-                objectName: "breakdownRow"
-                Layout.fillWidth: true
-                label: modelData.label
-                amount: modelData.amount
+        // The rows come anew with every refresh, also while the sheet is
+        // closed: a positioner takes that in its stride, where a layout kept
+        // rows it no longer had and failed at the window's next resize.
+        Column {
+            Layout.fillWidth: true
+            Repeater {
+                objectName: "breakdownRows"
+                model: sheet.rows
+                delegate: BreakdownRow {
+                    required property var modelData
+                    objectName: "breakdownRow"
+                    width: parent ? parent.width : 0
+                    label: modelData.label
+                    amount: modelData.amount
+                }
             }
         }
         Rectangle {
