@@ -162,8 +162,9 @@ Item {
             compare(orders(screen), "4 of 4 orders")
             verify(!clear.visible)
             verify(!item(screen, "clearAllButton").enabled)
+            // The owner types on at once: the clear button left the field its focus.
+            verify(field.activeFocus, "the field keeps the focus after clearing")
             // The serial rule: "sn-8" finds serial 8.
-            field.forceActiveFocus()
             for (const key of [Qt.Key_S, Qt.Key_N, Qt.Key_Minus, Qt.Key_8])
                 keyClick(key)
             compare(orders(screen), "1 of 4 orders")
