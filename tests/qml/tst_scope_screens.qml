@@ -79,7 +79,7 @@ Item {
             verify(panel.visible) // a company choice keeps the panel open
             // The notice is drawn over the open panel, where the owner sees it:
             // in the window's overlay, above the panel, over its lower part.
-            verify(host.showing)
+            tryVerify(() => host.showing, 3000) // it fades in
             let layer = panel.contentItem
             while (layer && layer.parent !== host.parent)
                 layer = layer.parent
