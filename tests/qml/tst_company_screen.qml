@@ -47,6 +47,8 @@ Item {
         }
 
         function init() {
+            root.width = 1200
+            root.height = 900
             host.hide()
             backend.reply("GET", "/mobile/companies", 200, oneCompany)
             backend.reply("GET", "/mobile/branches", 200, branches)
@@ -107,6 +109,33 @@ Item {
             compare(findChild(company, "companyBranchCount").text, "1 branch")
             compare(findChild(company, "joinCode").text, "Unavailable")
             verify(!findChild(company, "copyCodeButton").enabled)
+        }
+
+        // Scrolled, the bar shows in the right margin and leaves a gap
+        // before the tiles and cards, at every width the window takes.
+        function test_scrollBarClearOfTheCards_data() {
+            return [ { tag: "wide", width: 1200 }, { tag: "narrow", width: 390 } ]
+        }
+        function test_scrollBarClearOfTheCards(data) {
+            const many = []
+            for (let i = 0; i < 12; ++i)
+                many.push({ id: "c" + i, name: "Company " + i, code: "CODE000" + i })
+            backend.reply("GET", "/mobile/companies", 200, JSON.stringify(many))
+            root.width = data.width
+            root.height = 600
+            const screen = openScreen()
+            const list = item(screen, "companyList")
+            tryVerify(() => list.contentHeight > list.height * 2, 3000)
+            const bar = item(list, "companyScrollBar")
+            list.contentY = 400
+            tryVerify(() => bar.active || bar.visible, 3000)
+            const barLeft = bar.mapToItem(root, 0, 0).x
+            compare(bar.mapToItem(root, bar.width, 0).x, list.mapToItem(root, list.width, 0).x)
+            for (const name of ["companiesTile", "branchesTile", "companyCard0"]) {
+                const shown = item(screen, name)
+                const right = shown.mapToItem(root, shown.width, 0).x
+                verify(barLeft - right >= 8, name + " ends at " + right + ", the bar starts at " + barLeft)
+            }
         }
 
         function test_copyPutsTheCodeOnTheClipboard() {

@@ -105,7 +105,8 @@ Rectangle {
                 visible: !screen.overview.loading && screen.overview.errorMessage.length === 0
                 contentHeight: column.implicitHeight + 32 + (screen.overview.branchCount > 0 ? 12 : 0) // 12 below the last branch card
                 clip: true
-                ScrollBar.vertical: ScrollBar {}
+                // The bar runs in the right margin, clear of the cards.
+                ScrollBar.vertical: ScrollBar { objectName: "companyScrollBar" }
 
                 // Pull-to-refresh: a pull past 72 pixels refreshes in place.
                 onContentYChanged: {
@@ -120,7 +121,9 @@ Rectangle {
                     id: column
                     x: 16
                     y: 16
-                    width: flick.width - 32
+                    // 16 on the left; on the right the scroll bar's width
+                    // and a gap of 8, whether the bar shows or not.
+                    width: flick.width - 40
                     spacing: 0
 
                     GridLayout {
