@@ -34,18 +34,19 @@ bool saysJson(const QNetworkReply &reply)
     return mime == "application/json" || mime.endsWith("+json") || mime == "text/json";
 }
 
-ApiResponse readResponse(QNetworkReply &reply, int status, bool raw)
+ApiResponse headersOf(const QNetworkReply &reply, int status)
 {
     ApiResponse response;
     response.status = status;
     for (const auto &pair : reply.rawHeaderPairs())
         response.headers.append(pair);
-    const QByteArray body = reply.isOpen() ? reply.readAll() : QByteArray();
-    if (raw) {
-        response.isJson = saysJson(reply);
-        response.body = body;
-        return response;
-    }
+    return response;
+}
+
+// A failed answer: JSON when it says so and parses, else its text.
+ApiResponse readFailure(const QNetworkReply &reply, int status, const QByteArray &body)
+{
+    ApiResponse response = headersOf(reply, status);
     if (saysJson(reply)) {
         if (QByteArrayView(body).trimmed().isEmpty()) {
             response.isJson = true;
@@ -59,6 +60,26 @@ ApiResponse readResponse(QNetworkReply &reply, int status, bool raw)
         // JSON that does not parse is kept as the text it is.
     }
     response.text = QString::fromUtf8(body);
+    return response;
+}
+
+// A successful answer, decoded (or, for `raw`, left as bytes); nothing
+// when it is neither empty nor JSON, whatever type it declares.
+std::optional<ApiResponse> readSuccess(const QNetworkReply &reply, int status, QByteArray body, bool raw)
+{
+    ApiResponse response = headersOf(reply, status);
+    response.isJson = true;
+    if (raw) {
+        response.isJson = saysJson(reply);
+        response.body = std::move(body);
+        return response;
+    }
+    if (QByteArrayView(body).trimmed().isEmpty())
+        return response;
+    auto json = JsonValue::parse(body);
+    if (!json)
+        return std::nullopt;
+    response.json = std::move(*json);
     return response;
 }
 
@@ -80,6 +101,9 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
     case E::ProxyConnectionClosedError:
     case E::ProxyNotFoundError:
         return TransportError::Kind::Connection;
+    case E::InsecureRedirectError:
+    case E::TooManyRedirectsError:
+        return TransportError::Kind::Redirected;
     default:
         return TransportError::Kind::Other;
     }
@@ -90,7 +114,7 @@ TransportError::Kind kindOf(QNetworkReply::NetworkError error)
 ApiClient::ApiClient(QUrl baseUrl, AuthInterceptor interceptor, QObject *parent)
     : QObject(parent), m_baseUrl(std::move(baseUrl)), m_interceptor(std::move(interceptor))
 {
-    m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 QString ApiClient::segment(const QString &id)
@@ -188,14 +212,17 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
     m_inFlight.insert(reply);
 
     // Connect: from sending until the request is out. Receive: from then
-    // on, restarted by every sign of the answer arriving.
+    // on, restarted by every sign of the answer arriving. Pace: once the
+    // answer has begun, checked every interval.
     enum class Fired { None, Connect, Receive } fired = Fired::None;
     QTimer connectTimer;
     QTimer receiveTimer;
+    QTimer paceTimer;
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
     connectTimer.setInterval(m_timeouts.connect);
     receiveTimer.setInterval(m_timeouts.receive);
+    paceTimer.setInterval(m_timeouts.pace);
     QObject::connect(&connectTimer, &QTimer::timeout, reply, [&fired, reply] {
         fired = Fired::Connect;
         reply->abort();
@@ -212,35 +239,85 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         if (receiveTimer.isActive())
             receiveTimer.start();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiveTimer, stillReceiving);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &receiveTimer, stillReceiving);
+    qint64 received = 0;
+    qint64 receivedAtCheck = 0;
+    QObject::connect(&paceTimer, &QTimer::timeout, reply, [&, reply] {
+        if (received - receivedAtCheck < m_timeouts.paceBytes) {
+            fired = Fired::Receive;
+            reply->abort();
+        }
+        receivedAtCheck = received;
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &receiveTimer, [&] {
+        stillReceiving();
+        if (!paceTimer.isActive())
+            paceTimer.start();
+    });
+
+    // Of an error answer only the beginning is kept; the rest is dropped
+    // as it comes, and no more is awaited once the limit is reached.
+    const auto statusOf = [reply]() -> std::optional<int> {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
+    };
+    QByteArray errorBody;
+    bool tooLarge = false;
+    const auto keepErrorBody = [&errorBody, this](const QByteArray &chunk) {
+        errorBody.append(chunk.left(std::max<qint64>(0, m_limits.errorBytes - errorBody.size())));
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
+        if (statusOf().value_or(0) < 400)
+            return;
+        keepErrorBody(reply->readAll());
+        if (errorBody.size() >= m_limits.errorBytes)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&, reply](qint64 bytes, qint64) {
+        stillReceiving();
+        received = bytes;
+        if (bytes > m_limits.answerBytes && statusOf().value_or(0) < 400) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     connectTimer.start();
 
     co_await qCoro(reply).waitForFinished();
     connectTimer.stop();
     receiveTimer.stop();
+    paceTimer.stop();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
     if (self)
         m_inFlight.remove(reply);
 
     std::optional<TransportError> failure;
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status = statusOf();
     if (fired == Fired::Connect) {
         failure.emplace(TransportError::Kind::ConnectTimeout, QStringLiteral("connect time-out"));
     } else if (fired == Fired::Receive) {
         failure.emplace(TransportError::Kind::ReceiveTimeout, QStringLiteral("receive time-out"));
-    } else if (statusAttribute.isValid()) {
-        const int status = statusAttribute.toInt();
-        ApiResponse response = readResponse(*reply, status, raw && status < 400);
-        if (status < 400)
-            co_return response;
-        failure.emplace(TransportError::Kind::BadResponse, QStringLiteral("status %1").arg(status),
-                        std::move(response));
-    } else {
+    } else if (tooLarge) {
+        failure.emplace(TransportError::Kind::TooLarge, QStringLiteral("answer over %1 bytes").arg(m_limits.answerBytes));
+    } else if (status && *status >= 400) {
+        // The service's explanation, even when its page was cut short.
+        if (reply->isOpen())
+            keepErrorBody(reply->readAll());
+        failure.emplace(TransportError::Kind::BadResponse, QStringLiteral("status %1").arg(*status),
+                        readFailure(*reply, *status, errorBody));
+    } else if (reply->error() != QNetworkReply::NoError) {
+        // Also a successful answer cut off halfway: what came is not the answer.
         if (reply->error() == QNetworkReply::SslHandshakeFailedError && self)
             m_network.clearConnectionCache();
         failure.emplace(kindOf(reply->error()), reply->errorString());
+    } else if (status) {
+        std::optional<ApiResponse> response
+            = readSuccess(*reply, *status, reply->isOpen() ? reply->readAll() : QByteArray(), raw);
+        if (response)
+            co_return std::move(*response);
+        failure.emplace(TransportError::Kind::Unreadable, QStringLiteral("status %1, not JSON").arg(*status));
+    } else {
+        failure.emplace(TransportError::Kind::Other, reply->errorString());
     }
 
     if (self)

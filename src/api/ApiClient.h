@@ -18,21 +18,40 @@
 namespace tarnvale::api {
 
 // The one configured HTTP client through which every service request goes:
-// base URL, JSON content type, the two time-outs, success below 400, and
-// the AuthInterceptor on every request and failure.
+// base URL, JSON content type, the time-outs, the size limits, success
+// below 400, and the AuthInterceptor on every request and failure. A
+// redirect is followed only within the service's own origin (scheme, host
+// and port), so neither the bearer token nor a password ever goes to
+// another server; any other redirect fails the request.
 class ApiClient : public QObject {
     Q_OBJECT
 public:
     using Query = QList<QPair<QString, QString>>;
 
+    // Connect: from sending until the request is out. Receive: the longest
+    // silence while the answer is awaited. Pace: once the answer has begun,
+    // every `pace` must bring at least `paceBytes` of it, so that an answer
+    // trickling too slowly to ever finish fails as a time-out.
     struct Timeouts {
         std::chrono::milliseconds connect{30000};
         std::chrono::milliseconds receive{30000};
+        std::chrono::milliseconds pace{30000};
+        qint64 paceBytes = 4096;
+    };
+
+    // The most of an answer that is read: a larger successful answer fails
+    // as too large; of an error answer only the beginning is kept (the
+    // service's explanation comes first), the rest is dropped unread.
+    struct Limits {
+        qint64 answerBytes = qint64(1) << 30;
+        qint64 errorBytes = 64 * 1024;
     };
 
     ApiClient(QUrl baseUrl, AuthInterceptor interceptor, QObject *parent = nullptr);
 
-    // Each throws TransportError on failure, after the interceptor has seen it.
+    // Each throws TransportError on failure, after the interceptor has seen
+    // it. A successful answer that is not JSON (an empty one aside) fails
+    // as Unreadable: a page in place of the data is no empty result.
     QCoro::Task<ApiResponse> get(QString path, Query query = {});
     QCoro::Task<ApiResponse> post(QString path, QByteArray jsonBody);
     QCoro::Task<ApiResponse> put(QString path, QByteArray jsonBody);
@@ -45,6 +64,7 @@ public:
     void cancelAll();
 
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+    void setLimits(Limits limits) { m_limits = limits; }
     // The TLS settings of every request (a test adds its own CA this way);
     // certificates are always verified.
     void setSslConfiguration(const QSslConfiguration &config) { m_ssl = config; }
@@ -74,6 +94,7 @@ private:
     QNetworkAccessManager m_network;
     AuthInterceptor m_interceptor;
     Timeouts m_timeouts;
+    Limits m_limits;
     std::optional<QSslConfiguration> m_ssl;
     QSet<QNetworkReply *> m_inFlight;
 };

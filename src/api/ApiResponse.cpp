@@ -4,25 +4,40 @@
 
 namespace tarnvale::api {
 
+namespace {
+
+QString bounded(QString text)
+{
+    if (text.size() <= kMessageLength)
+        return text;
+    qsizetype cut = kMessageLength;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    text.truncate(cut);
+    return text + QChar(0x2026);
+}
+
+} // namespace
+
 std::optional<QString> serviceMessage(const ApiResponse &response)
 {
     if (response.isJson) {
         if (response.json.isString()) { // a body that is a JSON text is that text
             const QString text = response.json.toString();
-            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(bounded(text));
         }
         if (!response.json.isObject())
             return std::nullopt;
         const JsonValue message = response.json["message"];
         if (message.isString())
-            return message.toString();
+            return bounded(message.toString());
         if (message.isNull() || message.isMissing())
             return std::nullopt;
         throw ServiceMessageTypeError(std::string("type '") + message.typeName()
                                       + "' is not a subtype of type 'String?'");
     }
     if (!response.text.isEmpty())
-        return response.text;
+        return bounded(response.text);
     return std::nullopt;
 }
 
@@ -46,6 +61,13 @@ void throwApiException(const TransportError &error)
     }
     case Kind::Cancelled:
         throw ApiException(QStringLiteral("Request cancelled"));
+    case Kind::Redirected:
+        throw ApiException(QStringLiteral("The service sent this request on to another address, which is not "
+                                          "followed"));
+    case Kind::TooLarge:
+        throw ApiException(QStringLiteral("The service's answer is too large"));
+    case Kind::Unreadable:
+        throw UnreadableAnswerException();
     case Kind::Certificate:
     case Kind::Connection:
     case Kind::Other:

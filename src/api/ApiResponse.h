@@ -33,6 +33,9 @@ struct TransportError : std::runtime_error {
         Cancelled,
         Certificate,
         Connection,
+        Redirected, // to another origin, or too often
+        TooLarge,
+        Unreadable, // a successful answer that is not JSON
         Other
     };
 
@@ -46,9 +49,11 @@ struct TransportError : std::runtime_error {
 };
 
 // The service's own explanation of a failure: the text "message" of a JSON
-// object, or the whole body when it is not JSON. Throws
+// object, or the whole body when it is not JSON; either cut to its first
+// kMessageLength characters (and "…"), since a screen shows it. Throws
 // ServiceMessageTypeError for a "message" that is neither text nor null.
 std::optional<QString> serviceMessage(const ApiResponse &response);
+inline constexpr qsizetype kMessageLength = 400;
 
 // The ApiException (or one of its kinds) for a transport error, thrown.
 [[noreturn]] void throwApiException(const TransportError &error);

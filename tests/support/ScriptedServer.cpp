@@ -196,6 +196,15 @@ void ScriptedServer::handle(QTcpSocket *socket, RecordedRequest request)
         case ScriptedReply::Action::Respond:
             write(guard, reply);
             return;
+        case ScriptedReply::Action::Cut:
+            guard->write(head(reply) + reply.body.left(reply.body.size() / 2));
+            guard->flush();
+            guard->abort();
+            return;
+        case ScriptedReply::Action::Trickle:
+            guard->write(head(reply));
+            trickle(guard, reply);
+            return;
         }
     };
     if (reply.delayMs > 0)
@@ -204,16 +213,35 @@ void ScriptedServer::handle(QTcpSocket *socket, RecordedRequest request)
         act();
 }
 
-void ScriptedServer::write(QTcpSocket *socket, const ScriptedReply &reply)
+QByteArray ScriptedServer::head(const ScriptedReply &reply)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     for (const auto &[name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
-    out += reply.body;
-    socket->write(out);
+    return out;
+}
+
+void ScriptedServer::write(QTcpSocket *socket, const ScriptedReply &reply)
+{
+    socket->write(head(reply) + reply.body);
     socket->disconnectFromHost();
+}
+
+void ScriptedServer::trickle(QTcpSocket *socket, const ScriptedReply &reply)
+{
+    auto sent = std::make_shared<qsizetype>(0);
+    auto timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, reply] {
+        socket->write(reply.body.mid(*sent, reply.trickleBytes));
+        *sent += reply.trickleBytes;
+        if (*sent >= reply.body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(reply.trickleMs);
 }
 
 } // namespace tarnvale::test

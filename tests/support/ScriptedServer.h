@@ -34,13 +34,15 @@ struct RecordedRequest {
 
 // What the server does with a request.
 struct ScriptedReply {
-    enum class Action { Respond, Hang, Reset };
+    enum class Action { Respond, Hang, Reset, Cut, Trickle };
 
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
     Action action = Action::Respond;
+    int trickleBytes = 0; // with Trickle: this many bytes every trickleMs
+    int trickleMs = 0;
 
     static ScriptedReply json(int status, const QByteArray &body);
     static ScriptedReply text(int status, const QByteArray &body,
@@ -50,6 +52,23 @@ struct ScriptedReply {
     static ScriptedReply hang();
     // Reads the request and drops the connection without a word.
     static ScriptedReply reset();
+    // Sends the headers and the first half of the body, then drops the
+    // connection.
+    ScriptedReply cutHalfway() const
+    {
+        ScriptedReply r = *this;
+        r.action = Action::Cut;
+        return r;
+    }
+    // Sends the headers, then the body `bytes` at a time, one piece every `ms`.
+    ScriptedReply trickled(int bytes, int ms) const
+    {
+        ScriptedReply r = *this;
+        r.action = Action::Trickle;
+        r.trickleBytes = bytes;
+        r.trickleMs = ms;
+        return r;
+    }
     ScriptedReply after(int ms) const
     {
         ScriptedReply r = *this;
@@ -87,7 +106,9 @@ private:
     void start();
     void accept(QTcpSocket *socket);
     void handle(QTcpSocket *socket, RecordedRequest request);
+    static QByteArray head(const ScriptedReply &reply);
     static void write(QTcpSocket *socket, const ScriptedReply &reply);
+    static void trickle(QTcpSocket *socket, const ScriptedReply &reply);
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls = false;

@@ -30,14 +30,14 @@ struct Probe {
             ++served;
             if (delay < 0)
                 return ScriptedReply::json(500, R"({"message":"Probe failed"})");
-            return ScriptedReply::text(200, "v" + QByteArray::number(served), "text/plain").after(delay);
+            return ScriptedReply::json(200, "\"v" + QByteArray::number(served) + '"').after(delay);
         });
         api::ApiClient *client = &f.client();
         holder = std::make_unique<ScopedData<QString>>(
             f.context->scope(), f.context->preferences(), [client, this]() -> QCoro::Task<QString> {
                 const api::ApiResponse r = co_await api::guarded(client->get(QStringLiteral("/probe")));
                 ++answered;
-                co_return r.text;
+                co_return r.json.toString();
             });
     }
 
