@@ -45,6 +45,13 @@ public:
     using ApiException::ApiException;
 };
 
+// An answer that arrived whole but cannot be read as what was asked for:
+// not JSON, or JSON of another kind. Not an empty result.
+class UnreadableAnswerException : public ApiException {
+public:
+    UnreadableAnswerException() : ApiException(QStringLiteral("The service sent an answer that could not be read")) { }
+};
+
 // A service answer whose "message" is neither text nor null.
 class ServiceMessageTypeError : public std::runtime_error {
 public:

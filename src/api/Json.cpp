@@ -1,5 +1,7 @@
 #include "api/Json.h"
 
+#include "api/JsonMend.h"
+
 #include <simdjson.h>
 
 namespace tarnvale::api {
@@ -64,7 +66,11 @@ std::optional<JsonValue> JsonValue::parse(QByteArrayView text)
 {
     auto doc = std::make_shared<Document>();
     simdjson::dom::element root;
-    if (doc->parser.parse(text.data(), size_t(text.size())).get(root) != simdjson::SUCCESS)
+    if (doc->parser.parse(text.data(), size_t(text.size())).get(root) == simdjson::SUCCESS)
+        return JsonValue(std::move(doc), root);
+    // One odd value costs its own field, not the whole answer.
+    const std::optional<std::string> mended = mendJson(std::string_view(text.data(), size_t(text.size())));
+    if (!mended || doc->parser.parse(*mended).get(root) != simdjson::SUCCESS)
         return std::nullopt;
     return JsonValue(std::move(doc), root);
 }
@@ -106,6 +112,16 @@ double JsonValue::toDouble() const
     }
 }
 
+std::string_view boundedText(std::string_view text)
+{
+    if (text.size() <= kTextBytes)
+        return text;
+    size_t cut = kTextBytes;
+    while (cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) // within a sequence
+        --cut;
+    return text.substr(0, cut);
+}
+
 std::string_view JsonValue::stringView() const
 {
     return isString() ? m_element->get_string().value_unsafe() : std::string_view();
@@ -113,7 +129,7 @@ std::string_view JsonValue::stringView() const
 
 QString JsonValue::toString() const
 {
-    const std::string_view s = stringView();
+    const std::string_view s = boundedText(stringView());
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
@@ -127,21 +143,36 @@ JsonValue JsonValue::operator[](std::string_view key) const
     return JsonValue(m_doc, member);
 }
 
-std::vector<JsonValue> JsonValue::items() const
+std::vector<JsonValue> JsonValue::items(size_t most) const
 {
     std::vector<JsonValue> out;
     if (isArray()) {
         const simdjson::dom::array array = m_element->get_array().value_unsafe();
-        out.reserve(array.size());
-        for (simdjson::dom::element e : array)
+        out.reserve(std::min(array.size(), most));
+        for (simdjson::dom::element e : array) {
+            if (out.size() == most)
+                break;
             out.push_back(JsonValue(m_doc, e));
+        }
     } else if (isObject()) {
         // A named object: the range-for must not bind a member of a temporary result.
         const simdjson::dom::object object = m_element->get_object().value_unsafe();
-        for (simdjson::dom::key_value_pair field : object)
+        for (simdjson::dom::key_value_pair field : object) {
+            if (out.size() == most)
+                break;
             out.push_back(JsonValue(m_doc, field.value));
+        }
     }
     return out;
+}
+
+size_t JsonValue::size() const
+{
+    if (isArray())
+        return m_element->get_array().value_unsafe().size();
+    if (isObject())
+        return m_element->get_object().value_unsafe().size();
+    return 0;
 }
 
 std::vector<std::pair<QString, JsonValue>> JsonValue::members() const
@@ -161,7 +192,8 @@ QByteArray JsonValue::toJson() const
     if (!m_element)
         return {};
     const std::string text = simdjson::minify(*m_element);
-    return QByteArray(text.data(), qsizetype(text.size()));
+    const std::string_view kept = boundedText(text);
+    return QByteArray(kept.data(), qsizetype(kept.size()));
 }
 
 const char *JsonValue::typeName() const

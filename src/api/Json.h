@@ -16,6 +16,13 @@ class element;
 
 namespace tarnvale::api {
 
+// The most of any one text of an answer that is kept: a name or a note
+// longer than this shows its beginning. Bounds what one odd record costs.
+inline constexpr size_t kTextBytes = 4096;
+
+// `text` cut to at most kTextBytes, at the start of a UTF-8 sequence.
+std::string_view boundedText(std::string_view text);
+
 // A value inside a parsed JSON document (simdjson underneath). Whole
 // numbers and reals stay apart as they were written: 5 is an integer, 5.0
 // a real. Cheap to copy; keeps its document alive. A member or element that
@@ -29,7 +36,8 @@ public:
     JsonValue(const JsonValue &);
     JsonValue &operator=(const JsonValue &);
 
-    // The document's root, or nothing for malformed text.
+    // The document's root, or nothing for malformed text. A value the
+    // parser refuses on its own is mended first (see mendJson).
     static std::optional<JsonValue> parse(QByteArrayView text);
 
     Type type() const { return m_type; }
@@ -46,13 +54,17 @@ public:
     bool toBool() const;
     qint64 toInteger() const; // a real is truncated
     double toDouble() const;
-    QString toString() const; // text only; empty otherwise
+    // Text only; empty otherwise. At most kTextBytes of it (see boundedText).
+    QString toString() const;
     std::string_view stringView() const;
 
     // A member of an object (missing when absent or not an object).
     JsonValue operator[](std::string_view key) const;
-    // The elements of an array, or the members of an object, in order.
-    std::vector<JsonValue> items() const;
+    // The elements of an array, or the members of an object, in order;
+    // the first `most` of them.
+    std::vector<JsonValue> items(size_t most = size_t(-1)) const;
+    // The number of elements of an array or members of an object; 0 otherwise.
+    size_t size() const;
     std::vector<std::pair<QString, JsonValue>> members() const;
 
     // The value as compact JSON text.

@@ -1,5 +1,7 @@
 #include "api/JsonRead.h"
 
+#include <QLocale>
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -63,6 +65,15 @@ std::optional<QString> textForm(const JsonValue &value)
         return QString::fromUtf8(value.toJson());
     }
     return std::nullopt;
+}
+
+std::vector<JsonValue> boundedItems(const JsonValue &list, size_t most, const char *what)
+{
+    if (list.size() > most)
+        throw ReadError(QStringLiteral("The service listed more than %1 %2")
+                            .arg(QLocale(QLocale::English).toString(qulonglong(most)), QLatin1String(what))
+                            .toStdString());
+    return list.items();
 }
 
 QString requiredText(const JsonValue &object, std::initializer_list<std::string_view> keys, const char *what)

@@ -36,6 +36,11 @@ QString realText(double d);
 // true/false, other JSON as its text. Nothing for missing or null.
 std::optional<QString> textForm(const JsonValue &value);
 
+// The elements of `list` (an array), when there are at most `most`;
+// ReadError "The service listed more than <most> <what>" otherwise. Every
+// list a screen shows is bounded so, however long an answer's list.
+std::vector<JsonValue> boundedItems(const JsonValue &list, size_t most, const char *what);
+
 // A required JSON string (from the first present alias); ReadError otherwise.
 QString requiredText(const JsonValue &object, std::initializer_list<std::string_view> keys, const char *what);
 

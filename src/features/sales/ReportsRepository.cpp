@@ -10,6 +10,9 @@
 #include <qcoro/qcorofuture.h>
 
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 
 namespace tarnvale::sales {
@@ -27,6 +30,17 @@ template <typename Work> QFuture<void> onWorker(Work work)
         promise->finish();
     });
     return future;
+}
+
+// An answer this large leaves freed pages the allocator would otherwise
+// keep for itself once it is decoded.
+constexpr qsizetype kLargeAnswer = qsizetype(16) << 20;
+
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -50,8 +64,8 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
     params.append({QStringLiteral("_"), QString::number(QDateTime::currentMSecsSinceEpoch())});
     api::ApiResponse response = co_await api::guarded(
         m_client.getRaw(QStringLiteral("/sales/branch/") + api::ApiClient::segment(branchId), params));
-    if (!response.isJson)
-        co_return std::vector<Sale>{}; // an answer of another shape
+    // Whatever type the answer declares, the decoder takes JSON and fails
+    // anything else: a page in place of the list is no empty day.
 
     struct Outcome {
         std::vector<Sale> sales;
@@ -63,7 +77,10 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
     const QFuture<void> decoded = onWorker([outcome, body = std::move(response.body), cut, order,
                                             branchId]() mutable {
         try {
+            const bool large = body.size() > kLargeAnswer;
             outcome->sales = decodeSales(std::move(body), cut, order);
+            if (large)
+                giveBackFreedMemory();
             // Every sale of a branch's answer is that branch's, under the
             // identifier the owner knows it by, whatever the till wrote
             // (its desktop number, nothing at all).

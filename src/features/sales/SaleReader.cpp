@@ -374,7 +374,7 @@ std::optional<QString> textForm(const dom::element *e, Interner *interner)
         return std::nullopt;
     switch (e->type()) {
     case element_type::STRING: {
-        const std::string_view s = e->get_string().value_unsafe();
+        const std::string_view s = api::boundedText(e->get_string().value_unsafe());
         return interner ? interner->get(s) : QString::fromUtf8(s.data(), qsizetype(s.size()));
     }
     case element_type::INT64:
@@ -389,7 +389,8 @@ std::optional<QString> textForm(const dom::element *e, Interner *interner)
         return std::nullopt;
     default: {
         const std::string json = simdjson::minify(*e);
-        return QString::fromUtf8(json.data(), qsizetype(json.size()));
+        const std::string_view kept = api::boundedText(json);
+        return QString::fromUtf8(kept.data(), qsizetype(kept.size()));
     }
     }
 }

@@ -2,6 +2,9 @@
 
 #include "features/sales/SaleReader.h"
 
+#include "api/ApiException.h"
+#include "api/JsonMend.h"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -50,55 +53,6 @@ std::optional<dom::array> listIn(dom::element body, std::initializer_list<std::s
         }
     }
     return std::nullopt;
-}
-
-// A copy of `json` in which every number the parser cannot hold (1e999, an
-// integer beyond 64 bits) is written as a string, so that one such amount
-// costs its own field rather than the whole answer.
-std::string quoteUnholdableNumbers(std::string_view json)
-{
-    std::string out;
-    out.reserve(json.size() + 64);
-    size_t i = 0;
-    while (i < json.size()) {
-        const char c = json[i];
-        if (c == '"') {
-            const size_t start = i++;
-            while (i < json.size() && json[i] != '"')
-                i += json[i] == '\\' ? 2 : 1;
-            i = std::min(i + 1, json.size());
-            out.append(json.substr(start, i - start));
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            const size_t start = i++;
-            while (i < json.size()
-                   && ((json[i] >= '0' && json[i] <= '9') || json[i] == '.' || json[i] == 'e'
-                       || json[i] == 'E' || json[i] == '+' || json[i] == '-'))
-                ++i;
-            const std::string_view token = json.substr(start, i - start);
-            const bool whole = token.find_first_of(".eE") == std::string_view::npos;
-            bool holdable = true;
-            if (whole) {
-                qint64 n = 0;
-                quint64 u = 0;
-                holdable = std::from_chars(token.data(), token.data() + token.size(), n).ec == std::errc()
-                    || std::from_chars(token.data(), token.data() + token.size(), u).ec == std::errc();
-            } else {
-                const std::string copy(token);
-                holdable = std::isfinite(std::strtod(copy.c_str(), nullptr));
-            }
-            if (holdable) {
-                out.append(token);
-            } else {
-                out += '"';
-                out.append(token);
-                out += '"';
-            }
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
 }
 
 // Spares a buffer of records most of its page faults: with tens of
@@ -264,14 +218,16 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
         body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
     ThreadParser parser;
     dom::element root;
-    std::string mended;
+    std::optional<std::string> mended;
     simdjson::error_code error = parser->parse(body.constData(), size_t(body.size()), false).get(root);
-    if (error == simdjson::NUMBER_ERROR) {
-        mended = quoteUnholdableNumbers(std::string_view(body.constData(), size_t(body.size())));
-        error = parser->parse(mended).get(root);
+    if (error != simdjson::SUCCESS) {
+        // One odd value costs its own field, not the whole answer.
+        mended = api::mendJson(std::string_view(body.constData(), size_t(body.size())));
+        if (mended)
+            error = parser->parse(*mended).get(root);
     }
-    if (error != simdjson::SUCCESS)
-        return sales; // not JSON: an answer of another shape
+    if (error != simdjson::SUCCESS || (root.type() != element_type::ARRAY && root.type() != element_type::OBJECT))
+        throw api::UnreadableAnswerException(); // an answer that is not a list of sales is no empty day
     const auto list = listIn(root, {"sales", "data", "items"});
     if (!list)
         return sales;

@@ -24,10 +24,12 @@ enum class SaleOrder { newestFirst, asSent };
 // objects searched the same way), every element is read as a Sale, those
 // outside `window` (start ≤ createdAt < end; an invalid start or end leaves
 // that side open) are dropped, and the rest is put in `order`.
-// An empty body, a body that is not JSON, or one with no list under those
-// keys gives an empty list. Throws api::ReadError when an element of the
-// list (or a line of a sale) is not an object, or a sale's items count is
-// not a number.
+// An empty body, or an object with no list under those keys, gives an
+// empty list. A value the parser refuses on its own (see api::mendJson)
+// reads as missing. Throws api::UnreadableAnswerException for a body that
+// is not JSON or not an array or object, and api::ReadError when an
+// element of the list (or a line of a sale) is not an object, or a sale's
+// items count is not a number.
 std::vector<Sale> decodeSales(QByteArray body,
                               const std::optional<settings::ReportWindow> &window = std::nullopt,
                               SaleOrder order = SaleOrder::newestFirst);

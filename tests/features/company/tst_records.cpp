@@ -39,6 +39,24 @@ private Q_SLOTS:
         QCOMPARE(list[1], (Company{"c2", "", ""})); // no code: empty
     }
 
+    // A list longer than any owner's is a broken answer, said in so many words.
+    void listsAreBounded()
+    {
+        QByteArray many = "[";
+        for (int i = 0; i < 10001; ++i)
+            many += QByteArray(i ? "," : "") + "{\"id\":\"b" + QByteArray::number(i) + "\",\"name\":\"B\"}";
+        many += "]";
+        try {
+            readBranches(parse(many));
+            QFAIL("read 10,001 branches");
+        } catch (const api::ReadError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("The service listed more than 10,000 branches"));
+        }
+        many.truncate(many.lastIndexOf(",{"));
+        many += "]";
+        QCOMPARE(readBranches(parse(many)).size(), size_t(10000));
+    }
+
     void rejectedCompaniesFailTheList_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -168,6 +168,12 @@ private Q_SLOTS:
         QTest::newRow("no products") << QByteArray(R"({"data":{}})") << std::vector<TopProduct>{};
         QTest::newRow("null products")
             << QByteArray(R"({"data":{"products":null}})") << std::vector<TopProduct>{};
+        // Five were asked for; the rest is not read, an odd sixth included.
+        QTest::newRow("more than asked for")
+            << QByteArray(R"({"data":{"products":[{"id":"1"},{"id":"2"},{"id":"3"},{"id":"4"},{"id":"5"},7,{"id":"6"}]}})")
+            << std::vector{product("1", "Unknown product", 0, 0), product("2", "Unknown product", 0, 0),
+                           product("3", "Unknown product", 0, 0), product("4", "Unknown product", 0, 0),
+                           product("5", "Unknown product", 0, 0)};
     }
 
     void topProductsReading()

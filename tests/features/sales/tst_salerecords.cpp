@@ -1,6 +1,7 @@
 // Sale records: the alias order of every field, the tolerant readers, the
 // read failures, the derived labels, and the decoder from answer bytes to
 // a windowed list, newest first. Run in America/New_York.
+#include "api/ApiException.h"
 #include "api/Envelope.h"
 #include "api/JsonRead.h"
 #include "features/sales/LastingTexts.h"
@@ -231,6 +232,23 @@ private Q_SLOTS:
         QVERIFY(!sales[0].serialNumber);
         QCOMPARE(sales[0].subtotal, 0.0);
         QCOMPARE(sales[0].items.at(0).quantity, 1.0);
+    }
+
+    // So do a byte that is not UTF-8 and half a surrogate pair in a text:
+    // each becomes U+FFFD, and the rest of the answer stands.
+    void brokenTextsStayLocal()
+    {
+        const auto sales = decodeSales("[{\"id\":\"a\",\"total\":5,\"cashier_name\":\"J\xffo\",\"created_at\":\"2024-01-01T00:00:00Z\","
+                                       "\"items\":[{\"name\":\"Tea \\ud800\",\"qty\":2},{\"name\":\"\\udc00\\ud83d\\ude00\"}]},"
+                                       "{\"id\":\"b\",\"total\":7,\"created_at\":\"2024-01-01T00:00:00Z\"}]");
+        QCOMPARE(sales.size(), size_t(2));
+        QCOMPARE(sales[0].id, QStringLiteral("a"));
+        QCOMPARE(sales[0].total, 5.0);
+        QCOMPARE(sales[1].total, 7.0);
+        QCOMPARE(sales[0].cashierName.value_or(QString()), QStringLiteral("J\uFFFDo"));
+        QCOMPARE(sales[0].items.at(0).name, QStringLiteral("Tea \uFFFD"));
+        QCOMPARE(sales[0].items.at(0).quantity, 2.0);
+        QCOMPARE(sales[0].items.at(1).name, QStringLiteral("\uFFFD") + QString::fromUtf8("\xF0\x9F\x98\x80"));
     }
 
     void itemsCount_data()
@@ -583,9 +601,26 @@ private Q_SLOTS:
         QTest::newRow("empty data.sales") << QByteArray(R"({"data":{"sales":[]}})") << QStringList{};
         QTest::newRow("no known key") << QByteArray(R"({"results":[{"id":"a"}]})") << QStringList{};
         QTest::newRow("sales not a list") << R"({"sales":"none","data":[)" + a + "]}" << QStringList{"a"};
-        QTest::newRow("a number") << QByteArray("42") << QStringList{};
         QTest::newRow("empty body") << QByteArray("  ") << QStringList{};
-        QTest::newRow("not JSON") << QByteArray("<html>oops</html>") << QStringList{};
+    }
+
+    // An answer that is no list of sales fails: it must not read as a day
+    // without sales.
+    void answersOfAnotherKindFail_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("a number") << QByteArray("42");
+        QTest::newRow("a text") << QByteArray(R"("no sales")");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("a page") << QByteArray("<html>oops</html>");
+        QTest::newRow("cut short") << QByteArray(R"([{"id":"a","total":5},{"id":"b")");
+        QTest::newRow("a byte outside any text") << QByteArray("[{\"id\":\"a\"}\xff]");
+    }
+
+    void answersOfAnotherKindFail()
+    {
+        QFETCH(QByteArray, answer);
+        QVERIFY_THROWS_EXCEPTION(api::UnreadableAnswerException, decodeSales(answer));
     }
 
     void envelopes()

@@ -1,5 +1,6 @@
 // Shift records: the tolerant readers, the listed shift, the summary and
 // its sections, the merge, open and closed, durations and cash variance.
+#include "api/ApiException.h"
 #include "api/Envelope.h"
 #include "api/JsonRead.h"
 #include "features/sessions/Records.h"
@@ -548,7 +549,6 @@ private Q_SLOTS:
         QTest::newRow("key order, not member order")
             << QByteArray(R"({"items":[{"id":4}],"sessions":[{"id":5}]})") << QByteArray(R"([{"id":5}])");
         QTest::newRow("unknown key") << QByteArray(R"({"rows":[{"id":1}]})") << QByteArray("[]");
-        QTest::newRow("neither array nor object") << QByteArray("7") << QByteArray("[]");
     }
 
     void envelope()
@@ -559,6 +559,15 @@ private Q_SLOTS:
         for (const JsonValue &v : api::listFromEnvelope(parse(json), {"shifts", "sessions", "data", "items"}))
             written += (written.size() > 1 ? "," : "") + v.toJson();
         QCOMPARE(written + "]", list);
+    }
+
+    // A body that is neither a list nor an envelope is no empty list.
+    void envelopeOfAnotherKindFails()
+    {
+        for (const char *json : {"7", R"("none")", "true", "null"})
+            QVERIFY_THROWS_EXCEPTION(api::UnreadableAnswerException,
+                                     api::listFromEnvelope(parse(json), {"shifts", "data"}));
+        QVERIFY(api::listFromEnvelope(api::JsonValue(), {"shifts"}).empty()); // an empty answer
     }
 };
 
