@@ -34,6 +34,12 @@ public:
     {
         server.on(method.toUtf8(), path, test::ScriptedReply::json(status, body.toUtf8()).after(delayMs));
     }
+    // An answer of another type than JSON (an HTML page, say).
+    Q_INVOKABLE void replyAs(const QString &method, const QString &path, int status, const QString &body,
+                             const QString &contentType)
+    {
+        server.on(method.toUtf8(), path, test::ScriptedReply::text(status, body.toUtf8(), contentType.toUtf8()));
+    }
     Q_INVOKABLE int requestCount() const { return int(server.requests().size()); }
     // Requests to one path (without the /api/v1 prefix), others aside.
     Q_INVOKABLE int requestsTo(const QString &path) const

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// Text in one of the theme's styles.
+// Text in one of the theme's styles. Always plain: much of what is shown
+// comes from the service, whose texts are never read as markup.
 Label {
     property var textStyle: Theme.bodyMedium
     property int weight: textStyle.weight
@@ -11,4 +12,5 @@ Label {
     lineHeightMode: Text.FixedHeight
     verticalAlignment: Text.AlignVCenter
     color: Theme.colorOnSurface
+    textFormat: Text.PlainText
 }

@@ -46,13 +46,16 @@ Branch readBranch(const JsonValue &o)
 
 namespace {
 
+// More companies or branches than any owner has: a broken answer.
+constexpr size_t kMostListed = 10000;
+
 template <typename Record, typename Reader>
 std::vector<Record> readList(const JsonValue &array, Reader reader, const char *what)
 {
     if (!array.isArray())
         throw ReadError(std::string("the ") + what + " answer is not a list");
     std::vector<Record> out;
-    for (const JsonValue &item : array.items())
+    for (const JsonValue &item : read::boundedItems(array, kMostListed, what))
         out.push_back(reader(item));
     return out;
 }

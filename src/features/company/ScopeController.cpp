@@ -193,12 +193,14 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
     try {
         std::vector<Company> companies = co_await m_service.companies();
         std::vector<Branch> all;
-        if (!companies.empty()) {
-            // One request per company, all at once; the first failure is
-            // reported once every request has finished.
+        // One request per company, a few at a time, so that an owner with
+        // many companies does not set off a storm; a newer refresh stops
+        // the rest. A failure is reported once its wave has finished.
+        constexpr size_t kAtOnce = 6;
+        for (size_t first = 0; first < companies.size(); first += kAtOnce) {
             std::vector<QCoro::Task<std::vector<Branch>>> requests;
-            for (const Company &c : companies)
-                requests.push_back(m_service.branches(c.id));
+            for (size_t i = first; i < std::min(first + kAtOnce, companies.size()); ++i)
+                requests.push_back(m_service.branches(companies[i].id));
             std::exception_ptr failure;
             for (auto &request : requests) {
                 try {
@@ -211,6 +213,8 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
             }
             if (failure)
                 std::rethrow_exception(failure);
+            if (!self || op != m_refresh)
+                co_return;
         }
         if (!self || op != m_refresh)
             co_return;

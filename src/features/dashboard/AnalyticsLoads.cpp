@@ -62,7 +62,7 @@ QCoro::Task<std::vector<TopProduct>> fetchTopProducts(api::ApiClient &client, QS
     query.append({QStringLiteral("limit"), QString::number(limit)});
     const api::ApiResponse r = co_await api::guarded(client.get(
         QStringLiteral("/analytics/top-products/branch/") + api::ApiClient::segment(branchId), query));
-    co_return readTopProducts(r.json);
+    co_return readTopProducts(r.json, size_t(std::max(limit, 0)));
 }
 
 QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,

@@ -73,7 +73,7 @@ SalesSummary readSalesSummary(const JsonValue &body)
     return s;
 }
 
-std::vector<TopProduct> readTopProducts(const JsonValue &body)
+std::vector<TopProduct> readTopProducts(const JsonValue &body, size_t most)
 {
     requireObject(body, "the top-products answer");
     const JsonValue data = body["data"];
@@ -84,7 +84,7 @@ std::vector<TopProduct> readTopProducts(const JsonValue &body)
         return out;
     if (!products.isArray())
         throw ReadError("the top products are not a list");
-    for (const JsonValue &item : products.items()) {
+    for (const JsonValue &item : products.items(most)) { // more than were asked for are not read
         requireObject(item, "a top product");
         TopProduct p;
         p.id = optionalText(read::first(item, {"_id", "id"}), "a top product's id").value_or(QString());

@@ -46,7 +46,8 @@ SalesSummary readSalesSummary(const api::JsonValue &body);
 // The top-products answer: {"data": {"products": [ … ] or null}}, in the
 // order sent. Throws api::ReadError for an answer of another shape, an
 // element that is not an object, or an id or name that is not text.
-std::vector<TopProduct> readTopProducts(const api::JsonValue &body);
+// At most `most` of them, the first ones, whatever the answer holds.
+std::vector<TopProduct> readTopProducts(const api::JsonValue &body, size_t most = 5);
 
 // Net sales: subtotal + GST + service + delivery + other charges − discount − refunds.
 double netTotal(const SalesSummary &summary);

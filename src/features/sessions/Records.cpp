@@ -234,7 +234,7 @@ ShiftSummary readShiftSummary(const JsonValue &body)
             break;
         }
     }
-    const std::vector<JsonValue> lines = methods.items();
+    const std::vector<JsonValue> lines = api::read::boundedItems(methods, 1000, "payment methods in one shift");
     if (!lines.empty()) {
         for (const JsonValue &line : lines) {
             if (!line.isObject())
