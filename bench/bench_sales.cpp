@@ -3,11 +3,18 @@
 //    and the join) on one thread, as a ratio to simdjson's DOM merely
 //    parsing the same bytes with one parser kept warm across answers, in
 //    the same run (goal: at most 3×); a fresh parser per answer and the
-//    answers decoded in parallel (as the loader does) are printed beside it;
+//    answers decoded in parallel (as the loader does) are printed beside it.
+//    Both sides parse the answers in place: each answer's buffer has the
+//    parser's padding after its last byte (checked), so neither copies it;
 //  - one search keystroke and one filter change over the list, each with
-//    the screen's work that follows it: the list model reset to the new
-//    rows, the summary texts, and the roles of a first screenful of cards
-//    (goal: at most 5 ms each);
+//    the model work that follows it: the list model reset to the new rows,
+//    the summary texts, and the roles the first 30 cards read (no card is
+//    made or laid out: this is the model's share of a screenful, not the
+//    drawing of one) (goal: at most 5 ms each);
+//  - the same keystrokes again with a grid of the real sale cards in an
+//    offscreen window the size of a large screen's sales body, which makes
+//    and lays out the cards that fit after each model reset: what a
+//    screenful really costs, short of painting it;
 //  - resident memory with the list loaded.
 // Times are medians over the runs. Figures only; nothing is asserted.
 // With BENCH_DECODE_ONLY set it prints the decoding figures alone, on one
@@ -19,9 +26,17 @@
 #include "features/sales/SalesView.h"
 #include "features/sales/qml/SalesScreenView.h"
 
-#include <QCoreApplication>
+#include "TempFolder.h"
+#include "app/QmlModules.h"
+#include "app/core/AppContext.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSemaphore>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,9 +59,58 @@ namespace {
 constexpr int kBranches = 10;
 constexpr int kSalesPerBranch = 10'000;
 constexpr int kRuns = 7;
-// Cards a grid has made after a reset: 3 columns of 10 rows (what fits on
-// a large screen, with the grid's look-ahead).
+// The rows whose roles are read after a reset: as many as a grid makes
+// cards for on a large screen (3 columns of 10 rows, with the grid's
+// look-ahead). Only the roles are read; no card is made.
 constexpr int kScreenful = 30;
+
+// A large screen's sales body (a 1920 × 1080 window less the side rail),
+// and a grid of sale cards laid out in it as the sales screen lays them out.
+constexpr QSize kBody(1920 - 278, 1080);
+const char kCardGrid[] = R"(
+import QtQuick
+import Tarnvale.Sales
+GridView {
+    id: grid
+    readonly property real inset: width >= 900 ? 24 : 16
+    readonly property int columns: width >= 1180 ? 3 : width >= 760 ? 2 : 1
+    readonly property real cardWidth: (width - 2 * inset - (columns - 1) * 12) / columns
+    readonly property real cardHeight: columns === 1 ? 198 : 184
+    cellWidth: cardWidth + 12
+    cellHeight: cardHeight + 12
+    currentIndex: -1
+    delegate: Item {
+        id: cell
+        required property string invoice
+        required property string serialLabel
+        required property string paymentLabel
+        required property string paymentColor
+        required property string orderTypeLabel
+        required property bool refund
+        required property string dateTime
+        required property string detailLine
+        required property string totalText
+        required property string countText
+        width: grid.cellWidth
+        height: grid.cellHeight
+        SaleCard {
+            x: grid.inset
+            width: grid.cardWidth
+            height: grid.cardHeight
+            invoice: cell.invoice
+            serialLabel: cell.serialLabel
+            paymentLabel: cell.paymentLabel
+            paymentColor: cell.paymentColor
+            orderTypeLabel: cell.orderTypeLabel
+            refund: cell.refund
+            dateTime: cell.dateTime
+            detailLine: cell.detailLine
+            totalText: cell.totalText
+            countText: cell.countText
+        }
+    }
+}
+)";
 
 double residentMb()
 {
@@ -157,9 +221,10 @@ template <typename F> double medianMs(int runs, F &&work)
     return medianMs(runs, std::forward<F>(work), [] {});
 }
 
-// What the sales screen does after the view has refiltered: the model is
-// reset to the filtered rows, the summary texts are read again, and the
-// grid makes its first screenful of cards, each reading the card's roles.
+// The model's share of what the sales screen does after the view has
+// refiltered: the model is reset to the filtered rows, the summary texts
+// are read again, and the roles of the first screenful of rows are read as
+// their cards would read them. The cards themselves are not made.
 void showOnScreen(const SalesView &view, SalesModel &model, qsizetype &sink)
 {
     const auto &filtered = view.filtered();
@@ -181,7 +246,12 @@ void showOnScreen(const SalesView &view, SalesModel &model, qsizetype &sink)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The cards are made in a window of their own, off any screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
     const double rssStart = residentMb();
 
     const QDateTime end = QDateTime::currentDateTimeUtc();
@@ -195,6 +265,21 @@ int main(int argc, char **argv)
     }
     std::printf("sales: %d over %d branches, %.1f MB of JSON\n", kBranches * kSalesPerBranch, kBranches,
                 double(bytes) / 1e6);
+    // Parsed in place on both sides: an answer without the parser's padding
+    // after it would be copied by the decoder first, and the comparison
+    // would no longer be like with like.
+    for (const QByteArray &body : bodies) {
+        if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING)) {
+            std::fprintf(stderr, "an answer lacks the parser's padding: it would be copied before parsing\n");
+            return 1;
+        }
+    }
+    // The bare parse reads the answer where it lies, as the decoder does.
+    const auto parseInPlace = [](simdjson::dom::parser &parser, const QByteArray &body) {
+        simdjson::dom::element root;
+        if (parser.parse(body.constData(), size_t(body.size()), false).get(root) != simdjson::SUCCESS)
+            std::abort();
+    };
 
     // The previous run's records are freed outside the timing. Decoding
     // runs on pool threads, as in the app, so that the parsers they keep
@@ -266,6 +351,7 @@ int main(int argc, char **argv)
     std::vector<double> joinTimes;
     std::vector<double> ratios;
     double parseFresh = 0;
+    double parseCopying = 0;
     onPool([&] {
         // The bare parse (simdjson's DOM with one parser kept warm across
         // the answers: the honest floor) and the decoding take turns, so
@@ -274,11 +360,8 @@ int main(int argc, char **argv)
         for (int r = 0; r < kRuns; ++r) {
             QElapsedTimer t;
             t.start();
-            for (const QByteArray &body : bodies) {
-                simdjson::dom::element root;
-                if (reused.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
-                    std::abort();
-            }
+            for (const QByteArray &body : bodies)
+                parseInPlace(reused, body);
             parseTimes.push_back(double(t.nsecsElapsed()) / 1e6);
             const Run run = decodeAndJoin();
             decodeTimes.push_back(run.decodeMs + run.joinMs);
@@ -292,8 +375,16 @@ int main(int argc, char **argv)
         parseFresh = medianMs(kRuns, [&] {
             for (const QByteArray &body : bodies) {
                 simdjson::dom::parser parser;
+                parseInPlace(parser, body);
+            }
+        });
+        // For comparison with earlier figures: the bare parse as it was
+        // once measured, copying each answer into the parser's own buffer
+        // first (the parser's default), which the decoder never does.
+        parseCopying = medianMs(kRuns, [&] {
+            for (const QByteArray &body : bodies) {
                 simdjson::dom::element root;
-                if (parser.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
+                if (reused.parse(body.constData(), size_t(body.size())).get(root) != simdjson::SUCCESS)
                     std::abort();
             }
         });
@@ -319,16 +410,20 @@ int main(int argc, char **argv)
                     ratio, median(joinTimes));
         return 0;
     }
-    std::printf(
-        "simdjson DOM parse only: %.1f ms with one parser reused, %.1f ms with a fresh parser per answer\n",
-        parseReused, parseFresh);
+    std::printf("simdjson DOM parse only, in place (no copy of the answers): %.1f ms with one parser reused, "
+                "%.1f ms with a fresh parser per answer\n",
+                parseReused, parseFresh);
     std::printf(
         "bytes -> windowed, sorted records: %.1f ms for %zu sales on one thread; %.1f ms with the answers "
         "decoded in parallel (%d threads)\n",
         decode, loaded.size(), decodeParallel, QThreadPool::globalInstance()->maxThreadCount());
     std::printf("  of which the join of the branches' lists: %.1f ms\n", median(joinTimes));
-    std::printf("ratio to parse only (reused parser): %.2fx; goal <= 3x (to a fresh parser: %.2fx)\n", ratio,
-                decode / parseFresh);
+    std::printf("ratio to parse only (reused parser, both in place): %.2fx; goal <= 3x (to a fresh parser: "
+                "%.2fx)\n",
+                ratio, decode / parseFresh);
+    std::printf("  (against a bare parse that copies each answer first, as once measured: %.1f ms, %.2fx; "
+                "not like with like)\n",
+                parseCopying, decode / parseCopying);
 
     bodies.clear();
     bodies.shrink_to_fit();
@@ -400,16 +495,86 @@ int main(int argc, char **argv)
         = std::accumulate(filterTimes.begin(), filterTimes.end(), 0.0) / double(filterTimes.size());
     std::printf("view index of the loaded list (once per load): %.1f ms\n", indexMs);
     std::printf(
-        "search keystroke + model update + first %d cards over %zu sales: mean %.2f ms, median %.2f ms, "
+        "search keystroke + model reset + roles of the first %d rows (no cards made) over %zu sales: mean "
+        "%.2f ms, median %.2f ms, "
         "worst %.2f ms (\"latte\" finds %lld); goal <= 5 ms\n",
         kScreenful, list->size(), meanKey, median(keyTimes),
         *std::max_element(keyTimes.begin(), keyTimes.end()), qlonglong(latteCount));
     std::printf("  slowest keystroke (median over %d rounds): %.2f ms, typing \"%s\"\n", kRuns, slowestKey,
                 qPrintable(typed.left(slowestAt)));
-    std::printf("filter change + model update + first %d cards over %zu sales: mean %.2f ms, median %.2f ms, "
-                "worst %.2f ms; goal <= 5 ms\n",
+    std::printf("filter change + model reset + roles of the first %d rows (no cards made) over %zu sales: "
+                "mean %.2f ms, median %.2f ms, worst %.2f ms; goal <= 5 ms\n",
                 kScreenful, list->size(), meanFilter, median(filterTimes),
                 *std::max_element(filterTimes.begin(), filterTimes.end()));
+
+    // The same keystrokes with the real cards: after each model reset the
+    // grid makes and lays out what fits (forceLayout does at once what the
+    // next frame would). Painting is left out.
+    test::TempFolder folder;
+    app::AppContext context(folder.path(), std::make_unique<store::InMemoryCredentialStore>(),
+                            QUrl(QStringLiteral("http://127.0.0.1:9/api/v1")));
+    QQmlEngine engine;
+    app::prepareEngine(engine, context);
+    QQmlComponent component(&engine);
+    component.setData(kCardGrid, QUrl());
+    std::unique_ptr<QQuickItem> grid(qobject_cast<QQuickItem *>(component.create()));
+    if (!grid) {
+        std::fprintf(stderr, "the card grid: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    QQuickWindow offscreen;
+    offscreen.resize(kBody);
+    grid->setParentItem(offscreen.contentItem());
+    grid->setSize(QSizeF(kBody));
+    offscreen.show();
+    SalesModel shown;
+    grid->setProperty("model", QVariant::fromValue<QObject *>(&shown));
+    const auto layOut = [&] { QMetaObject::invokeMethod(grid.get(), "forceLayout"); };
+    const auto cardsMade = [&] {
+        int n = 0;
+        for (const QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems())
+            n += child->isVisible() ? 1 : 0;
+        return n;
+    };
+    view.clearAll();
+    showOnScreen(view, shown, sink);
+    layOut();
+    const int cardsOnScreen = cardsMade();
+    std::vector<double> cardKeyTimes;
+    for (int round = 0; round < kRuns; ++round) {
+        for (qsizetype n = 1; n <= typed.size(); ++n) {
+            QElapsedTimer t;
+            t.start();
+            view.setSearchText(typed.left(n));
+            showOnScreen(view, shown, sink);
+            layOut();
+            cardKeyTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        view.clearSearch();
+        showOnScreen(view, shown, sink);
+        layOut();
+    }
+    std::vector<double> cardFilterTimes;
+    for (int round = 0; round < kRuns; ++round) {
+        for (const QString &option : view.paymentStatusOptions()) {
+            QElapsedTimer t;
+            t.start();
+            view.setPaymentStatusFilter(option);
+            showOnScreen(view, shown, sink);
+            layOut();
+            cardFilterTimes.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        view.clearAll();
+        showOnScreen(view, shown, sink);
+        layOut();
+    }
+    std::printf("with the real cards (%d made and laid out for an unfiltered list in %d x %d, no painting): "
+                "search keystroke median %.2f ms, worst %.2f ms; filter change median %.2f ms, worst %.2f ms; "
+                "goal <= 5 ms\n",
+                cardsOnScreen, kBody.width(), kBody.height(), median(cardKeyTimes),
+                *std::max_element(cardKeyTimes.begin(), cardKeyTimes.end()), median(cardFilterTimes),
+                *std::max_element(cardFilterTimes.begin(), cardFilterTimes.end()));
+
     std::printf(
         "resident memory: %.1f MB at start, %.1f MB with %zu sales loaded and indexed (%.0f bytes a sale)\n",
         rssStart, rssLoaded, list->size(), (rssLoaded - rssStart) * 1024 * 1024 / double(list->size()));

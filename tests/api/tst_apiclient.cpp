@@ -245,17 +245,19 @@ private Q_SLOTS:
     void receiveTimeOut()
     {
         AppFixture f;
-        f.client().setTimeouts({std::chrono::seconds(5), std::chrono::milliseconds(300)});
+        // A receive limit of a second: ten times the late answer's delay
+        // below, so a busy machine does not turn that answer into a time-out.
+        f.client().setTimeouts({std::chrono::seconds(5), std::chrono::seconds(1)});
         f.server.on("GET", QStringLiteral("/slow"), ScriptedReply::hang());
         QElapsedTimer clock;
         clock.start();
         const auto error = thrownBy<ApiConnectionException>(guarded(f.client().get(QStringLiteral("/slow"))));
         QVERIFY(error.has_value());
         QCOMPARE(error->toString(), QStringLiteral("ApiException: Connection timeout (Status: null)"));
-        QVERIFY(clock.elapsed() < 4000);
+        QVERIFY(clock.elapsed() < 4000); // the receive limit decided, not the connect one
 
         // An answer within the time is no time-out.
-        f.server.on("GET", QStringLiteral("/late"), ScriptedReply::json(200, "{}").after(150));
+        f.server.on("GET", QStringLiteral("/late"), ScriptedReply::json(200, "{}").after(100));
         QCOMPARE(awaitBlocking(f.client().get(QStringLiteral("/late"))).status, 200);
     }
 

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 using namespace tarnvale::api;
 
 namespace {
@@ -17,6 +19,14 @@ JsonValue parse(const char *text)
 class TestJsonRead : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Zone-less times are local: read them in a zone away from UTC, with
+    // daylight saving, whatever the machine's (or the runner's).
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
+
     // An object's values and members, in the order written (the ASan build
     // also checks that iterating them reads nothing that has gone).
     void objectItemsAndMembers()

@@ -6,6 +6,7 @@
 #include "app/theme/Fonts.h"
 #include "app/theme/IconImageProvider.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -169,5 +170,16 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestStartup)
+// No font folders at all: the fonts test sees only the faces the application
+// bundles, not a copy of Inter installed on the machine. Set before the
+// application starts, so that a run outside CTest sees the same.
+int main(int argc, char *argv[])
+{
+    qputenv("FONTCONFIG_FILE", TARNVALE_NO_SYSTEM_FONTS);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestStartup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"

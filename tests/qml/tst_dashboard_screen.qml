@@ -305,13 +305,14 @@ Item {
             const screen = createTemporaryObject(screenComponent, root, { width: 1200, height: 900 })
             mouseClick(item(screen, "refreshButton"))
             tryVerify(() => !Dashboard.refreshing && Dashboard.products.length === 2, 3000)
-            wait(50)
             const header = item(screen, "chartHeader")
-            const centre = header.mapToItem(screen, 0, header.height / 2).y
+            const centre = () => header.mapToItem(screen, 0, header.height / 2).y
             for (const name of ["totalPill", "averagePill", "peakPill"]) {
                 const pill = findChild(item(screen, name), "pill")
-                const y = pill.mapToItem(screen, 0, pill.height / 2).y
-                verify(Math.abs(y - centre) <= 0.5, name + " centred at " + y + ", the header at " + centre)
+                const y = () => pill.mapToItem(screen, 0, pill.height / 2).y
+                // Laid out once the figures are in; then centred.
+                tryVerify(() => Math.abs(y() - centre()) <= 0.5, 3000,
+                          name + " centred at " + y() + ", the header at " + centre())
             }
             const dividers = []
             const look = (node) => {
@@ -343,12 +344,12 @@ Item {
             tryVerify(() => !Dashboard.refreshing, 3000)
             const page = item(screen, "dashboardPage")
             page.contentY = Math.max(0, page.contentHeight - page.height)
-            wait(50)
             const card = item(screen, "productsCard")
             const bar = item(shell, "bottomNavBar")
             verify(bar.visible)
-            const cardBottom = card.mapToItem(shell, 0, card.height).y
-            verify(cardBottom <= bar.y, cardBottom + " is under the bar at " + bar.y)
+            const cardBottom = () => card.mapToItem(shell, 0, card.height).y
+            tryVerify(() => page.contentY > 0 && cardBottom() <= bar.y, 3000,
+                      cardBottom() + " is under the bar at " + bar.y)
         }
 
         function test_6_tileLayout(data) {

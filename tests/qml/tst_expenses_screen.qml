@@ -47,11 +47,30 @@ Item {
             }
             return out
         }
-        function lineTexts(card) {
-            const out = []
-            for (let i = 0; i < card.lines.length; ++i)
-                out.push(card.lines[i].name + "|" + card.lines[i].detail)
-            return out
+        // The lines a card shows, top to bottom: "name|detail" ("name|" when
+        // it shows no detail).
+        function shownLines(card) {
+            const lines = []
+            const look = node => {
+                for (let i = 0; i < node.children.length; ++i) {
+                    const child = node.children[i]
+                    if (child.objectName === "expenseLine" && child.visible)
+                        lines.push(child)
+                    else
+                        look(child)
+                }
+            }
+            look(card)
+            lines.sort((a, b) => a.mapToItem(card, 0, 0).y - b.mapToItem(card, 0, 0).y)
+            return lines.map(line => {
+                const detail = findChild(line, "lineDetail")
+                return findChild(line, "lineName").text + "|" + (detail.visible ? detail.text : "")
+            })
+        }
+        // The text a chip of the card shows; "" when the chip is not shown.
+        function chipText(card, name) {
+            const chip = findChild(card, name)
+            return chip.visible ? findChild(chip, "chipText").text : ""
         }
 
         function initTestCase() { backend.storeScope("c1", "b1") }
@@ -144,11 +163,11 @@ Item {
             const screen = openWith([expense(data.fields)])
             const card = cards(screen)[0]
             compare(findChild(card, "expenseTitle").text, data.title)
-            compare(findChild(card, "personChip").text, data.person)
-            compare(findChild(card, "itemsChip").visible, data.chip !== "")
-            compare(card.itemsChip, data.chip)
-            compare(lineTexts(card), data.lines)
-            compare(card.itemsText, data.text)
+            compare(chipText(card, "personChip"), data.person)
+            compare(chipText(card, "itemsChip"), data.chip)
+            compare(shownLines(card), data.lines)
+            const text = findChild(card, "itemsText")
+            compare(text.visible ? text.text : "", data.text)
             compare(findChild(card, "linesBox").visible, data.box)
             compare(findChild(card, "expenseAmount").text, "10.00")
             verify(/^[A-Z][a-z]{2} \d\d, \d{4} - \d\d:\d\d [AP]M$/.test(findChild(card, "expenseWhen").text))
@@ -225,7 +244,7 @@ Item {
             if (data.refreshes) {
                 tryVerify(() => backend.requestsTo(path) > before, 5000)
             } else {
-                wait(300)
+                verify(backend.settle(), "a later request reached the service")
                 compare(backend.requestsTo(path), before)
                 verify(!screen.pulling)
             }

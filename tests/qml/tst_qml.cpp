@@ -1,4 +1,5 @@
 #include "ScriptedServer.h"
+#include "Settle.h"
 #include "TempFolder.h"
 #include "app/QmlModules.h"
 #include "app/core/AppContext.h"
@@ -40,13 +41,20 @@ public:
     {
         server.on(method.toUtf8(), path, test::ScriptedReply::text(status, body.toUtf8(), contentType.toUtf8()));
     }
-    Q_INVOKABLE int requestCount() const { return int(server.requests().size()); }
+    // Requests of the screens (the marker requests left out).
+    Q_INVOKABLE int requestCount() const
+    {
+        return int(server.requests().size()) - test::markerRequests(server);
+    }
     // Requests to one path (without the /api/v1 prefix), others aside.
     Q_INVOKABLE int requestsTo(const QString &path) const
     {
         return int(std::count_if(server.requests().cbegin(), server.requests().cend(),
                                  [&](const test::RecordedRequest &r) { return r.path.endsWith(path); }));
     }
+    // A request of the application's own client, on record: whatever a
+    // screen asked for before it is on record too (see test::settle).
+    Q_INVOKABLE bool settle() { return test::settle(server, context->client()); }
     Q_INVOKABLE QString lastBody() const
     {
         return server.requests().isEmpty() ? QString() : QString::fromUtf8(server.requests().last().body);

@@ -88,12 +88,21 @@ Item {
             tryCompare(item(screen, "ordersChip"), "text", "4 of 4 orders")
         }
 
+        // While the answer is on its way the screen shows the loading state
+        // and nothing else; then the failure in place of the list, and Retry
+        // brings the list. (A new data range starts the load afresh: a plain
+        // reload keeps the list shown until its outcome.)
         function test_loadingThenError() {
-            backend.reply("GET", path, 503, '{"message":"Service down"}', 400)
-            const screen = createTemporaryObject(screenComponent, root)
-            Sales.reload()
-            backend.reply("GET", path, 503, '{"message":"Service down"}')
+            const screen = loaded()
+            const current = Preferences.periods.findIndex(p => p.selected)
+            backend.reply("GET", path, 503, '{"message":"Service down"}', 1500)
+            Preferences.setPeriodAt(current === 0 ? 1 : 0)
+            tryVerify(() => findChild(screen, "salesLoading").visible, 3000, "loading while the answer is awaited")
+            verify(!findChild(screen, "salesError").visible)
+            verify(!findChild(screen, "salesGrid").visible)
+            verify(!findChild(screen, "noSales").visible)
             tryCompare(Sales, "status", Sales.Failed, 5000)
+            verify(!findChild(screen, "salesLoading").visible)
             verify(item(screen, "salesError").visible)
             verify(!findChild(screen, "salesGrid").visible)
             compare(findChild(screen, "salesErrorText").text, "ApiException: Service down (Status: 503)")
@@ -102,6 +111,8 @@ Item {
             tryCompare(Sales, "status", Sales.Ready, 5000)
             verify(!item(screen, "salesError").visible)
             tryCompare(item(screen, "ordersChip"), "text", "4 of 4 orders")
+            Preferences.setPeriodAt(current)
+            tryVerify(() => Sales.status === Sales.Ready && !Sales.busy, 5000)
         }
 
         function test_loadingIndicator() {
@@ -276,7 +287,7 @@ Item {
                     mouseMove(root, x, y, 10)
                 }
                 mouseRelease(root, x, y, Qt.LeftButton, Qt.NoModifier, 10)
-                wait(100)
+                tryVerify(() => !sheet.dragging, 3000, "let go")
             }
             drag(-90, 9)
             near(sheet.height, 0.82 * h, "grown")

@@ -109,7 +109,9 @@ Item {
             salesLoad(503, '{"message":"Service unavailable"}')
             shoot(salesScreen, "sales-error", null, s => findChild(s, "salesError").visible)
             salesLoad(200, "[]")
-            shoot(salesScreen, "sales-empty")
+            shoot(salesScreen, "sales-empty", null,
+                  s => findChild(s, "noSales").visible && findChild(s, "noSales").text === "No sales found"
+                       && !findChild(s, "salesGrid").visible)
         }
 
         // The dashboard: every data range, the breakdown sheet, the failures.
@@ -159,15 +161,29 @@ Item {
                 const page = findChild(s, "dashboardPage")
                 waitForRendering(page)
                 page.contentY = Math.max(0, page.contentHeight - page.height)
+            }, s => {
+                // The products card in full view, its rows named.
+                const page = findChild(s, "dashboardPage")
+                const card = findChild(s, "productsCard")
+                return card !== null && card.visible && findChild(card, "productName") !== null
+                       && findChild(card, "productName").text.length > 0
+                       && card.mapToItem(page, 0, 0).y >= 0 && card.mapToItem(page, 0, card.height).y <= page.height
             })
             backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Analytics are being rebuilt"}')
             backend.reply("GET", "/analytics/top-products/branch/b1", 503, '{"message":"Service unavailable"}')
             dashboardLoad()
-            shoot(dashboardScreen, "dashboard-errors")
+            // Each failed card shows its own failure in place of its figures.
+            const failed = (s, name, text) => findChild(s, name).visible
+                                              && findChild(findChild(s, name), "errorText").text.indexOf(text) >= 0
+            shoot(dashboardScreen, "dashboard-errors", null,
+                  s => failed(s, "summaryError", "Analytics are being rebuilt") && !findChild(s, "summaryArea").visible
+                       && failed(s, "productsError", "Service unavailable") && !findChild(s, "productsCard").visible)
             backend.reply("GET", "/analytics/summary/branch/b1", 200, JSON.stringify(summary))
             backend.reply("GET", "/sales/branch/b1", 500, '{"message":"Sales are down"}')
             dashboardLoad()
-            shoot(dashboardScreen, "dashboard-chart-unavailable")
+            shoot(dashboardScreen, "dashboard-chart-unavailable", null,
+                  s => findChild(s, "chartUnavailable").visible && !findChild(s, "chartPainter").visible
+                       && findChild(s, "summaryArea").visible)
         }
 
         // The company overview, its sheet (with a rejected name) and its error view.
@@ -297,11 +313,26 @@ Item {
             shoot(signUp, "sign-up")
             App.router.navigate("/dashboard")
             shoot(shell, "shell")
-            shoot(shell, "shell-collapsed", s => { s.collapsed = true })
-            shoot(selection, "company-selection", s => { Scope.clearCompany() }, () => !Scope.hasCompany)
+            // Collapsed, the rail is 84 px wide and offers to expand; where
+            // the window is too narrow for a rail the bottom bar shows instead.
+            shoot(shell, "shell-collapsed", s => { s.collapsed = true }, s => {
+                const rail = findChild(s, "sideRail")
+                return rail.visible ? rail.width === 84 && findChild(rail, "expandButton").visible
+                                      && !findChild(rail, "collapseButton").visible
+                                    : findChild(s, "bottomNavBar").visible
+            })
+            shoot(selection, "company-selection", s => { Scope.clearCompany() }, s => {
+                const name = i => findChild(s, "company" + i) ? findChild(findChild(s, "company" + i), "companyName").text : ""
+                return findChild(s, "companyList").visible && !findChild(s, "branchList").visible
+                       && name(0) === "Harbour Foods" && name(1) === "Northside Bakery"
+            })
             shoot(selection, "branch-selection", s => { tryVerify(() => Scope.hasCompanies && !Scope.loading, 3000); Scope.selectCompanyAt(0) },
                   s => Scope.hasCompany && !Scope.loading && findChild(s, "branchList").visible)
-            shoot(panelHost, "scope-panel")
+            shoot(panelHost, "scope-panel", null, s => {
+                const panel = findChild(s, "scopePanel")
+                return panel.opened && findChild(panel.contentItem, "companyRow0") !== null
+                       && findChild(panel.contentItem, "companyRow1") !== null
+            })
             shoot(settingsScreen, "settings")
             shoot(settingsScreen, "settings-data-range", s => { findChild(s, "dataRange").open() },
                   s => findChild(s, "dataRange").opened)

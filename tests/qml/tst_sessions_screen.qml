@@ -46,13 +46,32 @@ Item {
             return findChild(screen, "sessionCard")
         }
         function metric(card, name) { return findChild(findChild(card, name), "metricValue").text }
-        function rowsOf(sheet) {
-            const out = {}
-            const sections = sheet.summary.sections
-            for (const section of sections)
-                for (const row of section.rows)
-                    out[section.title + "/" + row.label] = row
-            return out
+        // What the sheet shows, read off the items on screen: the section
+        // titles top to bottom, and under "title/label" each row's value
+        // text and the colour it is drawn in.
+        function shownSummary(sheet) {
+            const column = item(sheet.contentItem, "summarySections")
+            verify(column.visible, "the sections are shown")
+            const sections = []
+            for (let i = 0; i < column.children.length; ++i) {
+                const child = column.children[i]
+                if (child.objectName.startsWith("summarySection") && child.visible)
+                    sections.push(child)
+            }
+            sections.sort((a, b) => a.y - b.y)
+            const titles = [], rows = {}
+            for (const section of sections) {
+                const title = findChild(section, "sectionTitle").text
+                titles.push(title)
+                for (let j = 0; j < section.children.length; ++j) {
+                    const row = section.children[j]
+                    if (row.objectName !== "summaryRow" || !row.visible)
+                        continue
+                    const value = findChild(row, "summaryValue")
+                    rows[title + "/" + findChild(row, "summaryLabel").text] = { value: value.text, colour: String(value.color) }
+                }
+            }
+            return { titles: titles, rows: rows }
         }
         function openSheet(screen) {
             mouseClick(firstCard(screen))
@@ -122,23 +141,26 @@ Item {
             if (data.grid) {
                 const card = firstCard(screen)
                 compare(card.height, 158)
-                compare(card.width, (900 - 32 - 12) / 2) // 868 / 442 rounds up to two columns
+                compare(card.width, 428) // two columns of a 900 px body, 16 px margins, a 12 px gap
             }
         }
 
-        // Four counters from a header of 720 px, else two; shorter tiles from 600 px.
+        // Four counters from a header of 720 px, else two; shorter tiles from
+        // 600 px. The header is the body less 16 px each side, the tiles 12 px
+        // apart: 890 px wide beside the rail (four of 213.5), 668 px (two of
+        // 328), 358 px on a phone (two of 173).
         function test_counterLayout_data() {
             return [
-                { tag: "wide", width: 1200, header: 1200 - 278 - 32, columns: 4, height: 92 },
-                { tag: "compact", width: 700, header: 700 - 32, columns: 2, height: 92 },
-                { tag: "phone", width: 390, header: 390 - 32, columns: 2, height: 104 },
+                { tag: "wide", width: 1200, tileWidth: 213.5, height: 92 },
+                { tag: "compact", width: 700, tileWidth: 328, height: 92 },
+                { tag: "phone", width: 390, tileWidth: 173, height: 104 },
             ]
         }
         function test_counterLayout(data) {
             root.width = data.width
             const screen = openWith([shift({})])
             const tile = item(screen, "openCounter")
-            tryCompare(tile, "width", (data.header - (data.columns - 1) * 12) / data.columns)
+            tryCompare(tile, "width", data.tileWidth)
             compare(tile.height, data.height)
         }
 
@@ -157,14 +179,15 @@ Item {
             tryCompare(findChild(item(screen, "sessionsCounter"), "counterValue"), "text", "1", 5000)
         }
 
+        // The variance is emphasised: red when short, else in the accent.
         function test_summarySections_data() {
             return [
                 { tag: "short", shift: {}, body: { closingCash: 950, expectedCash: 1000 },
-                  variance: "-50.00", negative: true },
+                  variance: "-50.00", colour: "#ef4444" },
                 { tag: "even", shift: {}, body: { closingCash: 1000, expectedCash: 1000 },
-                  variance: "0.00", negative: false },
+                  variance: "0.00", colour: "#1e3a8a" },
                 { tag: "open", shift: { closedAt: null }, body: { closingCash: 0, expectedCash: 1000 },
-                  variance: "--", negative: false },
+                  variance: "--", colour: "#1e3a8a" },
             ]
         }
         function test_summarySections(data) {
@@ -177,22 +200,32 @@ Item {
             const sheet = openSheet(screen)
             tryCompare(sheet.summary, "status", 1, 5000)
             compare(item(sheet.contentItem, "branchLine").text, "Quay Street")
-            compare(sheet.summary.sections.map(x => x.title),
+            const shown = shownSummary(sheet)
+            compare(shown.titles,
                     ["Sales", "Counts", "Payment Methods", "Customer Adjustments", "Supplier Adjustments",
                      "Wages & Expenses", "Cash Drawer"])
-            const rows = rowsOf(sheet)
+            const rows = new Proxy(shown.rows, { get: (all, key) => {
+                verify(key in all, "a row " + key + " is shown")
+                return all[key]
+            } })
             compare(rows["Cash Drawer/Cash variance"].value, data.variance)
-            compare(rows["Cash Drawer/Cash variance"].negative, data.negative)
-            verify(rows["Cash Drawer/Cash variance"].emphasised)
+            compare(rows["Cash Drawer/Cash variance"].colour, data.colour)
             compare(rows["Sales/Net sales"].value, "480.00")
-            verify(!rows["Sales/Refunds"].negative) // only the variance shows a shortfall
+            compare(rows["Sales/Net sales"].colour, "#1e3a8a") // emphasised
+            // Only the variance shows a shortfall: refunds keep the plain colour.
+            compare(rows["Sales/Refunds"].value, "-20.00")
+            compare(rows["Sales/Refunds"].colour, "#1e293b")
             compare(rows["Counts/Transactions"].value, "12")
             compare(rows["Customer Adjustments/Total"].value, "35.00")
+            compare(rows["Customer Adjustments/Total"].colour, "#1e3a8a")
+            compare(rows["Customer Adjustments/Credit"].colour, "#1e293b")
             compare(rows["Wages & Expenses/Wages paid"].value, "80.00 (2)")
             compare(rows["Wages & Expenses/Expenses total"].value, "60.00 (3)")
-            compare(sheet.summary.sections[2].emptyText, "No payment method totals")
-            compare(sheet.summary.sections[2].rows.length, 0)
-            verify(findChild(item(sheet.contentItem, "summarySection2"), "sectionEmpty").visible)
+            // No payment method totals: no row, and the section says so.
+            verify(!Object.keys(shown.rows).some(k => k.startsWith("Payment Methods/")))
+            const payments = item(sheet.contentItem, "summarySection2")
+            verify(findChild(payments, "sectionEmpty").visible)
+            compare(findChild(payments, "sectionEmpty").text, "No payment method totals")
             mouseClick(item(sheet.contentItem, "closeButton"))
             tryVerify(() => screen.sheet === null, 3000)
         }
@@ -218,7 +251,7 @@ Item {
             const screen = openWith([s])
             const sheet = openSheet(screen)
             tryCompare(sheet.summary, "status", 1, 5000)
-            compare(rowsOf(sheet)["Payment Methods/card (12)"].value, "640.00")
+            compare(shownSummary(sheet).rows["Payment Methods/card (12)"].value, "640.00")
             verify(!findChild(item(sheet.contentItem, "summarySection2"), "sectionEmpty").visible)
         }
 
@@ -343,7 +376,7 @@ Item {
             if (data.refreshes) {
                 tryVerify(() => backend.requestsTo(path) > before, 5000)
             } else {
-                wait(300)
+                verify(backend.settle(), "a later request reached the service")
                 compare(backend.requestsTo(path), before)
                 verify(!screen.pulling)
             }
@@ -362,9 +395,10 @@ Item {
             const screen = openWith([shift({ branchName: null })])
             Scope.loadCompanies()
             tryCompare(findChild(firstCard(screen), "sessionTitle"), "text", "Quay Street", 5000)
-            // The shell's own first load of the companies settles too.
+            // The shell's own first load of the companies settles too: every
+            // request sent so far is on record and has been answered.
+            verify(backend.settle(), "a later request reached the service")
             tryVerify(() => !Scope.loading && !Sessions.busy, 5000)
-            wait(300)
             compare(findChild(firstCard(screen), "sessionTitle").text, "Quay Street")
             const before = backend.requestsTo(path)
             // The periodic refresh of the scope learns the new name; the scope stays.
@@ -423,7 +457,7 @@ Item {
             compare(flick.contentY, 0)
             near(sheet.height, 0.82 * h, "shrunk")
             mouseRelease(root, x, y, Qt.LeftButton, Qt.NoModifier, 10)
-            wait(100)
+            tryVerify(() => !sheet.dragging, 3000, "let go")
             near(sheet.height, 0.82 * h, "no snapping")
             verify(sheet.opened)
 
@@ -438,7 +472,7 @@ Item {
             for (let i = 0; i < 30; ++i)
                 to(10) // down 300 px: 72 of scrolling back, then 228 of shrinking, to 510 px
             mouseRelease(root, x, y, Qt.LeftButton, Qt.NoModifier, 10)
-            wait(100)
+            tryVerify(() => !sheet.dragging, 3000, "let go")
             verify(sheet.opened)
             compare(flick.contentY, 0)
             near(sheet.height, 510, "let go above 45 %")

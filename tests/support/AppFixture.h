@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ScriptedServer.h"
+#include "Settle.h"
 #include "TempFolder.h"
 #include "app/core/AppContext.h"
 #include "store/Await.h"
@@ -30,6 +31,8 @@ struct AppFixture {
     store::SettingsStore &settings() { return context->settings(); }
     api::ApiClient &client() { return context->client(); }
     store::BoxFile &box() { return context->box(); }
+    // A request of the client's own, on record (see test::settle).
+    bool settle() { return test::settle(server, client()); }
 };
 
 // Runs `task` and gives back what it threw, failing the test if it threw

@@ -15,9 +15,14 @@
 using namespace tarnvale::dashboard;
 
 Q_DECLARE_METATYPE(std::vector<int>)
+Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(std::vector<QString>)
 
 namespace {
+
+// The bar and peak colours as the owner sees them: navy and orange.
+const QColor kNavy(0x1E, 0x3A, 0x8A);
+const QColor kOrange(0xFF, 0x98, 0x00);
 
 // A fixed-width font: 6.5 pixels a character.
 double measure(const QString &text)
@@ -117,7 +122,7 @@ private Q_SLOTS:
         QCOMPARE(values, (QStringList{"Rs 0", "Rs 250", "Rs 500", "Rs 750", "Rs 1.0K"}));
         QCOMPARE(g.grid.front().line, QLineF(70, 238, 470, 238));
         QCOMPARE(g.grid.back().line, QLineF(70, 8, 470, 8));
-        QCOMPARE(g.grid[1].labelBox, QRectF(0, 238 - 57.5 - 8, 58, ChartGeometry::kLabelHeight));
+        QCOMPARE(g.grid[1].labelBox, QRectF(0, 172.5, 58, 16)); // 8 above the line at 180.5
         QVERIFY(g.bars.empty());
         QCOMPARE(g.bands.size(), size_t(12));
     }
@@ -127,38 +132,38 @@ private Q_SLOTS:
         const ChartGeometry g = geometry({1, 2, 3, 4, 5}, QSizeF(586, 268)); // slots of 100
         QCOMPARE(g.slotWidth, 100.0);
         QCOMPARE(g.bands.size(), size_t(3));
-        QCOMPARE(g.bands[0].rect, QRectF(70 + 22, 8, 32, 230));
-        QCOMPARE(g.bands[1].rect, QRectF(70 + 200 + 22, 8, 32, 230));
-        QCOMPARE(g.bands[2].rect, QRectF(70 + 400 + 22, 8, 32, 230));
+        QCOMPARE(g.bands[0].rect, QRectF(92, 8, 32, 230));
+        QCOMPARE(g.bands[1].rect, QRectF(292, 8, 32, 230));
+        QCOMPARE(g.bands[2].rect, QRectF(492, 8, 32, 230));
     }
 
     void barsScaleToTheGreatest()
     {
-        // Slots of 100: bars 14 wide (0.28 × 100 clamped), scale top 1.18 × 118.
+        // Slots of 100: bars 14 wide (0.28 × 100 clamped); the scale tops
+        // out 18 % above the greatest, at 139.24, so the greatest bar is
+        // 230 / 1.18 high and the half one half of that.
         const ChartGeometry g = geometry({118, 0, 59, -20}, kSize);
         QCOMPARE(g.greatest, 118.0);
-        QCOMPARE(g.scaleTop, 1.18 * 118);
+        QCOMPARE(g.scaleTop, 139.24);
         QCOMPARE(g.grid.back().label, QStringLiteral("Rs 139"));
         QCOMPARE(g.bars.size(), size_t(2));
-        const double h0 = 118 / (1.18 * 118) * 230;
         QCOMPARE(g.bars[0].index, 0);
-        QCOMPARE(g.bars[0].rect, QRectF(70 + 43, 238 - h0, 14, h0));
+        QCOMPARE(g.bars[0].rect, QRectF(113, 43.08474576271186, 14, 194.91525423728814));
         QVERIFY(g.bars[0].peak);
-        QCOMPARE(g.bars[0].colour, ChartGeometry::kPeakColour);
+        QCOMPARE(g.bars[0].colour, kOrange);
         QCOMPARE(g.bars[1].index, 2);
-        QCOMPARE(g.bars[1].rect.height(), h0 / 2);
-        QCOMPARE(g.bars[1].rect.bottom(), 238.0);
+        QCOMPARE(g.bars[1].rect, QRectF(313, 140.54237288135593, 14, 97.45762711864407));
         QVERIFY(!g.bars[1].peak);
-        QCOMPARE(g.bars[1].colour, ChartGeometry::kBarColour);
+        QCOMPARE(g.bars[1].colour, kNavy);
     }
 
     void equalPeaksAreBothOrange()
     {
         const ChartGeometry g = geometry({300, 100, 300}, kSize);
         QCOMPARE(g.bars.size(), size_t(3));
-        QCOMPARE(g.bars[0].colour, ChartGeometry::kPeakColour);
-        QCOMPARE(g.bars[1].colour, ChartGeometry::kBarColour);
-        QCOMPARE(g.bars[2].colour, ChartGeometry::kPeakColour);
+        QCOMPARE(g.bars[0].colour, kOrange);
+        QCOMPARE(g.bars[1].colour, kNavy);
+        QCOMPARE(g.bars[2].colour, kOrange);
     }
 
     void onlyNegativeBucketsDrawNoBars()
@@ -173,49 +178,59 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("buckets");
         QTest::addColumn<double>("width");
-        QTest::newRow("few wide slots") << 2 << 14.0;
-        QTest::newRow("12 slots") << 12 << 0.28 * 400 / 12;
-        QTest::newRow("many narrow slots") << 200 << 5.0;
+        QTest::addColumn<double>("centre"); // of the first slot
+        QTest::newRow("few wide slots") << 2 << 14.0 << 170.0;
+        QTest::newRow("12 slots") << 12 << 9.333333333333334 << 86.66666666666667;
+        QTest::newRow("many narrow slots") << 200 << 5.0 << 71.0;
     }
 
     void barWidthIsClamped()
     {
         QFETCH(int, buckets);
         QFETCH(double, width);
+        QFETCH(double, centre);
         const ChartGeometry g = geometry(std::vector<double>(size_t(buckets), 10.0), kSize);
         QCOMPARE(g.bars.front().rect.width(), width);
-        const double s = 400.0 / buckets;
-        QCOMPARE(g.bars.front().rect.center().x(), 70 + s / 2);
+        QCOMPARE(g.bars.front().rect.center().x(), centre);
     }
 
     void axisLabels_data()
     {
+        // Each label 6.5 a character wide ("L0" 13, "L10" 19.5), centred
+        // 0.6 of a slot into its slot: these are the left edges.
         QTest::addColumn<int>("buckets");
         QTest::addColumn<std::vector<int>>("indexes");
-        QTest::newRow("24 hours") << 24 << std::vector<int>{0, 4, 8, 12, 16, 20, 23};
-        QTest::newRow("7 days") << 7 << std::vector<int>{0, 2, 4, 6};
-        QTest::newRow("31 days") << 31 << std::vector<int>{0, 6, 12, 18, 24, 30};
-        QTest::newRow("60 months") << 60 << std::vector<int>{0, 10, 20, 30, 40, 50, 59};
-        QTest::newRow("1 bucket") << 1 << std::vector<int>{0};
-        QTest::newRow("none") << 0 << std::vector<int>{};
+        QTest::addColumn<std::vector<double>>("lefts");
+        QTest::newRow("24 hours") << 24 << std::vector<int>{0, 4, 8, 12, 16, 20, 23}
+                                  << std::vector<double>{73.5, 140.16666666666666, 206.83333333333334, 270.25,
+                                                         336.9166666666667, 403.5833333333333, 453.5833333333333};
+        QTest::newRow("7 days") << 7 << std::vector<int>{0, 2, 4, 6}
+                                << std::vector<double>{97.78571428571429, 212.07142857142858, 326.35714285714283,
+                                                       440.64285714285717};
+        QTest::newRow("31 days") << 31 << std::vector<int>{0, 6, 12, 18, 24, 30}
+                                 << std::vector<double>{71.24193548387096, 148.66129032258064, 222.83064516129033, 300.25,
+                                                        377.6693548387097, 455.08870967741933};
+        QTest::newRow("60 months") << 60 << std::vector<int>{0, 10, 20, 30, 40, 50, 59}
+                                   << std::vector<double>{67.5, 130.91666666666666, 197.58333333333334, 264.25,
+                                                          330.9166666666667, 397.5833333333333, 457.5833333333333};
+        QTest::newRow("1 bucket") << 1 << std::vector<int>{0} << std::vector<double>{303.5};
+        QTest::newRow("none") << 0 << std::vector<int>{} << std::vector<double>{};
     }
 
     void axisLabels()
     {
         QFETCH(int, buckets);
         QFETCH(std::vector<int>, indexes);
+        QFETCH(std::vector<double>, lefts);
         const ChartGeometry g = geometry(std::vector<double>(size_t(buckets), 0.0), kSize);
         std::vector<int> got;
         for (const auto &label : g.labels) {
             got.push_back(label.index);
             QCOMPARE(label.text, QStringLiteral("L%1").arg(label.index));
-            const double s = 400.0 / buckets;
-            const double width = measure(label.text);
-            QCOMPARE(
-                label.box,
-                QRectF(70 + label.index * s + 0.6 * s - width / 2, 248, width, ChartGeometry::kLabelHeight));
         }
         QCOMPARE(got, indexes);
+        for (size_t k = 0; k < g.labels.size(); ++k) // one line of 16 under the plot's 238
+            QCOMPARE(g.labels[k].box, QRectF(lefts[k], 248, g.labels[k].index < 10 ? 13 : 19.5, 16));
     }
 
     // Each label as wide as its text, inside the item, apart from its
@@ -227,14 +242,27 @@ private Q_SLOTS:
         QTest::addColumn<double>("width");
         QTest::addColumn<std::vector<QString>>("labels");
         QTest::addColumn<std::vector<int>>("shown");
-        QTest::newRow("24 hours, 326 wide") << 326.0 << hourLabels() << std::vector<int>{0, 4, 8, 12, 16, 23};
-        QTest::newRow("61 months, 326 wide") << 326.0 << monthLabels(61) << std::vector<int>{0, 22, 44, 60};
-        QTest::newRow("28 days, 326 wide") << 326.0 << dayLabels(28) << std::vector<int>{0, 5, 10, 20, 27};
-        QTest::newRow("30 days, 326 wide") << 326.0 << dayLabels(30) << std::vector<int>{0, 5, 15, 29};
+        // Each shown label's centre: 0.6 of a slot into its slot, or as far
+        // in as keeps a last label whole (306.5 is 326 less half of "Mar 30").
+        QTest::addColumn<std::vector<double>>("centres");
+        QTest::newRow("24 hours, 326 wide") << 326.0 << hourLabels() << std::vector<int>{0, 4, 8, 12, 16, 23}
+                                            << std::vector<double>{76, 116, 156, 196, 236, 306};
+        QTest::newRow("61 months, 326 wide")
+            << 326.0 << monthLabels(61) << std::vector<int>{0, 22, 44, 60}
+            << std::vector<double>{72.36065573770492, 158.91803278688525, 245.47540983606558, 306.5};
+        QTest::newRow("28 days, 326 wide")
+            << 326.0 << dayLabels(28) << std::vector<int>{0, 5, 10, 20, 27}
+            << std::vector<double>{75.14285714285714, 118, 160.85714285714286, 246.57142857142858, 306.5};
+        QTest::newRow("30 days, 326 wide") << 326.0 << dayLabels(30) << std::vector<int>{0, 5, 15, 29}
+                                           << std::vector<double>{74.8, 114.8, 194.8, 306.5};
         QTest::newRow("27 weeks, 558 wide")
-            << 558.0 << weekLabels(27) << std::vector<int>{0, 5, 10, 15, 20, 26};
+            << 558.0 << weekLabels(27) << std::vector<int>{0, 5, 10, 15, 20, 26}
+            << std::vector<double>{80.4888888888889, 167.8962962962963, 255.3037037037037, 342.7111111111111, 430.1185185185185,
+                                   535.0074074074074};
         QTest::newRow("61 months, 1098 wide")
-            << 1098.0 << monthLabels(61) << std::vector<int>{0, 11, 22, 33, 44, 55, 60};
+            << 1098.0 << monthLabels(61) << std::vector<int>{0, 11, 22, 33, 44, 55, 60}
+            << std::vector<double>{79.95409836065573, 262.44590163934424, 444.9377049180328, 627.4295081967213, 809.9213114754099,
+                                   992.4131147540984, 1075.3639344262296};
     }
 
     void axisLabelsStayWholeAndApart()
@@ -242,9 +270,9 @@ private Q_SLOTS:
         QFETCH(double, width);
         QFETCH(std::vector<QString>, labels);
         QFETCH(std::vector<int>, shown);
+        QFETCH(std::vector<double>, centres);
         const ChartGeometry g
             = geometry(std::vector<double>(labels.size(), 10.0), QSizeF(width, 268), labels);
-        const double s = (width - 86) / double(labels.size());
         std::vector<int> got;
         for (size_t k = 0; k < g.labels.size(); ++k) {
             const ChartGeometry::AxisLabel &label = g.labels[k];
@@ -252,14 +280,12 @@ private Q_SLOTS:
             got.push_back(label.index);
             QCOMPARE(label.text, labels[size_t(label.index)]);
             QCOMPARE(box.width(), measure(label.text));
-            QCOMPARE(box.top(), 268.0 - 30 + 10);
+            QCOMPARE(box.top(), 248.0);
             QVERIFY2(box.left() >= 0 && box.right() <= width, qPrintable(label.text));
-            // Centred on the slot's label centre unless that would leave the item.
-            if (box.right() < width)
-                QCOMPARE(box.center().x(), 70 + (label.index + 0.6) * s);
-            if (k > 0)
-                QVERIFY2(box.left() >= g.labels[k - 1].box.right() + ChartGeometry::kLabelGap,
-                         qPrintable(label.text));
+            if (k < centres.size())
+                QCOMPARE(box.center().x(), centres[k]);
+            if (k > 0) // at least 6 apart
+                QVERIFY2(box.left() >= g.labels[k - 1].box.right() + 6, qPrintable(label.text));
         }
         QCOMPARE(got, shown);
     }
@@ -323,8 +349,8 @@ private Q_SLOTS:
             QPainter painter(&image);
             item.paint(&painter);
         }
-        QCOMPARE(image.pixelColor(g.bars[1].rect.center().toPoint()), ChartGeometry::kPeakColour);
-        QCOMPARE(image.pixelColor(g.bars[0].rect.center().toPoint()), ChartGeometry::kBarColour);
+        QCOMPARE(image.pixelColor(g.bars[1].rect.center().toPoint()), kOrange);
+        QCOMPARE(image.pixelColor(g.bars[0].rect.center().toPoint()), kNavy);
         QCOMPARE(image.pixelColor(QPointF(70 + 150, 100).toPoint()), QColor(Qt::white)); // an empty slot
 
         item.setSize(QSizeF(86, 268));

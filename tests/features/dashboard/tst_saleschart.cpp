@@ -1,8 +1,10 @@
-// The sales chart's buckets, labels and figures, run with
-// TZ=America/New_York so that the days the clock changes are covered.
+// The sales chart's buckets, labels and figures, in America/New_York so
+// that the days the clock changes are covered.
 #include "features/dashboard/SalesChart.h"
 
 #include <QtTest>
+
+#include <ctime>
 
 using namespace tarnvale;
 using namespace tarnvale::dashboard;
@@ -52,7 +54,12 @@ ChartBucket bucket(double total, QString label = QString())
 class TestSalesChart : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QCOMPARE(qEnvironmentVariable("TZ"), QStringLiteral("America/New_York")); }
+    // A zone with daylight saving, whatever the machine's (or the runner's).
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
 
     void hourLabels_data()
     {

@@ -1,16 +1,113 @@
 // Expenses read from the reference service's demo tills, in each till
 // generation's spelling and every shape of items; and the expenses screen
-// showing what the service sent.
+// showing what the service sent. What is expected is read off the
+// service's own answers, as bytes parsed here, not through the decoders,
+// windows or texts under test.
 #include "DemoSession.h"
 #include "features/expenses/ExpensesRepository.h"
-#include "features/sales/DisplayFormats.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QtTest>
 
 using namespace tarnvale;
 using namespace tarnvale::expenses;
 using tarnvale::awaitBlocking;
 using test::DemoSession;
+
+namespace {
+
+// One expense as the service sent it, in any till generation's spelling.
+struct RawExpense {
+    QString person; // who paid it out, else the cashier
+    QDateTime createdAt;
+    double amount = 0; // "n/a" and none: 0
+    bool lines = false; // items given as a list (or one object), directly or as JSON text
+
+    QString key() const
+    {
+        return QStringLiteral("%1 | %2 | %3").arg(createdAt.toMSecsSinceEpoch()).arg(amount, 0, 'f', 2).arg(person);
+    }
+};
+
+QJsonValue field(const QJsonObject &o, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys)
+        if (o.contains(QLatin1String(key)))
+            return o.value(QLatin1String(key));
+    return {};
+}
+
+// The body of the service's answer to GET `path`, parsed here.
+QJsonValue rawAnswer(api::ApiClient &client, const QString &path, const api::ApiClient::Query &query)
+{
+    const api::ApiResponse r = awaitBlocking(client.getRaw(path, query));
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+// The first list in an answer, wherever its spelling keeps it.
+QJsonArray listIn(const QJsonValue &answer)
+{
+    if (answer.isArray())
+        return answer.toArray();
+    const QJsonObject object = answer.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it->isArray() || it->isObject()) {
+            const QJsonArray found = listIn(*it);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}
+
+std::vector<RawExpense> rawExpenses(api::ApiClient &client, const QString &branch, const settings::ReportWindow &w)
+{
+    const api::ApiClient::Query query{{QStringLiteral("start"), w.start.toUTC().toString(Qt::ISODateWithMs)},
+                                      {QStringLiteral("end"), w.end.toUTC().toString(Qt::ISODateWithMs)}};
+    std::vector<RawExpense> out;
+    for (const QJsonValue &entry : listIn(rawAnswer(client, QStringLiteral("/expenses/branch/") + branch, query))) {
+        const QJsonObject o = entry.toObject();
+        RawExpense e;
+        const QString by = field(o, {"expense_by", "expenseBy"}).toString();
+        e.person = by.isEmpty() || by == QLatin1String("Unknown")
+            ? field(o, {"cashier_username", "cashierUsername"}).toString()
+            : by;
+        e.createdAt = QDateTime::fromString(field(o, {"created_at", "expenseCreatedAt", "createdAt"}).toString(),
+                                            Qt::ISODateWithMs);
+        const QJsonValue amount = field(o, {"total_amount", "totalAmount"});
+        e.amount = amount.isString() ? amount.toString().toDouble() : amount.toDouble();
+        QJsonValue items = o.value(QLatin1String("items"));
+        if (items.isString()) {
+            const QJsonDocument doc = QJsonDocument::fromJson(items.toString().toUtf8());
+            items = doc.isArray() ? QJsonValue(doc.array()) : doc.isObject() ? QJsonValue(doc.object()) : QJsonValue();
+        }
+        e.lines = (items.isArray() && !items.toArray().isEmpty()) || items.isObject();
+        out.push_back(e);
+    }
+    return out;
+}
+
+// Money as the owner reads it: grouped thousands, two decimals.
+QString money(double amount)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount, 'f', 2);
+}
+
+// The last `days` business days starting at `hour`, to the end of today's.
+settings::ReportWindow businessDays(int days, int hour)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QDate today = now.date();
+    if (now.time().hour() < hour)
+        today = today.addDays(-1);
+    return {QDateTime(today.addDays(1 - days), QTime(hour, 0)), QDateTime(today.addDays(1), QTime(hour, 0))};
+}
+
+} // namespace
 
 class TestExpensesService : public QObject {
     Q_OBJECT
@@ -23,8 +120,7 @@ private Q_SLOTS:
     {
         m_demo = std::make_unique<DemoSession>();
         QVERIFY2(m_demo->ok(), "set TARNVALE_SERVICE_BIN to the reference service");
-        m_window
-            = settings::reportWindow(QDateTime::currentDateTime(), 6, settings::BusinessDayPeriod::oneMonth);
+        m_window = businessDays(30, 6);
     }
 
     void everySpelling_data()
@@ -39,11 +135,21 @@ private Q_SLOTS:
     {
         QFETCH(QString, branch);
         ExpensesRepository repo(m_demo->client());
-        const auto fetched = awaitBlocking(repo.fetchBranchExpenses(branch, m_window));
         const auto list = awaitBlocking(
             repo.loadExpensesForScope({branch}, m_window, ExpensesRepository::Scope::oneBranch));
         QVERIFY(!list.empty());
-        QCOMPARE(list.size(), fetched.size()); // the service keeps to the window too
+        // Each one the service sent, read as sent: when, how much, who.
+        QStringList sent, read;
+        for (const RawExpense &e : rawExpenses(m_demo->client(), branch, m_window))
+            sent << e.key();
+        for (const Expense &e : list) {
+            const RawExpense got{e.expenseBy == QLatin1String("Unknown") ? e.cashierUsername : e.expenseBy,
+                                 e.createdAt, e.totalAmount, false};
+            read << got.key();
+        }
+        sent.sort();
+        read.sort();
+        QCOMPARE(read, sent);
         for (const Expense &e : list) {
             QVERIFY(e.createdAt >= m_window.start && e.createdAt < m_window.end);
             QVERIFY(e.totalAmount >= 0); // "n/a" reads as 0
@@ -95,44 +201,53 @@ private Q_SLOTS:
         QObject *view = window.reloadedView("reload");
         QVERIFY(view);
 
-        // What the service sends for the same scope and window, one request per branch.
-        const settings::ReportWindow now
-            = settings::reportWindow(QDateTime::currentDateTime(), app.preferences().businessDayStartHour(),
-                                     settings::BusinessDayPeriod::oneMonth);
-        ExpensesRepository repo(m_demo->client());
-        std::vector<Expense> sent;
-        for (const QString &b : branches) {
-            const std::vector<Expense> part = awaitBlocking(repo.fetchBranchExpenses(b, now));
-            sent.insert(sent.end(), part.begin(), part.end());
-        }
-        QVERIFY(sent.size() > 3);
-        if (branches.size() > 1) {
-            std::stable_sort(sent.begin(), sent.end(),
-                             [](const Expense &a, const Expense &b) { return a.createdAt > b.createdAt; });
-        }
+        // What the service sends for the screen's month of business days,
+        // one request per branch.
+        const settings::ReportWindow days = businessDays(30, app.preferences().businessDayStartHour());
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QStringList expected; // one line per card: what it shows
         double total = 0;
-        for (const Expense &e : sent)
-            total += e.totalAmount;
-        QCOMPARE(window.text(QStringLiteral("expensesTotal")), sales::moneyText(total));
-        QCOMPARE(window.text(QStringLiteral("entriesChip")), QStringLiteral("%1 entries").arg(sent.size()));
+        for (const QString &b : branches) {
+            for (const RawExpense &e : rawExpenses(m_demo->client(), b, days)) {
+                total += e.amount;
+                const QDateTime at = e.createdAt.toLocalTime();
+                expected << QStringList{money(e.amount), e.person,
+                                        english.toString(at, "MMM dd, yyyy") + " - " + english.toString(at, "hh:mm AP"),
+                                        e.lines ? "lines" : "no lines"}
+                                .join(QLatin1String(" | "));
+            }
+        }
+        QVERIFY(expected.size() > 3);
+        QCOMPARE(window.text(QStringLiteral("expensesTotal")), money(total));
+        QCOMPARE(window.text(QStringLiteral("entriesChip")), QStringLiteral("%1 entries").arg(expected.size()));
         QCOMPARE(window.text(QStringLiteral("expensesCaption")), QStringLiteral("Pull to refresh"));
 
         QQuickItem *list = window.item(QStringLiteral("expensesList"));
         QVERIFY(list);
-        QCOMPARE(list->property("count").toInt(), int(sent.size()));
-        for (int i = 0; i < int(sent.size()); ++i) {
-            const Expense &e = sent[size_t(i)];
+        QCOMPARE(list->property("count").toInt(), int(expected.size()));
+        QStringList shown;
+        QDateTime previous;
+        for (int i = 0; i < int(expected.size()); ++i) {
             QQuickItem *card = window.row(list, i);
             QVERIFY(card);
-            QCOMPARE(window.text(QStringLiteral("expenseAmount"), card), sales::moneyText(e.totalAmount));
-            QCOMPARE(window.text(QStringLiteral("personChip"), card),
-                     e.expenseBy == QLatin1String("Unknown") ? e.cashierUsername : e.expenseBy);
-            QCOMPARE(window.text(QStringLiteral("expenseWhen"), card),
-                     sales::dateText(e.createdAt) + QStringLiteral(" - ") + sales::timeText(e.createdAt));
             const QQuickItem *chip = window.item(QStringLiteral("itemsChip"), card);
             QVERIFY(chip);
-            QCOMPARE(chip->isVisible(), !e.items.empty());
+            const QString when = window.text(QStringLiteral("expenseWhen"), card);
+            shown << QStringList{window.text(QStringLiteral("expenseAmount"), card),
+                                 window.text(QStringLiteral("chipText"), window.item(QStringLiteral("personChip"), card)),
+                                 when, chip->isVisible() ? "lines" : "no lines"}
+                         .join(QLatin1String(" | "));
+            // Newest first.
+            const QDateTime at = english.toDateTime(when, "MMM dd, yyyy - hh:mm AP");
+            QVERIFY2(at.isValid(), qPrintable(when));
+            if (previous.isValid())
+                QVERIFY2(previous >= at, qPrintable(when));
+            previous = at;
         }
+        // Every expense sent, each on a card of its own.
+        expected.sort();
+        shown.sort();
+        QCOMPARE(shown, expected);
     }
 };
 

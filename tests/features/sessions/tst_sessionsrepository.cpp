@@ -252,7 +252,7 @@ private Q_SLOTS:
         SessionsRepository repo(f.client(), {}, 2);
         auto load = repo.loadSessionsForScope({{"b1", "Quay"}}, kWindow);
         QTRY_COMPARE(summaryRequests(f), 2);
-        QTest::qWait(150);
+        QVERIFY(f.settle()); // a third would be on record by now
         QCOMPARE(summaryRequests(f), 2);
 
         // The hung ones fail; the rest go two by two and are answered.

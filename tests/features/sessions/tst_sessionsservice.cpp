@@ -1,18 +1,170 @@
 // Shift sessions read from the reference service's demo tills, one in
-// each till generation's spelling: every shift listed, enriched with a
-// summary that agrees with it, open and closed shifts told apart; and the
-// sessions screen showing what the service sent.
+// each till generation's spelling: every shift listed, with the figures the
+// service sent for it, open and closed shifts told apart; and the sessions
+// screen showing what the service sent. What is expected is read off the
+// service's own answers, as bytes parsed here, not through the decoders,
+// windows or texts under test.
 #include "DemoSession.h"
-#include "features/sales/DisplayFormats.h"
 #include "features/sessions/SessionsRepository.h"
-#include "features/sessions/qml/SessionsView.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace tarnvale;
 using namespace tarnvale::sessions;
 using tarnvale::awaitBlocking;
 using test::DemoSession;
+
+namespace {
+
+// Where one till generation keeps a shift's fields: a path of keys into a
+// listed shift ("summary:" first: into the shift's own summary answer).
+struct Spelling {
+    QString branch;
+    QString name;
+    QString id;
+    QString cashier;
+    QString openedAt; // an ISO time, or seconds or milliseconds since 1970
+    QString open; // a field whose value says open
+    QString openWord;
+    QString netSales;
+    QString salesCount;
+    QString openingCash;
+};
+
+const std::vector<Spelling> &spellings()
+{
+    static const std::vector<Spelling> all{
+        {"br_quay", "Quay Street", "id", "cashierName", "openedAt", "status", "open",
+         "summary:data/sales/net_sales", "summary:data/sales/sale_count", "openingCash"},
+        {"br_market", "Market Hall", "_id", "cashier_name", "opened_at", "state", "OPEN", "total_sales",
+         "orders_count", "opening_cash"},
+        {"br_airport", "Airport Kiosk", "sessionId", "userName", "startTime", "status", "Active",
+         "summary/netSales", "summary/salesCount", "startCash"},
+    };
+    return all;
+}
+
+const Spelling &spellingOf(const QString &branch)
+{
+    for (const Spelling &s : spellings())
+        if (s.branch == branch)
+            return s;
+    qFatal("no spelling for %s", qPrintable(branch));
+}
+
+// The body of the service's answer to GET `path`, parsed here.
+QJsonValue rawAnswer(api::ApiClient &client, const QString &path, const api::ApiClient::Query &query = {})
+{
+    const api::ApiResponse r = awaitBlocking(client.getRaw(path, query));
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+}
+
+// The first list in an answer, wherever its spelling keeps it.
+QJsonArray listIn(const QJsonValue &answer)
+{
+    if (answer.isArray())
+        return answer.toArray();
+    const QJsonObject object = answer.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it->isArray() || it->isObject()) {
+            const QJsonArray found = listIn(*it);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return {};
+}
+
+QJsonValue at(QJsonValue value, const QString &path)
+{
+    for (const QString &key : path.split(QLatin1Char('/')))
+        value = value.toObject().value(key);
+    return value;
+}
+
+// A figure, whether the till sent it as a number or as text.
+double number(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().toDouble() : value.toDouble();
+}
+
+QString idText(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString::number(value.toInteger());
+}
+
+// The window query as the service reads it.
+api::ApiClient::Query windowQuery(const settings::ReportWindow &w)
+{
+    return {{QStringLiteral("start"), w.start.toUTC().toString(Qt::ISODateWithMs)},
+            {QStringLiteral("end"), w.end.toUTC().toString(Qt::ISODateWithMs)}};
+}
+
+// One shift as the service sent it, with its summary where the figures live there.
+struct RawShift {
+    QString id;
+    QString cashier;
+    std::optional<QDateTime> openedAt;
+    bool open = false;
+    double netSales = 0;
+    qint64 salesCount = 0;
+    double openingCash = 0;
+};
+
+std::vector<RawShift> rawShifts(api::ApiClient &client, const Spelling &sp, const settings::ReportWindow &w)
+{
+    std::vector<RawShift> out;
+    const QJsonArray list = listIn(rawAnswer(client, QStringLiteral("/shifts/branch/") + sp.branch, windowQuery(w)));
+    for (const QJsonValue &entry : list) {
+        RawShift r;
+        r.id = idText(entry[sp.id]);
+        r.cashier = entry[sp.cashier].toString();
+        const QJsonValue opened = entry[sp.openedAt];
+        if (opened.isString())
+            r.openedAt = QDateTime::fromString(opened.toString(), Qt::ISODateWithMs);
+        else if (opened.isDouble()) // seconds from the oldest tills, milliseconds from the newest
+            r.openedAt = QDateTime::fromMSecsSinceEpoch(opened.toInteger() * (sp.openedAt == "opened_at" ? 1000 : 1));
+        r.open = entry[sp.open].toString() == sp.openWord;
+        std::optional<QJsonValue> summary; // asked for once, when a figure lives there
+        const auto figure = [&](const QString &path) {
+            if (!path.startsWith(QLatin1String("summary:")))
+                return at(entry, path);
+            if (!summary)
+                summary = rawAnswer(client, QStringLiteral("/shifts/branch/%1/%2/summary").arg(sp.branch, r.id));
+            return at(*summary, path.mid(8));
+        };
+        r.netSales = number(figure(sp.netSales));
+        r.salesCount = qint64(number(figure(sp.salesCount)));
+        r.openingCash = number(at(entry, sp.openingCash));
+        out.push_back(r);
+    }
+    return out;
+}
+
+// Money as the owner reads it: grouped thousands, two decimals.
+QString money(double amount)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount, 'f', 2);
+}
+
+// The last `days` business days starting at `hour`, to the end of today's.
+settings::ReportWindow businessDays(int days, int hour)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QDate today = now.date();
+    if (now.time().hour() < hour)
+        today = today.addDays(-1);
+    return {QDateTime(today.addDays(1 - days), QTime(hour, 0)), QDateTime(today.addDays(1), QTime(hour, 0))};
+}
+
+} // namespace
 
 class TestSessionsService : public QObject {
     Q_OBJECT
@@ -25,8 +177,7 @@ private Q_SLOTS:
     {
         m_demo = std::make_unique<DemoSession>();
         QVERIFY2(m_demo->ok(), "set TARNVALE_SERVICE_BIN to the reference service");
-        m_window
-            = settings::reportWindow(QDateTime::currentDateTime(), 6, settings::BusinessDayPeriod::sevenDays);
+        m_window = businessDays(7, 6);
     }
 
     void everySpelling_data()
@@ -49,10 +200,14 @@ private Q_SLOTS:
         const std::vector<ShiftSession> list
             = awaitBlocking(repo.loadSessionsForScope({{branch, name}}, m_window));
         QVERIFY(!list.empty());
+        const std::vector<RawShift> sent = rawShifts(m_demo->client(), spellingOf(branch), m_window);
+        QCOMPARE(list.size(), sent.size());
         bool someSales = false;
         for (size_t i = 0; i < list.size(); ++i) {
             const ShiftSession &s = list[i];
             QVERIFY(!s.id.isEmpty());
+            const auto raw = std::find_if(sent.begin(), sent.end(), [&](const RawShift &r) { return r.id == s.id; });
+            QVERIFY2(raw != sent.end(), qPrintable(s.id));
             QCOMPARE(s.branchId, std::optional(branch));
             QCOMPARE(s.branchName, std::optional(name));
             QVERIFY(s.cashierName);
@@ -62,13 +217,20 @@ private Q_SLOTS:
             if (i > 0 && s.openedAt && list[i - 1].openedAt)
                 QVERIFY(*list[i - 1].openedAt >= *s.openedAt);
             QVERIFY2(s.hasTotals, qPrintable(s.id)); // every summary was read
-            QVERIFY(s.openingCash > 0);
-            // The list's figures are the summary's, which is now cached.
+            // The figures the service sent for this shift.
+            QCOMPARE(s.cashierName, std::optional(raw->cashier));
+            QCOMPARE(s.openedAt.has_value(), raw->openedAt.has_value());
+            if (s.openedAt)
+                QCOMPARE(s.openedAt->toMSecsSinceEpoch(), raw->openedAt->toMSecsSinceEpoch());
+            QVERIFY(raw->openingCash > 0);
+            QCOMPARE(s.openingCash, raw->openingCash);
+            QCOMPARE(s.totalSales, raw->netSales);
+            QCOMPARE(s.ordersCount, raw->salesCount);
+            QCOMPARE(isOpen(s), raw->open);
+            someSales = someSales || raw->netSales > 0;
+            // A closed shift has a cash variance, an open one none yet.
             const ShiftSummary summary = awaitBlocking(repo.loadShiftSummary(branch, s.id));
-            QCOMPARE(s.totalSales, summary.netSales);
-            QCOMPARE(s.ordersCount, summary.salesCount);
-            someSales = someSales || summary.netSales > 0;
-            QCOMPARE(cashVariance(s, summary).has_value(), !isOpen(s));
+            QCOMPARE(cashVariance(s, summary).has_value(), !raw->open);
             const auto duration = sessionDuration(s, QDateTime::currentDateTime());
             QCOMPARE(duration.has_value(), s.openedAt.has_value());
             if (duration)
@@ -130,48 +292,66 @@ private Q_SLOTS:
         QObject *view = window.reloadedView("refresh");
         QVERIFY(view);
 
-        SessionsRepository repo(m_demo->client());
-        const settings::ReportWindow now
-            = settings::reportWindow(QDateTime::currentDateTime(), app.preferences().businessDayStartHour(),
-                                     settings::BusinessDayPeriod::sevenDays);
-        const std::vector<ShiftSession> shifts = awaitBlocking(repo.loadSessionsForScope(branches, now));
-        QVERIFY(shifts.size() > 3);
-
+        // What the service sends for the screen's seven business days.
+        const settings::ReportWindow days = businessDays(7, app.preferences().businessDayStartHour());
+        QStringList expected; // one line per card: what it shows
         int open = 0;
         qint64 orders = 0;
         double sales = 0;
-        for (const ShiftSession &s : shifts) {
-            open += isOpen(s) ? 1 : 0;
-            orders += s.hasTotals ? s.ordersCount : 0;
-            sales += s.hasTotals ? s.totalSales : 0;
+        for (const BranchRef &b : branches) {
+            const Spelling &sp = spellingOf(b.id);
+            for (const RawShift &r : rawShifts(m_demo->client(), sp, days)) {
+                open += r.open ? 1 : 0;
+                orders += r.salesCount;
+                sales += r.netSales;
+                const QString start = r.openedAt ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                                       .toString(r.openedAt->toLocalTime(), "MMM dd, yyyy hh:mm AP")
+                                                 : QStringLiteral("Start time unavailable");
+                expected << QStringList{sp.name, r.cashier, r.open ? "Open" : "Closed", money(r.netSales),
+                                        QString::number(r.salesCount), start}
+                                .join(QLatin1String(" | "));
+            }
         }
+        QVERIFY(expected.size() > 3);
         const auto counter = [&](const char *name) {
             return window.text(QStringLiteral("counterValue"), window.item(QString::fromLatin1(name)));
         };
         QCOMPARE(counter("openCounter"), QString::number(open));
-        QCOMPARE(counter("sessionsCounter"), QString::number(shifts.size()));
+        QCOMPARE(counter("sessionsCounter"), QString::number(expected.size()));
         QCOMPARE(counter("ordersCounter"), QString::number(orders));
-        QCOMPARE(counter("salesCounter"), sales::moneyText(sales));
+        QCOMPARE(counter("salesCounter"), money(sales));
 
         QQuickItem *list = window.item(QStringLiteral("sessionsColumn"));
         QVERIFY(list);
-        QCOMPARE(list->property("count").toInt(), int(shifts.size()));
-        for (int i = 0; i < int(shifts.size()); ++i) {
-            const ShiftSession &s = shifts[size_t(i)];
+        QCOMPARE(list->property("count").toInt(), int(expected.size()));
+        QStringList shown;
+        std::optional<QDateTime> previous;
+        for (int i = 0; i < int(expected.size()); ++i) {
             QQuickItem *card = window.row(list, i);
             QVERIFY(card);
-            QCOMPARE(window.text(QStringLiteral("sessionTitle"), card), *s.branchName);
-            QCOMPARE(window.text(QStringLiteral("sessionCashier"), card), *s.cashierName);
-            QCOMPARE(window.text(QStringLiteral("statusText"), card),
-                     isOpen(s) ? QStringLiteral("Open") : QStringLiteral("Closed"));
-            QCOMPARE(
-                window.text(QStringLiteral("metricValue"), window.item(QStringLiteral("salesMetric"), card)),
-                s.hasTotals ? sales::moneyText(s.totalSales) : QStringLiteral("--"));
-            QCOMPARE(
-                window.text(QStringLiteral("metricValue"), window.item(QStringLiteral("ordersMetric"), card)),
-                s.hasTotals ? QString::number(s.ordersCount) : QStringLiteral("--"));
-            QCOMPARE(window.text(QStringLiteral("startText"), card), startText(s));
+            const QString start = window.text(QStringLiteral("startText"), card);
+            shown << QStringList{window.text(QStringLiteral("sessionTitle"), card),
+                                 window.text(QStringLiteral("sessionCashier"), card),
+                                 window.text(QStringLiteral("statusText"), card),
+                                 window.text(QStringLiteral("metricValue"),
+                                             window.item(QStringLiteral("salesMetric"), card)),
+                                 window.text(QStringLiteral("metricValue"),
+                                             window.item(QStringLiteral("ordersMetric"), card)),
+                                 start}
+                         .join(QLatin1String(" | "));
+            // Newest first, where both cards know their start.
+            const QDateTime at
+                = QLocale(QLocale::English, QLocale::UnitedStates).toDateTime(start, "MMM dd, yyyy hh:mm AP");
+            if (at.isValid()) {
+                if (previous)
+                    QVERIFY2(*previous >= at, qPrintable(start));
+                previous = at;
+            }
         }
+        // Every shift sent, each on a card of its own.
+        expected.sort();
+        shown.sort();
+        QCOMPARE(shown, expected);
     }
 };
 

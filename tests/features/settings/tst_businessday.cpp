@@ -1,7 +1,9 @@
-// The business day window, run with TZ=America/New_York (daylight saving).
+// The business day window, in America/New_York (daylight saving).
 #include "features/settings/BusinessDay.h"
 
 #include <QtTest>
+
+#include <ctime>
 
 using namespace tarnvale::settings;
 
@@ -17,7 +19,12 @@ QDateTime local(int y, int m, int d, int h, int min = 0)
 class TestBusinessDay : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { QCOMPARE(qEnvironmentVariable("TZ"), QStringLiteral("America/New_York")); }
+    // A zone with daylight saving, whatever the machine's (or the runner's).
+    void initTestCase()
+    {
+        qputenv("TZ", "America/New_York");
+        tzset();
+    }
 
     void windows_data()
     {

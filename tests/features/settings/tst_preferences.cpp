@@ -52,16 +52,15 @@ private Q_SLOTS:
         settings::Preferences &prefs = f.context->preferences();
         prefs.setTickInterval(std::chrono::milliseconds(50));
         QSignalSpy ticks(&prefs, &settings::Preferences::refreshTick);
-        QTest::qWait(200);
-        QCOMPARE(ticks.count(), 0); // off: nothing
+        QVERIFY(!prefs.isTicking()); // off: listened to, yet no tick is due
         awaitBlocking(prefs.setAutoRefresh(true));
+        QVERIFY(prefs.isTicking());
         QTRY_VERIFY(ticks.count() >= 3);
         QCOMPARE(ticks.at(0).at(0).toInt(), 0);
         QCOMPARE(ticks.at(2).at(0).toInt(), 2);
         awaitBlocking(prefs.setAutoRefresh(false));
+        QVERIFY(!prefs.isTicking()); // no further tick is due
         const int seen = int(ticks.count());
-        QTest::qWait(200);
-        QCOMPARE(ticks.count(), seen);
         awaitBlocking(prefs.setAutoRefresh(true));
         QTRY_VERIFY(ticks.count() > seen);
         QCOMPARE(ticks.at(seen).at(0).toInt(), 0); // counts from 0 again

@@ -101,7 +101,7 @@ Rectangle {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 2
-                            AppText { Layout.fillWidth: true; text: modelData.name; font: Theme.font({ size: 16, weight: 700, spacing: 0 }); color: Theme.strongText; elide: Text.ElideRight }
+                            AppText { objectName: "companyName"; Layout.fillWidth: true; text: modelData.name; font: Theme.font({ size: 16, weight: 700, spacing: 0 }); color: Theme.strongText; elide: Text.ElideRight }
                             AppText { Layout.fillWidth: true; text: modelData.codeText; font: Theme.font({ size: 14, weight: 400, spacing: 0 }); color: Theme.mutedText }
                         }
                         Icon { name: "chevron_right"; color: Theme.mutedText; mirror: Qt.locale().textDirection === Qt.RightToLeft }

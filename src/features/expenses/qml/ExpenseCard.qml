@@ -158,6 +158,7 @@ SectionCard {
         spacing: 5
         Icon { name: chip.iconName; size: 14; color: Theme.mutedText; mirror: chip.mirrored }
         AppText {
+            objectName: "chipText"
             Layout.fillWidth: true
             text: chip.text
             textStyle: Theme.bodySmall
