@@ -4,6 +4,7 @@
 // service's own answers, as bytes parsed here, not through the decoders,
 // windows or texts under test.
 #include "DemoSession.h"
+#include "RawAnswers.h"
 #include "features/expenses/ExpensesRepository.h"
 
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 using namespace tarnvale;
 using namespace tarnvale::expenses;
 using tarnvale::awaitBlocking;
+using namespace tarnvale::test;
 using test::DemoSession;
 
 namespace {
@@ -37,30 +39,6 @@ QJsonValue field(const QJsonObject &o, std::initializer_list<const char *> keys)
     for (const char *key : keys)
         if (o.contains(QLatin1String(key)))
             return o.value(QLatin1String(key));
-    return {};
-}
-
-// The body of the service's answer to GET `path`, parsed here.
-QJsonValue rawAnswer(api::ApiClient &client, const QString &path, const api::ApiClient::Query &query)
-{
-    const api::ApiResponse r = awaitBlocking(client.getRaw(path, query));
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-    return doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
-}
-
-// The first list in an answer, wherever its spelling keeps it.
-QJsonArray listIn(const QJsonValue &answer)
-{
-    if (answer.isArray())
-        return answer.toArray();
-    const QJsonObject object = answer.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (it->isArray() || it->isObject()) {
-            const QJsonArray found = listIn(*it);
-            if (!found.isEmpty())
-                return found;
-        }
-    }
     return {};
 }
 
@@ -89,22 +67,6 @@ std::vector<RawExpense> rawExpenses(api::ApiClient &client, const QString &branc
         out.push_back(e);
     }
     return out;
-}
-
-// Money as the owner reads it: grouped thousands, two decimals.
-QString money(double amount)
-{
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(amount, 'f', 2);
-}
-
-// The last `days` business days starting at `hour`, to the end of today's.
-settings::ReportWindow businessDays(int days, int hour)
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    QDate today = now.date();
-    if (now.time().hour() < hour)
-        today = today.addDays(-1);
-    return {QDateTime(today.addDays(1 - days), QTime(hour, 0)), QDateTime(today.addDays(1), QTime(hour, 0))};
 }
 
 } // namespace
