@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Material
 import QtQuick.Controls
 import QtTest
 import Tarnvale.Theme
@@ -73,6 +74,13 @@ Item {
             mouseClick(item(picker.contentItem, "dialHour6"))
             mouseClick(item(picker.contentItem, "periodPM"))
             compare(picker.hour, 18)
+            // The chosen half in the accent, the other on the light fill.
+            const pm = item(picker.contentItem, "periodPM")
+            const am = item(picker.contentItem, "periodAM")
+            verify(Qt.colorEqual(pm.Material.background, Theme.accent), pm.Material.background)
+            verify(Qt.colorEqual(pm.Material.foreground, Theme.colorOnPrimary), pm.Material.foreground)
+            verify(Qt.colorEqual(am.Material.background, Theme.lightFill), am.Material.background)
+            verify(Qt.colorEqual(am.Material.foreground, Theme.accent), am.Material.foreground)
             picker.accept()
             tryCompare(findChild(item(screen, "businessDayRow"), "rowSubtitle"), "text", "Starts 6:00 PM", 3000)
             tryCompare(host, "text", "Business day starts 6:00 PM", 3000)

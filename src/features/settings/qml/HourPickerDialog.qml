@@ -61,7 +61,9 @@ Dialog {
                         checkable: true
                         checked: (dialog.hour >= 12) === (index === 1)
                         onClicked: dialog.hour = dialog.hour % 12 + (index === 1 ? 12 : 0)
-                        Material.background: checked ? Theme.tertiaryContainer : "transparent"
+                        // The chosen half of the day in the accent, the other on the light fill.
+                        Material.background: checked ? Theme.accent : Theme.lightFill
+                        Material.foreground: checked ? Theme.colorOnPrimary : Theme.accent
                     }
                 }
             }
