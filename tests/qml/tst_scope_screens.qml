@@ -68,6 +68,24 @@ Item {
             verify(!item(screen, "errorView").visible)
         }
 
+        // The panel says why it has nothing to offer, and Retry recovers.
+        function test_panelShowsAFailedLoad() {
+            backend.reply("GET", "/mobile/companies", 503, '{"message":"Service asleep"}')
+            Scope.loadCompanies()
+            tryVerify(() => !Scope.loading && Scope.errorMessage.length > 0, 3000)
+            const panel = createTemporaryObject(panelComponent, root)
+            panel.open()
+            tryVerify(() => panel.opened, 3000)
+            const error = item(panel.contentItem, "scopeError")
+            tryVerify(() => error.visible, 3000)
+            compare(item(panel.contentItem, "scopeErrorText").text, "ApiException: Service asleep (Status: 503)")
+            backend.reply("GET", "/mobile/companies", 200, root.twoCompanies)
+            mouseClick(item(panel.contentItem, "scopeRetry"))
+            tryVerify(() => findChild(panel.contentItem, "companyRow1") !== null && !Scope.loading, 3000)
+            verify(!error.visible)
+            compare(findChild(panel.contentItem, "companyRow1").title, "Northside Bakery")
+        }
+
         function test_panelChoicesAndNotices() {
             const panel = createTemporaryObject(panelComponent, root)
             panel.open()

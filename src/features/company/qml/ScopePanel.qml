@@ -83,6 +83,29 @@ Drawer {
                 BusyIndicator { anchors.centerIn: parent; running: parent.visible }
             }
 
+            // A failed load says why, in one line, with a way to try again.
+            RowLayout {
+                objectName: "scopeError"
+                visible: !panel.scope.loading && panel.scope.errorMessage.length > 0
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                spacing: 12
+                AppText {
+                    objectName: "scopeErrorText"
+                    Layout.fillWidth: true
+                    text: panel.scope.errorMessage
+                    color: Theme.negative
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                }
+                Button {
+                    objectName: "scopeRetry"
+                    text: "Retry"
+                    onClicked: panel.scope.loadCompanies()
+                }
+            }
+
             ColumnLayout {
                 visible: !panel.scope.loading
                 Layout.fillWidth: true
