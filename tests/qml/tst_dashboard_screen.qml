@@ -177,10 +177,14 @@ Item {
             tryVerify(() => !Dashboard.refreshing, 3000)
             scriptDay(250)
             const page = item(screen, "dashboardPage")
-            const cardTop = productsError.mapToItem(page.contentItem, 0, 0).y
-            page.contentY = Math.max(0, Math.min(cardTop, page.contentHeight - page.height))
+            // Scrolled to the card until the page has settled around it.
+            const cardInView = () => {
+                const cardTop = productsError.mapToItem(page.contentItem, 0, 0).y
+                page.contentY = Math.max(0, Math.min(cardTop, page.contentHeight - page.height))
+                return page.mapFromItem(productsError, 0, productsError.height).y <= page.height
+            }
+            tryVerify(cardInView, 3000)
             waitForRendering(page)
-            verify(page.mapFromItem(productsError, 0, productsError.height).y <= page.height)
             mouseClick(findChild(productsError, "retryButton"))
             tryVerify(() => item(screen, "productsCard").visible, 3000)
 
