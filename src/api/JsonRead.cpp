@@ -87,11 +87,11 @@ QString requiredText(const JsonValue &object, std::initializer_list<std::string_
 double amount(const JsonValue &value, double fallback)
 {
     if (value.isNumber())
-        return value.toDouble();
+        return holdableAmount(value.toDouble()) ? value.toDouble() : fallback;
     if (value.isString()) {
         bool ok = false;
         const double d = value.toString().trimmed().toDouble(&ok);
-        if (ok)
+        if (ok && holdableAmount(d))
             return d;
     }
     return fallback;

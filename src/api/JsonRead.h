@@ -44,7 +44,17 @@ std::vector<JsonValue> boundedItems(const JsonValue &list, size_t most, const ch
 // A required JSON string (from the first present alias); ReadError otherwise.
 QString requiredText(const JsonValue &object, std::initializer_list<std::string_view> keys, const char *what);
 
-// A number, or text holding one; `fallback` otherwise.
+// The largest amount of money a record holds. A value beyond it, or one
+// that is not finite, is not an amount any till sent on purpose: it reads
+// as unreadable (the field's fallback), so one stray 1e308 cannot turn a
+// total into 309 digits.
+inline constexpr double kLargestAmount = 1e15;
+inline bool holdableAmount(double d)
+{
+    return d >= -kLargestAmount && d <= kLargestAmount; // false for NaN too
+}
+
+// A holdable number, or text holding one; `fallback` otherwise.
 double amount(const JsonValue &value, double fallback = 0);
 
 // A whole number: an integer, a real without a fraction, or text holding

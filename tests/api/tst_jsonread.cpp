@@ -81,12 +81,17 @@ private Q_SLOTS:
 
     void numbers()
     {
-        const JsonValue o = parse(R"({"i":12,"r":12.75,"s":" 3.5 ","w":"7","bad":"x","whole":4.0})");
+        const JsonValue o = parse(R"({"i":12,"r":12.75,"s":" 3.5 ","w":"7","bad":"x","whole":4.0,)"
+                                  R"("huge":1e308,"hugeText":"-2e15","inf":"inf","top":1e15})");
         QCOMPARE(read::amount(o["i"]), 12.0);
         QCOMPARE(read::amount(o["r"]), 12.75);
         QCOMPARE(read::amount(o["s"]), 3.5);
         QCOMPARE(read::amount(o["bad"]), 0.0);
         QCOMPARE(read::amount(o["missing"], -1), -1.0);
+        QCOMPARE(read::amount(o["huge"], -1), -1.0);
+        QCOMPARE(read::amount(o["hugeText"], -1), -1.0);
+        QCOMPARE(read::amount(o["inf"], -1), -1.0);
+        QCOMPARE(read::amount(o["top"]), 1e15);
         QCOMPARE(read::wholeNumber(o["w"]), std::optional<qint64>(7));
         QCOMPARE(read::wholeNumber(o["whole"]), std::optional<qint64>(4));
         QCOMPARE(read::wholeNumber(o["r"]), std::nullopt);

@@ -15,10 +15,10 @@ using api::ReadError;
 
 namespace {
 
-// Only a JSON number counts; a numeric string is not read.
+// Only a holdable JSON number counts; a numeric string is not read.
 double number(const JsonValue &value)
 {
-    return value.isNumber() ? value.toDouble() : 0;
+    return value.isNumber() && read::holdableAmount(value.toDouble()) ? value.toDouble() : 0;
 }
 
 const JsonValue &requireObject(const JsonValue &value, const char *what)

@@ -28,7 +28,7 @@ std::optional<double> numberOf(const JsonValue &v)
         if (!ok)
             return std::nullopt;
     }
-    if (!std::isfinite(d) || d == 0)
+    if (!api::read::holdableAmount(d) || d == 0)
         return 0.0; // also turns -0 into 0
     return d;
 }

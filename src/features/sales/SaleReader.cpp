@@ -266,17 +266,19 @@ qint64 clampedTruncation(double d)
 }
 
 // readAmount: a number, or a string holding a decimal number; 0 otherwise
-// and for anything that is not finite.
+// and for anything that is not a holdable amount.
 double readAmount(const dom::element *e)
 {
     if (!e)
         return 0;
     if (isNumber(*e)) {
         const double d = numberOf(*e);
-        return std::isfinite(d) ? d : 0;
+        return api::read::holdableAmount(d) ? d : 0;
     }
-    if (e->type() == element_type::STRING)
-        return amountFromText(e->get_string().value_unsafe()).value_or(0);
+    if (e->type() == element_type::STRING) {
+        const double d = amountFromText(e->get_string().value_unsafe()).value_or(0);
+        return api::read::holdableAmount(d) ? d : 0;
+    }
     return 0;
 }
 

@@ -13,15 +13,20 @@ namespace {
 
 std::optional<double> amountOf(const JsonValue &v)
 {
-    if (v.isNumber())
-        return v.toDouble();
-    if (v.isString()) {
+    double d = 0;
+    if (v.isNumber()) {
+        d = v.toDouble();
+    } else if (v.isString()) {
         bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
+        d = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!api::read::holdableAmount(d))
+        return std::nullopt;
+    return d;
 }
 
 std::optional<qint64> countOf(const JsonValue &v)

@@ -85,6 +85,9 @@ private Q_SLOTS:
         QTest::newRow("null sales_count")
             << summaryBody("{}", R"({"sales_count":null})") << summary(0, 0, 0, 0, 0, 0, 0);
         QTest::newRow("empty objects") << summaryBody("{}") << SalesSummary{};
+        QTest::newRow("beyond any amount reads as 0")
+            << summaryBody(R"({"subtotal":1e308,"total_refund":-2e15,"gst_amount":1e15})")
+            << summary(0, 1e15, 0, 0, 0, 0, 0);
     }
 
     void summaryReading()

@@ -133,6 +133,8 @@ private Q_SLOTS:
         QTest::newRow("missing") << QByteArray(R"({})") << 0.0;
         QTest::newRow("infinity") << QByteArray(R"({"total_amount":"Infinity"})") << 0.0;
         QTest::newRow("inf") << QByteArray(R"({"total_amount":"-inf"})") << 0.0;
+        QTest::newRow("beyond any amount") << QByteArray(R"({"total_amount":1e308})") << 0.0;
+        QTest::newRow("largest amount held") << QByteArray(R"({"total_amount":-1e15})") << -1e15;
         QTest::newRow("not a number") << QByteArray(R"({"total_amount":"nan"})") << 0.0;
     }
 

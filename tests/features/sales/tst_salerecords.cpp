@@ -202,6 +202,9 @@ private Q_SLOTS:
         QTest::newRow("text overflowing to infinity") << QByteArray(R"("1e999")") << 0.0;
         QTest::newRow("text overflowing negative") << QByteArray(R"("-1e999")") << 0.0;
         QTest::newRow("number overflowing to infinity") << QByteArray("1e999") << 0.0;
+        QTest::newRow("largest amount held") << QByteArray("1e15") << 1e15;
+        QTest::newRow("number beyond any amount") << QByteArray("1e308") << 0.0;
+        QTest::newRow("text beyond any amount") << QByteArray(R"("-1.5e16")") << 0.0;
         QTest::newRow("bool") << QByteArray("true") << 0.0;
         QTest::newRow("object") << QByteArray(R"({"value":3})") << 0.0;
         QTest::newRow("null") << QByteArray("null") << 0.0;

@@ -127,6 +127,8 @@ private Q_SLOTS:
         QTest::newRow("a boolean moves on") << QByteArray(R"({"a":true,"b":2})") << 2.0;
         QTest::newRow("infinity in text moves on") << QByteArray(R"({"a":"inf","b":4})") << 4.0;
         QTest::newRow("NaN in text moves on") << QByteArray(R"({"a":"nan","b":4})") << 4.0;
+        QTest::newRow("beyond any amount moves on") << QByteArray(R"({"a":1e308,"b":4})") << 4.0;
+        QTest::newRow("text beyond any amount moves on") << QByteArray(R"({"a":"2e15","b":4})") << 4.0;
         QTest::newRow("nothing gives 0") << QByteArray(R"({"c":1})") << 0.0;
     }
 
