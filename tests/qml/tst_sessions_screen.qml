@@ -179,6 +179,39 @@ Item {
             tryCompare(findChild(item(screen, "sessionsCounter"), "counterValue"), "text", "1", 5000)
         }
 
+        // A long list asks for the newest shifts' summaries with the list;
+        // an older shift's summary is asked for when its card is shown.
+        function test_olderShiftsAskWhenTheirCardsShow() {
+            const list = []
+            for (let i = 0; i < 130; ++i)
+                list.push(shift({ id: "old" + i, openedAt: ago(200 + i), closedAt: ago(100),
+                                  cashierName: i === 129 ? "oldest" : "ali" }))
+            backend.reply("GET", summaryPath("old129"), 200,
+                          JSON.stringify({ data: { sales: { net_sales: 77, sale_count: 2 } } }))
+            const screen = openWith(list)
+            compare(backend.requestsTo(summaryPath("old0")), 1)
+            compare(backend.requestsTo(summaryPath("old99")), 1)
+            compare(backend.requestsTo(summaryPath("old100")), 0)
+            compare(backend.requestsTo(summaryPath("old129")), 0)
+
+            const grid = item(screen, "sessionsGrid")
+            grid.positionViewAtEnd()
+            tryVerify(() => backend.requestsTo(summaryPath("old129")) === 1, 5000)
+            const oldest = () => {
+                const cells = grid.contentItem.children
+                for (let i = 0; i < cells.length; ++i) {
+                    const card = findChild(cells[i], "sessionCard")
+                    if (card && findChild(card, "sessionCashier").text === "oldest")
+                        return card
+                }
+                return null
+            }
+            tryVerify(() => oldest() !== null && metric(oldest(), "salesMetric") === "77.00", 5000)
+            compare(metric(oldest(), "ordersMetric"), "2")
+            // Cards never shown were never asked for.
+            verify(backend.requestsTo(summaryPath("old105")) === 0)
+        }
+
         // The variance is emphasised: red when short, else in the accent.
         function test_summarySections_data() {
             return [

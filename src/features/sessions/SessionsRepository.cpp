@@ -102,6 +102,19 @@ struct SessionsRepository::State {
     std::map<QString, std::shared_ptr<Pending>> inFlight;
     quint64 generation = 0;
     Gate gate{kMaxSummaryRequests};
+    int eagerSummaries = kEagerSummaries;
+
+    static QString keyOf(const QString &branchId, const QString &shiftId)
+    {
+        return branchId + QStringLiteral("::") + shiftId;
+    }
+    std::optional<ShiftSummary> cached(const QString &branchId, const QString &shiftId) const
+    {
+        const auto it = cache.find(keyOf(branchId, shiftId));
+        if (it == cache.end() || clock() - it->second.fetchedAt > kSummaryLifetime)
+            return std::nullopt;
+        return it->second.summary;
+    }
 
     static QCoro::Task<ShiftSummary> summary(std::shared_ptr<State> self, QString branchId, QString shiftId);
     static QCoro::Task<ShiftSession> enrich(std::shared_ptr<State> self, ShiftSession shift);
@@ -113,14 +126,16 @@ struct SessionsRepository::State {
     forScope(std::shared_ptr<State> self, std::vector<BranchRef> branches, settings::ReportWindow window);
 };
 
-SessionsRepository::SessionsRepository(api::ApiClient &client, Clock clock, int maxSummaryRequests)
+SessionsRepository::SessionsRepository(api::ApiClient &client, Clock clock, int maxSummaryRequests,
+                                       int eagerSummaries)
     : m_state(std::make_shared<State>(
         State{client,
               clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }),
               {},
               {},
               0,
-              Gate(std::max(1, maxSummaryRequests))}))
+              Gate(std::max(1, maxSummaryRequests)),
+              std::max(0, eagerSummaries)}))
 {
 }
 
@@ -181,11 +196,9 @@ SessionsRepository::State::branchSessions(std::shared_ptr<State> self, QString b
 QCoro::Task<ShiftSummary> SessionsRepository::State::summary(std::shared_ptr<State> self, QString branchId,
                                                              QString shiftId)
 {
-    const QString key = branchId + QStringLiteral("::") + shiftId;
-    if (const auto it = self->cache.find(key); it != self->cache.end()) {
-        if (self->clock() - it->second.fetchedAt <= kSummaryLifetime)
-            co_return it->second.summary;
-    }
+    const QString key = keyOf(branchId, shiftId);
+    if (std::optional<ShiftSummary> known = self->cached(branchId, shiftId))
+        co_return *std::move(known);
     if (const auto it = self->inFlight.find(key); it != self->inFlight.end()) {
         const std::shared_ptr<Pending> shared = it->second;
         co_return co_await *shared;
@@ -246,11 +259,21 @@ QCoro::Task<std::vector<ShiftSession>> SessionsRepository::State::forScope(std::
                       std::make_move_iterator(list.end()));
     sortNewestFirst(listed);
 
+    // The newest shifts are asked for their summaries now; the older ones
+    // take what the cache holds, and the screen asks for the rest as their
+    // cards are shown, so a long window is not a storm of requests.
+    const size_t asked = std::min(listed.size(), size_t(self->eagerSummaries));
     std::vector<QCoro::Task<ShiftSession>> enriched;
-    enriched.reserve(listed.size());
-    for (ShiftSession &s : listed)
-        enriched.push_back(enrich(self, std::move(s)));
+    enriched.reserve(asked);
+    for (size_t i = 0; i < asked; ++i)
+        enriched.push_back(enrich(self, std::move(listed[i])));
     std::vector<ShiftSession> shifts = co_await api::awaitAll(std::move(enriched));
+    shifts.reserve(listed.size());
+    for (size_t i = asked; i < listed.size(); ++i) {
+        const std::optional<ShiftSummary> known
+            = listed[i].branchId ? self->cached(*listed[i].branchId, listed[i].id) : std::nullopt;
+        shifts.push_back(known ? withSummary(listed[i], *known) : std::move(listed[i]));
+    }
     sortNewestFirst(shifts);
     co_return shifts;
 }

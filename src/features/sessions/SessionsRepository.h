@@ -24,7 +24,9 @@ struct BranchRef {
 // Loads shift lists and shift summaries. Summaries are kept for 30
 // seconds, so a list reloaded every 10 seconds asks for each one at most
 // twice a minute; at most six summary requests run at once, and loads
-// that want the same summary share one request.
+// that want the same summary share one request. A list load asks for the
+// summaries of its newest shifts only; older ones are enriched from the
+// cache, and their cards ask as they are shown (SessionsView).
 class SessionsRepository {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -32,11 +34,14 @@ public:
     // A cached summary is served until it is older than this.
     static constexpr std::chrono::microseconds kSummaryLifetime{30'000'000};
     static constexpr int kMaxSummaryRequests = 6;
+    // A list load asks for the summaries of at most this many shifts.
+    static constexpr int kEagerSummaries = 100;
 
     // Without a clock, the steady clock of the machine. A test may lower
     // the request limit below the network layer's own six per host.
     explicit SessionsRepository(api::ApiClient &client, Clock clock = {},
-                                int maxSummaryRequests = kMaxSummaryRequests);
+                                int maxSummaryRequests = kMaxSummaryRequests,
+                                int eagerSummaries = kEagerSummaries);
     ~SessionsRepository();
     SessionsRepository(const SessionsRepository &) = delete;
     SessionsRepository &operator=(const SessionsRepository &) = delete;
@@ -55,9 +60,10 @@ public:
     // are no longer stored, and later loads ask the service again.
     void clearSummaryCache();
 
-    // The shifts of the branches, requested together, each enriched with
-    // its summary (a shift whose summary fails stays as listed), newest
-    // first. Any failing branch fails the load, once all have finished.
+    // The shifts of the branches, requested together, newest first; the
+    // newest `eagerSummaries` enriched with their summaries (a shift whose
+    // summary fails stays as listed), the others with a cached one where
+    // there is one. Any failing branch fails the load, once all have finished.
     QCoro::Task<std::vector<ShiftSession>> loadSessionsForScope(std::vector<BranchRef> branches,
                                                                 settings::ReportWindow window);
 

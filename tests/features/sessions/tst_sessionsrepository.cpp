@@ -315,6 +315,32 @@ private Q_SLOTS:
         QCOMPARE(summaryRequests(f), 4);
     }
 
+    // A long window asks for the newest shifts' summaries only; an older
+    // shift takes a summary the cache already holds (its card asked).
+    void onlyTheNewestShiftsAreEnrichedByRequest()
+    {
+        AppFixture f;
+        f.server.on("GET", "/shifts/branch/b1",
+                    ScriptedReply::json(200, R"([{"id":"s1","openedAt":"2024-05-01T08:00:00Z"},
+                                                 {"id":"s2","openedAt":"2024-05-01T09:00:00Z"},
+                                                 {"id":"s3","openedAt":"2024-05-01T10:00:00Z"},
+                                                 {"id":"s4","openedAt":"2024-05-01T11:00:00Z"}])"));
+        f.server.otherwise(
+            [](const RecordedRequest &) { return ScriptedReply::json(200, summaryJson(5, 1)); });
+        SessionsRepository repo(f.client(), {}, SessionsRepository::kMaxSummaryRequests, 2);
+        auto list = awaitBlocking(repo.loadSessionsForScope({{"b1", "Quay"}}, kWindow));
+        QCOMPARE(ids(list), (QStringList{"s4", "s3", "s2", "s1"}));
+        QCOMPARE(summaryRequests(f), 2);
+        QVERIFY(byId(list, "s4").hasTotals && byId(list, "s3").hasTotals);
+        QVERIFY(!byId(list, "s2").hasTotals && !byId(list, "s1").hasTotals);
+
+        awaitBlocking(repo.loadShiftSummary("b1", "s1"));
+        list = awaitBlocking(repo.loadSessionsForScope({{"b1", "Quay"}}, kWindow));
+        QCOMPARE(summaryRequests(f), 3); // s4 and s3 from the cache too
+        QCOMPARE(byId(list, "s1").totalSales, 5.0);
+        QVERIFY(!byId(list, "s2").hasTotals);
+    }
+
     void aFailingBranchFailsTheLoadWithTheFirstFailure()
     {
         AppFixture f;

@@ -185,6 +185,7 @@ Rectangle {
                 required property string startText
                 width: grid.cellWidth
                 height: grid.cellHeight
+                Component.onCompleted: screen.view.showing(cell.index)
                 SessionCard {
                     width: cell.width - 12
                     height: 158
@@ -234,6 +235,7 @@ Rectangle {
                 required property string startText
                 width: column.width
                 height: card.height + 12
+                Component.onCompleted: screen.view.showing(row.index)
                 SessionCard {
                     id: card
                     x: 16

@@ -12,6 +12,17 @@ namespace {
 
 enum Column { title, cashier, open, salesText, ordersText, duration, start };
 
+QString shiftKey(const ShiftSession &shift)
+{
+    return shift.branchId.value_or(QString()) + QLatin1Char('/')
+        + (shift.id.isEmpty() ? QString::number(shift.openedAt ? shift.openedAt->toMSecsSinceEpoch() : 0)
+                              : shift.id);
+}
+
+// More summaries of shown shifts than this are not kept (a scroll through
+// years of shifts); cards beyond it show their shifts as listed.
+constexpr qsizetype kMaxShown = 20000;
+
 } // namespace
 
 QString shiftTitle(const ShiftSession &session)
@@ -135,6 +146,7 @@ void SessionsView::onScopeChanged()
     if (key != m_scopeKey) {
         m_scopeKey = key;
         m_branchName = name;
+        forgetShown();
         return;
     }
     if (!name || name == m_branchName)
@@ -149,19 +161,88 @@ void SessionsView::update()
     const auto &value = m_holder.value();
     const std::vector<ShiftSession> none;
     const std::vector<ShiftSession> &list = value ? *value : none;
-    if (!m_rows || *m_rows != list) {
-        // New shifts arrive and running ones change: the owner keeps their place.
-        m_rows = std::make_shared<const std::vector<ShiftSession>>(list);
-        m_model.updateRows(m_rows, std::nullopt, [](const ShiftSession &shift) {
-            return shift.branchId.value_or(QString()) + QLatin1Char('/')
-                + (shift.id.isEmpty() ? QString::number(shift.openedAt ? shift.openedAt->toMSecsSinceEpoch() : 0)
-                                      : shift.id);
-        });
-    } else {
-        m_model.touchAll(); // running shifts' durations move on with each load
+    std::vector<ShiftSession> rows;
+    rows.reserve(list.size());
+    for (const ShiftSession &shift : list) {
+        const auto known = shift.hasTotals ? m_shown.cend() : m_shown.constFind(shiftKey(shift));
+        rows.push_back(known == m_shown.cend() ? shift : withSummary(shift, *known));
     }
-    m_counters = SessionCounters::of(list);
+    if (!m_rows || *m_rows != rows)
+        show(std::make_shared<const std::vector<ShiftSession>>(std::move(rows)));
+    else
+        m_model.touchAll(); // running shifts' durations move on with each load
+    m_counters = SessionCounters::of(*m_rows);
     Q_EMIT changed();
+}
+
+void SessionsView::show(std::shared_ptr<const std::vector<ShiftSession>> rows)
+{
+    // New shifts arrive and running ones change: the owner keeps their place.
+    m_rows = std::move(rows);
+    m_model.updateRows(m_rows, std::nullopt, shiftKey);
+}
+
+void SessionsView::showing(int row)
+{
+    const ShiftSession *shift = m_model.row(row);
+    if (!shift || shift->hasTotals || !shift->branchId || shift->id.isEmpty())
+        return;
+    const QString key = shiftKey(*shift);
+    if (m_asked.contains(key) || m_shown.size() >= kMaxShown)
+        return;
+    m_asked.insert(key);
+    m_wanted.push_back({key, *shift->branchId, shift->id});
+    if (m_wanted.size() > kMaxWanted) {
+        // Scrolled past: asked again if its card comes back.
+        m_asked.remove(m_wanted.front().key);
+        m_wanted.pop_front();
+    }
+    fetchWanted();
+}
+
+void SessionsView::fetchWanted()
+{
+    while (m_fetching < kMaxFetching && !m_wanted.empty()) {
+        Wanted next = std::move(m_wanted.back()); // the card shown last first
+        m_wanted.pop_back();
+        ++m_fetching;
+        fetchTotals(std::move(next), m_generation);
+    }
+}
+
+QCoro::Task<void> SessionsView::fetchTotals(Wanted wanted, quint64 generation)
+{
+    QPointer<SessionsView> self(this);
+    std::optional<ShiftSummary> summary;
+    try {
+        summary = co_await m_repository.loadShiftSummary(wanted.branchId, wanted.shiftId);
+    } catch (...) {
+        // The shift stays as listed until the list is refreshed.
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    --m_fetching;
+    if (summary) {
+        m_shown.insert(wanted.key, *summary);
+        if (!m_showQueued) {
+            // Summaries arriving together show in one step.
+            m_showQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_showQueued = false;
+                update();
+            }, Qt::QueuedConnection);
+        }
+    }
+    fetchWanted();
+}
+
+void SessionsView::forgetShown()
+{
+    ++m_generation;
+    m_shown.clear();
+    m_asked.clear();
+    m_wanted.clear();
+    m_fetching = 0;
 }
 
 QString SessionsView::errorText() const
@@ -178,8 +259,18 @@ QString SessionsView::todayText() const
 QCoro::QmlTask SessionsView::refresh()
 {
     return data::qmlAction([](QPointer<SessionsView> self) -> QCoro::Task<QString> {
+        // The shifts whose cards asked are asked again once the list is back.
+        const QSet<QString> asked = self->m_asked;
         self->m_repository.clearSummaryCache();
+        self->forgetShown();
         co_await self->m_holder.refreshAndWait();
+        if (self && self->m_rows) {
+            for (int row = 0; row < self->m_model.count(); ++row) {
+                const ShiftSession *shift = self->m_model.row(row);
+                if (shift && asked.contains(shiftKey(*shift)))
+                    self->showing(row);
+            }
+        }
         co_return QString();
     }(this));
 }

@@ -6,12 +6,15 @@
 #include "features/sessions/SessionsRepository.h"
 #include "features/sessions/qml/SessionSummaryView.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QQmlEngine>
 
 #include <qcoro/qcoroqmltask.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -92,13 +95,31 @@ public:
     // The summary of the shift at `row`, loading now, owned by `owner`
     // (the sheet), so that it lives exactly as long as the sheet.
     Q_INVOKABLE tarnvale::sessions::SessionSummaryView *summaryFor(int row, QObject *owner);
+    // A card shows the shift at `row`: a shift the list brought without
+    // its totals has its summary asked for, most recently shown first.
+    Q_INVOKABLE void showing(int row);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    // A shift's summary asked for because its card was shown.
+    struct Wanted {
+        QString key;
+        QString branchId;
+        QString shiftId;
+    };
+    // At most this many shown shifts wait for their summaries (the oldest
+    // wishes are dropped) and this many are asked at once.
+    static constexpr size_t kMaxWanted = 48;
+    static constexpr int kMaxFetching = 2;
+
     void update();
     void onScopeChanged();
+    void show(std::shared_ptr<const std::vector<ShiftSession>> rows);
+    void forgetShown();
+    void fetchWanted();
+    QCoro::Task<void> fetchTotals(Wanted wanted, quint64 generation);
 
     data::ScopedData<std::vector<ShiftSession>> &m_holder;
     SessionsRepository &m_repository;
@@ -110,6 +131,14 @@ private:
     SessionListModel m_model;
     std::shared_ptr<const std::vector<ShiftSession>> m_rows;
     SessionCounters m_counters;
+
+    // Summaries of shown shifts, kept for the scope (until a refresh).
+    QHash<QString, ShiftSummary> m_shown;
+    QSet<QString> m_asked;
+    std::deque<Wanted> m_wanted;
+    int m_fetching = 0;
+    quint64 m_generation = 0;
+    bool m_showQueued = false;
 };
 
 } // namespace tarnvale::sessions
