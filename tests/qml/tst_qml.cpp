@@ -41,6 +41,48 @@ public:
     {
         server.on(method.toUtf8(), path, test::ScriptedReply::text(status, body.toUtf8(), contentType.toUtf8()));
     }
+    // An answer that misbehaves on the wire: "hang" (never answers),
+    // "reset" (drops the connection), "cut" (half the body, then drops it),
+    // "trickle" (the body a byte every half second). `body` is JSON.
+    Q_INVOKABLE void misbehave(const QString &method, const QString &path, const QString &how,
+                               int status = 200, const QString &body = QStringLiteral("[]"))
+    {
+        test::ScriptedReply reply = test::ScriptedReply::json(status, body.toUtf8());
+        if (how == QLatin1String("hang"))
+            reply = test::ScriptedReply::hang();
+        else if (how == QLatin1String("reset"))
+            reply = test::ScriptedReply::reset();
+        else if (how == QLatin1String("cut"))
+            reply = reply.cutHalfway();
+        else if (how == QLatin1String("trickle"))
+            reply = reply.trickled(1, 500);
+        server.on(method.toUtf8(), path, reply);
+    }
+    // An error answer of `bytes` bytes of HTML (a gateway's page, say).
+    Q_INVOKABLE void replyLargePage(const QString &method, const QString &path, int status, int bytes)
+    {
+        QByteArray page = "<html><body><h1>Bad Gateway</h1>";
+        page += QByteArray(std::max(0, bytes - int(page.size())), 'x');
+        server.on(method.toUtf8(), path, test::ScriptedReply::text(status, page));
+    }
+    // An answer with a header of its own (Retry-After, say).
+    Q_INVOKABLE void replyWithHeader(const QString &method, const QString &path, int status,
+                                     const QString &body, const QString &name, const QString &value)
+    {
+        test::ScriptedReply reply = test::ScriptedReply::json(status, body.toUtf8());
+        reply.headers.append({name.toUtf8(), value.toUtf8()});
+        server.on(method.toUtf8(), path, reply);
+    }
+    // Time-outs of the application's client, shortened so that a test
+    // sees a silent or trickling service fail in seconds (0: the defaults).
+    Q_INVOKABLE void shortTimeouts(int ms)
+    {
+        api::ApiClient::Timeouts t;
+        if (ms > 0)
+            t = {std::chrono::milliseconds(ms), std::chrono::milliseconds(ms), std::chrono::milliseconds(ms),
+                 t.paceBytes};
+        context->client().setTimeouts(t);
+    }
     // Requests of the screens (the marker requests left out).
     Q_INVOKABLE int requestCount() const
     {
