@@ -105,7 +105,7 @@ QString DemoData::password()
     return fromEnvironment.isEmpty() ? QStringLiteral("tarnvale-demo") : fromEnvironment;
 }
 
-void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
+void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs, int fleet)
 {
     if (store.ownerByEmail(kOwnerEmail))
         return;
@@ -154,6 +154,18 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs)
                      QStringLiteral("DT-2003"), QString(), 0, Dialect::Compact});
     store.addBranch({QStringLiteral("br_other"), QStringLiteral("cmp_other"), QStringLiteral("Elsewhere"),
                      QStringLiteral("DT-9001"), QStringLiteral("online"), nowMs, Dialect::Current});
+
+    if (fleet > 0) {
+        store.addCompany({QStringLiteral("cmp_fleet"), QStringLiteral("own_demo"),
+                          QStringLiteral("Harbour Fleet"), Api::newJoinCode(uniform)});
+        addCatalogue(store, QStringLiteral("cmp_fleet"), "fl_", kHarbourMenu);
+        for (int i = 1; i <= std::min(fleet, kMaxFleet); ++i) {
+            const QString n = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            store.addBranch({QStringLiteral("br_fleet_") + n, QStringLiteral("cmp_fleet"),
+                             QStringLiteral("Fleet Kiosk ") + n, QStringLiteral("FL-") + n,
+                             QStringLiteral("online"), nowMs, Dialect::Current});
+        }
+    }
 }
 
 std::vector<TillProfile> DemoData::tills(Store &store)
@@ -173,7 +185,7 @@ std::vector<TillProfile> DemoData::tills(Store &store)
                            shifts,
                            store.productsOf(QString::fromLatin1(company))};
     };
-    return {
+    std::vector<TillProfile> all{
         till("br_quay", "cmp_harbour", 11, Trade::Restaurant, Dialect::Current, 7, 22, 130,
              {"Maya Patel", "Tom Becker", "Lena Ortiz", "Sam Okafor"}, "Avery Quinn", 2),
         till("br_market", "cmp_harbour", 12, Trade::Restaurant, Dialect::Legacy, 8, 20, 100,
@@ -183,12 +195,20 @@ std::vector<TillProfile> DemoData::tills(Store &store)
         till("br_bakery", "cmp_northside", 14, Trade::Bakery, Dialect::Compact, 7, 18, 120,
              {"Grace Kim", "Oliver Hughes", "Ruth Mensah"}, "Avery Quinn", 1),
     };
+    quint64 seed = 100;
+    for (const Branch &b : store.branchesOf(QStringLiteral("cmp_fleet"))) {
+        TillProfile t = till("", "cmp_fleet", ++seed, Trade::Kiosk, Dialect::Current, 6, 22, 60,
+                             {"Kai", "Rosa", "Imre"}, "Fleet Desk", 2);
+        t.branchId = b.id;
+        all.push_back(std::move(t));
+    }
+    return all;
 }
 
 std::optional<qint64> DemoData::heartbeatAt(const QString &branchId, qint64 lastSeenMs, qint64 nowMs)
 {
     constexpr qint64 minute = 60 * 1000;
-    if (branchId == QLatin1String("br_quay"))
+    if (branchId == QLatin1String("br_quay") || branchId.startsWith(QLatin1String("br_fleet_")))
         return nowMs;
     if (branchId == QLatin1String("br_market")) {
         // A flaky line: silent from minute 20 to 34 of every hour, so the
@@ -205,7 +225,7 @@ std::optional<qint64> DemoData::heartbeatAt(const QString &branchId, qint64 last
 
 void DemoData::heartbeat(Store &store, qint64 nowMs)
 {
-    for (const char *company : {"cmp_harbour", "cmp_northside"})
+    for (const char *company : {"cmp_harbour", "cmp_northside", "cmp_fleet"})
         for (const Branch &b : store.branchesOf(QString::fromLatin1(company)))
             if (const auto at = heartbeatAt(b.id, b.lastSeenMs, nowMs))
                 store.touchBranch(b.id, *at);

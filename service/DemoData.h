@@ -18,11 +18,15 @@ struct DemoData {
     static QString password();
 
     // Seeds the accounts, companies, branches and catalogues of an empty
-    // database; does nothing when the demo owner exists.
-    static void seed(Store &store, const Accounts &accounts, qint64 nowMs);
+    // database; does nothing when the demo owner exists. With `fleet` above
+    // 0 the demo owner also has "Harbour Fleet", a company of that many
+    // kiosk tills, all online (for load and soak runs).
+    static void seed(Store &store, const Accounts &accounts, qint64 nowMs, int fleet = 0);
 
-    // How each demo till trades (its catalogue read from the store).
+    // How each demo till trades (its catalogue read from the store), the
+    // fleet's tills included.
     static std::vector<TillProfile> tills(Store &store);
+    static constexpr int kMaxFleet = 500;
 
     static constexpr qint64 kCartClockAheadMs = 2 * 3600 * 1000;
 

@@ -4,6 +4,7 @@
 //   --demo               seed the demo data and the tills' history up to now
 //   --history-days N     how far back the demo history reaches (default 730)
 //   --live               simulate tills: heartbeats, and their sales as they happen
+//   --fleet N            with --demo: a further company of N kiosk tills (load and soak runs)
 //   --tls-cert FILE --tls-key FILE   serve HTTPS
 // The first line on stdout is the base URL.
 #include "Accounts.h"
@@ -83,11 +84,14 @@ int main(int argc, char *argv[])
                                            QStringLiteral("Days of demo history (default 730)."),
                                            QStringLiteral("days"), QString::number(DemoData::kHistoryDays));
     const QCommandLineOption liveOption(QStringLiteral("live"), QStringLiteral("Simulate tills."));
+    const QCommandLineOption fleetOption(QStringLiteral("fleet"),
+                                         QStringLiteral("With --demo, a company of N more tills."),
+                                         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption certOption(QStringLiteral("tls-cert"),
                                         QStringLiteral("PEM certificate for HTTPS."), QStringLiteral("file"));
     const QCommandLineOption keyOption(QStringLiteral("tls-key"),
                                        QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file"));
-    parser.addOptions({listenOption, dbOption, demoOption, historyOption, liveOption, certOption, keyOption});
+    parser.addOptions({listenOption, dbOption, demoOption, historyOption, liveOption, fleetOption, certOption, keyOption});
     parser.process(app);
 
     const QString listen = parser.value(listenOption);
@@ -105,6 +109,10 @@ int main(int argc, char *argv[])
     const int historyDays = parser.value(historyOption).toInt(&daysOk);
     if (!daysOk || historyDays < 1 || historyDays > 3660)
         return fail(QStringLiteral("--history-days takes a number of days from 1 to 3660"));
+    bool fleetOk = false;
+    const int fleet = parser.value(fleetOption).toInt(&fleetOk);
+    if (!fleetOk || fleet < 0 || fleet > DemoData::kMaxFleet)
+        return fail(QStringLiteral("--fleet takes a number of tills from 0 to %1").arg(DemoData::kMaxFleet));
     if (parser.isSet(certOption) != parser.isSet(keyOption))
         return fail(QStringLiteral("--tls-cert and --tls-key go together"));
 
@@ -118,7 +126,7 @@ int main(int argc, char *argv[])
         const bool demo = parser.isSet(demoOption);
         const QDate firstDay = QDate::currentDate().addDays(-historyDays);
         if (demo)
-            DemoData::seed(store, accounts, QDateTime::currentMSecsSinceEpoch());
+            DemoData::seed(store, accounts, QDateTime::currentMSecsSinceEpoch(), fleet);
         History history(store, demo ? DemoData::tills(store) : std::vector<TillProfile>{});
         // Before anyone can ask: the history since the last run (all of it
         // on a new database) written in one go.

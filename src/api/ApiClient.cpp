@@ -210,6 +210,7 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
     QNetworkReply *reply
         = verb == "GET" ? m_network.get(request) : m_network.sendCustomRequest(request, verb, body);
     m_inFlight.insert(reply);
+    ++m_sent;
 
     // Connect: from sending until the request is out. Receive: from then
     // on, restarted by every sign of the answer arriving. Pace: once the

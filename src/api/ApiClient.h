@@ -62,6 +62,10 @@ public:
 
     // Aborts every request in flight; each fails as "Request cancelled".
     void cancelAll();
+    // Requests sent since the client was made, and those still awaiting
+    // their answers (for the soak harness and diagnostics).
+    quint64 requestsSent() const { return m_sent; }
+    int requestsInFlight() const { return int(m_inFlight.size()); }
 
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
     void setLimits(Limits limits) { m_limits = limits; }
@@ -97,6 +101,7 @@ private:
     Limits m_limits;
     std::optional<QSslConfiguration> m_ssl;
     QSet<QNetworkReply *> m_inFlight;
+    quint64 m_sent = 0;
 };
 
 // Runs a request; its transport error is thrown as the matching ApiException.
