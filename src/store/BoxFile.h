@@ -1,12 +1,13 @@
 #pragma once
 
+#include "store/BoxIo.h"
 #include "store/BoxValue.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -40,7 +41,9 @@ public:
 
     // Opens (creating if needed) the box `name` inside `folder`. Throws
     // BoxLockedError when another process has it open, BoxError otherwise.
-    static std::unique_ptr<BoxFile> open(const QString &folder, const QString &name);
+    // The box makes its file calls through `io`, which must outlive it.
+    static std::unique_ptr<BoxFile> open(const QString &folder, const QString &name,
+                                         BoxIo &io = BoxIo::system());
 
     ~BoxFile();
     BoxFile(const BoxFile &) = delete;
@@ -82,7 +85,8 @@ private:
     QString m_dataPath;
     QString m_compactPath;
     QString m_lockPath;
-    QFile m_data;
+    BoxIo *m_io = nullptr;
+    int m_data = -1;
     int m_lockFd = -1;
     void *m_lockHandle = nullptr;
     // Keyed by the encoded key (kind byte + data), so numeric keys written
