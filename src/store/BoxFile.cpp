@@ -202,9 +202,8 @@ void BoxFile::replay()
     }
     if (offset < m_end) {
         diagnostic("Recovering corrupted box.");
-        if (m_io->truncate(m_data, offset) != 0)
-            throw BoxError("Cannot repair " + text(m_dataPath) + ": " + reason(errno));
         m_end = offset;
+        m_cutPending = m_io->truncate(m_data, offset) != 0; // else the first write cuts it
     }
 }
 
@@ -284,8 +283,7 @@ void BoxFile::write(const std::vector<Change> &batch)
     if (frames.empty())
         return;
 
-    if (const int err = writeAll(*m_io, m_data, buffer.constData(), buffer.size(), m_end)) {
-        m_io->truncate(m_data, m_end); // drop whatever part of the batch reached the file
+    if (const int err = append(buffer)) {
         restore();
         throw BoxError("Cannot write the settings to " + text(m_dataPath) + ": " + reason(err));
     }
@@ -310,6 +308,22 @@ void BoxFile::write(const std::vector<Change> &batch)
             // write tries again.
         }
     }
+}
+
+// Appends `bytes` at m_end: 0, or the errno of the call that failed. A
+// failed append cuts off whatever part of it reached the file, or leaves
+// that to the next append when the cut fails too.
+int BoxFile::append(const QByteArray &bytes)
+{
+    if (m_cutPending) {
+        if (m_io->truncate(m_data, m_end) != 0)
+            return errno;
+        m_cutPending = false;
+    }
+    const int err = writeAll(*m_io, m_data, bytes.constData(), bytes.size(), m_end);
+    if (err != 0)
+        m_cutPending = m_io->truncate(m_data, m_end) != 0;
+    return err;
 }
 
 bool BoxFile::shouldCompact() const
@@ -394,6 +408,7 @@ void BoxFile::compact()
     }
     syncFolder(*m_io, QFileInfo(m_dataPath).absolutePath());
     openDataFile();
+    m_cutPending = false;
 
     qint64 offset = 0;
     for (const auto &it : live) {

@@ -80,6 +80,7 @@ private:
     BoxFile() = default;
     void openDataFile();
     void replay();
+    int append(const QByteArray &bytes);
     bool shouldCompact() const;
 
     QString m_dataPath;
@@ -93,6 +94,11 @@ private:
     // by other tools replay too.
     QHash<QByteArray, Entry> m_entries;
     qint64 m_end = 0;
+    // Bytes past m_end (what reached the file of a failed append, a torn
+    // tail found on open) that could not be cut off yet. The next append
+    // cuts them first: a frame written in front of them would be followed
+    // by garbage, or by an old frame that a replay would take.
+    bool m_cutPending = false;
     int m_obsolete = 0;
     bool m_compacting = false;
 };
