@@ -315,6 +315,8 @@ void BoxFile::write(const std::vector<Change> &batch)
 // that to the next append when the cut fails too.
 int BoxFile::append(const QByteArray &bytes)
 {
+    if (!ensureOpen())
+        return errno;
     if (m_cutPending) {
         if (m_io->truncate(m_data, m_end) != 0)
             return errno;
@@ -324,6 +326,15 @@ int BoxFile::append(const QByteArray &bytes)
     if (err != 0)
         m_cutPending = m_io->truncate(m_data, m_end) != 0;
     return err;
+}
+
+// Opens the data file again where a compaction had to leave it closed;
+// false (with errno) when it cannot.
+bool BoxFile::ensureOpen()
+{
+    if (m_data < 0)
+        m_data = m_io->open(m_dataPath, BoxIo::Mode::ReadWrite);
+    return m_data >= 0;
 }
 
 bool BoxFile::shouldCompact() const
@@ -342,6 +353,9 @@ void BoxFile::compact()
         bool &flag;
         ~Reset() { flag = false; }
     } reset{m_compacting};
+
+    if (!ensureOpen())
+        throw BoxError("Could not compact box: " + reason(errno));
 
     std::vector<QHash<QByteArray, Entry>::iterator> live;
     live.reserve(m_entries.size());
@@ -398,24 +412,28 @@ void BoxFile::compact()
         fail(reason(errno));
     m_io->close(out);
 
+    // The data file is closed for the rename (a file cannot be replaced
+    // while open everywhere) and opened again after it; when that open
+    // fails, the next write opens it.
     m_io->close(m_data);
     m_data = -1;
     if (m_io->rename(m_compactPath, m_dataPath) != 0) {
         const int err = errno;
         QFile::remove(m_compactPath);
-        openDataFile();
+        ensureOpen();
         throw BoxError("Could not compact box: " + reason(err));
     }
     syncFolder(*m_io, QFileInfo(m_dataPath).absolutePath());
-    openDataFile();
-    m_cutPending = false;
 
     qint64 offset = 0;
     for (const auto &it : live) {
         it->offset = offset;
         offset += it->length;
     }
+    m_end = offset;
+    m_cutPending = false;
     m_obsolete = 0;
+    ensureOpen();
 }
 
 } // namespace tarnvale::store

@@ -81,6 +81,7 @@ private:
     void openDataFile();
     void replay();
     int append(const QByteArray &bytes);
+    bool ensureOpen();
     bool shouldCompact() const;
 
     QString m_dataPath;

@@ -1,5 +1,5 @@
-// The settings box when its file calls fail: writes and opening under short
-// writes, a full disk, I/O errors and refused renames and opens.
+// The settings box when its file calls fail: writes, compaction and opening
+// under short writes, a full disk, I/O errors and refused renames and opens.
 #include "CaptureStderr.h"
 #include "FaultyBoxIo.h"
 #include "TempFolder.h"
@@ -46,8 +46,8 @@ QString reason(int error)
 // The batch the append cases write, and the write that follows it.
 const std::vector<BoxFile::Change> kBatch{
     {kCompany, QStringLiteral("c2")}, {kBranch, QStringLiteral("b2")}, {kRemember, true}};
-const QByteArray kBatchFrames = frameOf(kCompany, QStringLiteral("c2")) + frameOf(kBranch, QStringLiteral("b2"))
-    + frameOf(kRemember, true);
+const QByteArray kBatchFrames = frameOf(kCompany, QStringLiteral("c2"))
+    + frameOf(kBranch, QStringLiteral("b2")) + frameOf(kRemember, true);
 // As long as the batch's first frame: were the batch's tail left behind
 // it, the batch's second frame would follow whole and replay over it.
 const QString kLater = QStringLiteral("b33");
@@ -76,8 +76,8 @@ private Q_SLOTS:
                                    << 0;
         QTest::newRow("I/O error") << Plan([](FaultyBoxIo &io) { io.fail(Call::Write, 1, EIO); }) << EIO << 0;
         QTest::newRow("disk full halfway through the batch")
-            << Plan([=](FaultyBoxIo &io) { io.shorten(1, twoAndABit).fail(Call::Write, 2, ENOSPC); }) << ENOSPC
-            << 0;
+            << Plan([=](FaultyBoxIo &io) { io.shorten(1, twoAndABit).fail(Call::Write, 2, ENOSPC); })
+            << ENOSPC << 0;
         QTest::newRow("the cut after a failed write fails: the next write cuts first")
             << Plan([=](FaultyBoxIo &io) {
                    io.shorten(1, twoAndABit).fail(Call::Write, 2, EIO).fail(Call::Truncate, 1, EIO);
@@ -137,6 +137,82 @@ private Q_SLOTS:
         box = BoxFile::open(dir.path(), kName);
         QCOMPARE(box->get(kBranch), BoxValue(kLater));
         QCOMPARE(box->get(kCompany), BoxValue(error ? QStringLiteral("c1") : QStringLiteral("c2")));
+    }
+
+    void compaction_data()
+    {
+        // The write that compacts makes these calls, in this order, after
+        // the open (open 1): write 1 (its frame), open 2 (the new file),
+        // write 2 (its frames), sync 1, rename 1, open 3 and sync 2 (the
+        // folder), open 4 (the new data file).
+        QTest::addColumn<Plan>("plan");
+        QTest::addColumn<bool>("compacted");
+        QTest::newRow("the new file cannot be made")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Open, 2, EACCES); }) << false;
+        QTest::newRow("disk full writing the new file")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Write, 2, ENOSPC); }) << false;
+        QTest::newRow("a short write into the new file")
+            << Plan([](FaultyBoxIo &io) { io.shorten(2, 10); }) << true;
+        QTest::newRow("syncing the new file fails")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Sync, 1, EIO); }) << false;
+        QTest::newRow("the rename fails")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Rename, 1, EIO); }) << false;
+        QTest::newRow("the rename fails, then reopening the old file")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Rename, 1, EIO).fail(Call::Open, 3, EMFILE); })
+            << false;
+        QTest::newRow("the folder cannot be opened to sync it")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Open, 3, EMFILE); }) << true;
+        QTest::newRow("syncing the folder fails")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Sync, 2, EIO); }) << true;
+        QTest::newRow("reopening the new data file fails")
+            << Plan([](FaultyBoxIo &io) { io.fail(Call::Open, 4, EMFILE); }) << true;
+    }
+
+    // A compaction that fails is dropped and tried again with the next
+    // write; the write that started it stands either way, and every write
+    // after it lands where a reopen finds it.
+    void compaction()
+    {
+        QFETCH(Plan, plan);
+        QFETCH(bool, compacted);
+        const QString k = QStringLiteral("k");
+        TempFolder dir;
+        {
+            auto box = BoxFile::open(dir.path(), kName);
+            box->put(QStringLiteral("first"), QStringLiteral("1"));
+            for (int i = 0; i <= 60; ++i)
+                box->put(k, std::int64_t(i));
+            QCOMPARE(box->obsoleteFrames(), 60);
+        }
+        FaultyBoxIo io;
+        plan(io);
+        auto box = BoxFile::open(dir.path(), kName, io);
+        // What a write of `value` throws; nothing, every time here.
+        const auto put = [&](std::int64_t value) {
+            try {
+                box->put(k, value);
+                return QString();
+            } catch (const BoxError &e) {
+                return e.message();
+            }
+        };
+        QCOMPARE(put(61), QString()); // makes the 61st obsolete frame
+        QVERIFY(io.spent());
+        QCOMPARE(box->get(k), BoxValue(std::int64_t(61)));
+        QCOMPARE(box->obsoleteFrames() == 0, compacted);
+        QVERIFY(!QFile::exists(dir.file(kCompact)));
+
+        QCOMPARE(put(62), QString()); // compacts now if it did not before
+        QCOMPARE(box->obsoleteFrames(), compacted ? 1 : 0);
+        const QByteArray first = frameOf(QStringLiteral("first"), QStringLiteral("1"));
+        const QByteArray after = compacted
+            ? first + frameOf(k, std::int64_t(61)) + frameOf(k, std::int64_t(62))
+            : first + frameOf(k, std::int64_t(62));
+        QCOMPARE(dir.read(kData), after);
+        QCOMPARE(box->endOffset(), after.size());
+        box.reset();
+        QCOMPARE(io.openFiles(), 0);
+        QCOMPARE(BoxFile::open(dir.path(), kName)->get(k), BoxValue(std::int64_t(62)));
     }
 
     void open_data()
