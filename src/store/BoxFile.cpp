@@ -3,19 +3,18 @@
 #include "store/BoxFrame.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #ifdef Q_OS_WIN
-#include <io.h>
 #include <windows.h>
 #else
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -39,29 +38,47 @@ std::string text(const QString &s)
     return s.toStdString();
 }
 
-// Forces what was written to `file` onto the disk.
-bool syncFile(QFile &file)
+std::string reason(int err)
 {
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+    return std::strerror(err);
 }
 
-void syncFolder(const QString &folder)
+// Repeats `call` (a read or a write of `size` bytes at `offset`) until
+// every byte is done, going on after a short count. 0, or the errno of the
+// call that failed (EIO for a call that did nothing: a read past the end).
+template <typename Byte, typename Call> int whole(Byte *data, qint64 size, qint64 offset, Call call)
 {
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    while (size > 0) {
+        const qint64 n = call(data, size, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data += n;
+        size -= n;
+        offset += n;
     }
-#else
-    Q_UNUSED(folder);
-#endif
+    return 0;
+}
+
+int writeAll(BoxIo &io, int fd, const char *data, qint64 size, qint64 offset)
+{
+    return whole(data, size, offset,
+                 [&](const char *d, qint64 n, qint64 at) { return io.write(fd, d, n, at); });
+}
+
+int readAll(BoxIo &io, int fd, char *data, qint64 size, qint64 offset)
+{
+    return whole(data, size, offset, [&](char *d, qint64 n, qint64 at) { return io.read(fd, d, n, at); });
+}
+
+void syncFolder(BoxIo &io, const QString &folder)
+{
+    const int fd = io.open(folder, BoxIo::Mode::Folder);
+    if (fd >= 0) {
+        io.sync(fd);
+        io.close(fd);
+    }
 }
 
 QString keyText(const QByteArray &encoded)
@@ -73,9 +90,10 @@ QString keyText(const QByteArray &encoded)
 
 } // namespace
 
-std::unique_ptr<BoxFile> BoxFile::open(const QString &folder, const QString &name)
+std::unique_ptr<BoxFile> BoxFile::open(const QString &folder, const QString &name, BoxIo &io)
 {
     std::unique_ptr<BoxFile> box(new BoxFile);
+    box->m_io = &io;
     const QString base = QDir(folder).filePath(name.toLower());
     box->m_dataPath = base + kDataExtension;
     box->m_compactPath = box->m_dataPath + QLatin1Char('c');
@@ -116,10 +134,8 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString &folder, const QString &nam
         QFile::remove(box->m_compactPath);
     } else if (!hasData && hasCompact) {
         diagnostic("Restoring compacted file.");
-        std::error_code ec;
-        std::filesystem::rename(box->m_compactPath.toStdU16String(), box->m_dataPath.toStdU16String(), ec);
-        if (ec)
-            throw BoxError("Cannot restore " + text(box->m_compactPath) + ": " + ec.message());
+        if (io.rename(box->m_compactPath, box->m_dataPath) != 0)
+            throw BoxError("Cannot restore " + text(box->m_compactPath) + ": " + reason(errno));
     }
     box->openDataFile();
     box->replay();
@@ -128,7 +144,8 @@ std::unique_ptr<BoxFile> BoxFile::open(const QString &folder, const QString &nam
 
 BoxFile::~BoxFile()
 {
-    m_data.close();
+    if (m_data >= 0)
+        m_io->close(m_data);
 #ifdef Q_OS_WIN
     if (m_lockHandle)
         CloseHandle(static_cast<HANDLE>(m_lockHandle));
@@ -140,19 +157,19 @@ BoxFile::~BoxFile()
 
 void BoxFile::openDataFile()
 {
-    m_data.setFileName(m_dataPath);
-    if (!m_data.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw BoxError("Cannot open " + text(m_dataPath) + ": " + text(m_data.errorString()));
-    m_end = m_data.size();
+    m_data = m_io->open(m_dataPath, BoxIo::Mode::ReadWrite);
+    if (m_data < 0)
+        throw BoxError("Cannot open " + text(m_dataPath) + ": " + reason(errno));
+    m_end = m_io->size(m_data);
+    if (m_end < 0)
+        throw BoxError("Cannot read " + text(m_dataPath) + ": " + reason(errno));
 }
 
 void BoxFile::replay()
 {
-    if (!m_data.seek(0))
-        throw BoxError("Cannot read " + text(m_dataPath) + ": " + text(m_data.errorString()));
-    const QByteArray bytes = m_data.readAll();
-    if (bytes.size() != m_end)
-        throw BoxError("Cannot read " + text(m_dataPath) + ": " + text(m_data.errorString()));
+    QByteArray bytes(m_end, Qt::Uninitialized);
+    if (const int err = readAll(*m_io, m_data, bytes.data(), m_end, 0))
+        throw BoxError("Cannot read " + text(m_dataPath) + ": " + reason(err));
 
     const char *const data = bytes.constData();
     // Size the table once: count the frames by their length fields.
@@ -185,9 +202,8 @@ void BoxFile::replay()
     }
     if (offset < m_end) {
         diagnostic("Recovering corrupted box.");
-        if (!m_data.resize(offset))
-            throw BoxError("Cannot repair " + text(m_dataPath) + ": " + text(m_data.errorString()));
         m_end = offset;
+        m_cutPending = m_io->truncate(m_data, offset) != 0; // else the first write cuts it
     }
 }
 
@@ -267,12 +283,9 @@ void BoxFile::write(const std::vector<Change> &batch)
     if (frames.empty())
         return;
 
-    if (!m_data.seek(m_end) || m_data.write(buffer) != buffer.size()) {
-        const QString reason = m_data.errorString();
-        m_data.resize(m_end); // drop whatever part of the batch reached the file
-        m_data.seek(m_end);
+    if (const int err = append(buffer)) {
         restore();
-        throw BoxError("Cannot write the settings to " + text(m_dataPath) + ": " + text(reason));
+        throw BoxError("Cannot write the settings to " + text(m_dataPath) + ": " + reason(err));
     }
 
     qint64 offset = m_end;
@@ -297,6 +310,33 @@ void BoxFile::write(const std::vector<Change> &batch)
     }
 }
 
+// Appends `bytes` at m_end: 0, or the errno of the call that failed. A
+// failed append cuts off whatever part of it reached the file, or leaves
+// that to the next append when the cut fails too.
+int BoxFile::append(const QByteArray &bytes)
+{
+    if (!ensureOpen())
+        return errno;
+    if (m_cutPending) {
+        if (m_io->truncate(m_data, m_end) != 0)
+            return errno;
+        m_cutPending = false;
+    }
+    const int err = writeAll(*m_io, m_data, bytes.constData(), bytes.size(), m_end);
+    if (err != 0)
+        m_cutPending = m_io->truncate(m_data, m_end) != 0;
+    return err;
+}
+
+// Opens the data file again where a compaction had to leave it closed;
+// false (with errno) when it cannot.
+bool BoxFile::ensureOpen()
+{
+    if (m_data < 0)
+        m_data = m_io->open(m_dataPath, BoxIo::Mode::ReadWrite);
+    return m_data >= 0;
+}
+
 bool BoxFile::shouldCompact() const
 {
     if (m_obsolete <= kCompactionMinObsolete)
@@ -314,20 +354,24 @@ void BoxFile::compact()
         ~Reset() { flag = false; }
     } reset{m_compacting};
 
+    if (!ensureOpen())
+        throw BoxError("Could not compact box: " + reason(errno));
+
     std::vector<QHash<QByteArray, Entry>::iterator> live;
     live.reserve(m_entries.size());
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
         live.push_back(it);
     std::sort(live.begin(), live.end(), [](const auto &a, const auto &b) { return a->offset < b->offset; });
 
-    QFile out(m_compactPath);
+    const int out = m_io->open(m_compactPath, BoxIo::Mode::Replace);
     const auto fail = [&](const std::string &why) {
-        out.close();
+        if (out >= 0)
+            m_io->close(out);
         QFile::remove(m_compactPath);
         throw BoxError("Could not compact box: " + why);
     };
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(text(out.errorString()));
+    if (out < 0)
+        fail(reason(errno));
 
     // Live frames are read in file order through one 64000-byte window
     // and written out in chunks of up to 64000 bytes.
@@ -336,9 +380,11 @@ void BoxFile::compact()
     qint64 windowEnd = 0; // nothing read yet
     QByteArray chunk;
     chunk.reserve(kCopyChunk);
+    qint64 written = 0;
     const auto flushChunk = [&] {
-        if (out.write(chunk) != chunk.size())
-            fail(text(out.errorString()));
+        if (const int err = writeAll(*m_io, out, chunk.constData(), chunk.size(), written))
+            fail(reason(err));
+        written += chunk.size();
         chunk.clear();
     };
     for (const auto &it : live) {
@@ -346,9 +392,7 @@ void BoxFile::compact()
         qint64 left = it->length;
         while (left > 0) {
             if (at < windowStart || at >= windowEnd) {
-                if (!m_data.seek(at))
-                    fail("Unexpected EOF.");
-                const qint64 n = m_data.read(window.data(), kCopyChunk);
+                const qint64 n = m_io->read(m_data, window.data(), kCopyChunk, at);
                 if (n <= 0)
                     fail("Unexpected EOF.");
                 windowStart = at;
@@ -364,27 +408,32 @@ void BoxFile::compact()
     }
     flushChunk();
     // The new log must be on the disk before it replaces the old one.
-    if (!syncFile(out))
-        fail(text(out.errorString()));
-    out.close();
+    if (m_io->sync(out) != 0)
+        fail(reason(errno));
+    m_io->close(out);
 
-    m_data.close();
-    std::error_code ec;
-    std::filesystem::rename(m_compactPath.toStdU16String(), m_dataPath.toStdU16String(), ec);
-    if (ec) {
+    // The data file is closed for the rename (a file cannot be replaced
+    // while open everywhere) and opened again after it; when that open
+    // fails, the next write opens it.
+    m_io->close(m_data);
+    m_data = -1;
+    if (m_io->rename(m_compactPath, m_dataPath) != 0) {
+        const int err = errno;
         QFile::remove(m_compactPath);
-        openDataFile();
-        throw BoxError("Could not compact box: " + ec.message());
+        ensureOpen();
+        throw BoxError("Could not compact box: " + reason(err));
     }
-    syncFolder(QFileInfo(m_dataPath).absolutePath());
-    openDataFile();
+    syncFolder(*m_io, QFileInfo(m_dataPath).absolutePath());
 
     qint64 offset = 0;
     for (const auto &it : live) {
         it->offset = offset;
         offset += it->length;
     }
+    m_end = offset;
+    m_cutPending = false;
     m_obsolete = 0;
+    ensureOpen();
 }
 
 } // namespace tarnvale::store

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "store/BoxIo.h"
 #include "store/BoxValue.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -40,7 +41,9 @@ public:
 
     // Opens (creating if needed) the box `name` inside `folder`. Throws
     // BoxLockedError when another process has it open, BoxError otherwise.
-    static std::unique_ptr<BoxFile> open(const QString &folder, const QString &name);
+    // The box makes its file calls through `io`, which must outlive it.
+    static std::unique_ptr<BoxFile> open(const QString &folder, const QString &name,
+                                         BoxIo &io = BoxIo::system());
 
     ~BoxFile();
     BoxFile(const BoxFile &) = delete;
@@ -77,18 +80,26 @@ private:
     BoxFile() = default;
     void openDataFile();
     void replay();
+    int append(const QByteArray &bytes);
+    bool ensureOpen();
     bool shouldCompact() const;
 
     QString m_dataPath;
     QString m_compactPath;
     QString m_lockPath;
-    QFile m_data;
+    BoxIo *m_io = nullptr;
+    int m_data = -1;
     int m_lockFd = -1;
     void *m_lockHandle = nullptr;
     // Keyed by the encoded key (kind byte + data), so numeric keys written
     // by other tools replay too.
     QHash<QByteArray, Entry> m_entries;
     qint64 m_end = 0;
+    // Bytes past m_end (what reached the file of a failed append, a torn
+    // tail found on open) that could not be cut off yet. The next append
+    // cuts them first: a frame written in front of them would be followed
+    // by garbage, or by an old frame that a replay would take.
+    bool m_cutPending = false;
     int m_obsolete = 0;
     bool m_compacting = false;
 };

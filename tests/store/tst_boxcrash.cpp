@@ -19,6 +19,24 @@ private Q_SLOTS:
         QVERIFY(report.acknowledgedWrites > 0);
     }
 
+    // A few hundred rounds, each kind of fault in turn: none may lose an
+    // acknowledged write, leave a file that does not open, or end its
+    // writer; and every kind must have been made to happen.
+    void faultsBeforeTheKillLoseNoAcknowledgedWrite()
+    {
+        TempFolder dir;
+        std::mt19937 rng(20261217);
+        CaptureStderr quiet; // reopening after a torn write reports its recovery
+        const auto reports = faultRounds(dir.path(), 40 * kFaultKinds, rng);
+        for (std::size_t kind = 0; kind < reports.size(); ++kind) {
+            const FaultReport &report = reports[kind];
+            const QString name = QString::fromUtf8(faultName(Fault(kind)));
+            QVERIFY2(report.failures == 0, qPrintable(name + QStringLiteral(": ") + report.firstFailure));
+            QVERIFY2(report.injected > 0, qPrintable(name + QStringLiteral(": never made")));
+            QVERIFY2(report.recovered > 0, qPrintable(name + QStringLiteral(": no write after it")));
+        }
+    }
+
     void truncatedOrFlippedFileKeepsEverythingBeforeTheDamage()
     {
         TempFolder dir;

@@ -8,11 +8,15 @@ namespace tarnvale::auth {
 
 namespace {
 
-// A service failure shows its message; anything else, one plain sentence.
+// A service failure shows its message, and so does a settings file that
+// could not be written (which file, and why: a full disk, say); anything
+// else, one plain sentence.
 AuthState failureOf(const std::exception &e)
 {
     if (const auto *api = dynamic_cast<const api::ApiException *>(&e))
         return AuthState::failed(api->message());
+    if (const auto *box = dynamic_cast<const store::BoxError *>(&e))
+        return AuthState::failed(box->message());
     return AuthState::failed(AuthController::kUnexpected);
 }
 

@@ -1,14 +1,20 @@
 // The account state against the scripted service: every operation, its
 // writes to the store, its states and its error wording.
 #include "AppFixture.h"
+#include "FaultyBoxIo.h"
 
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace tarnvale;
 using namespace tarnvale::auth;
 using tarnvale::awaitBlocking;
 using test::AppFixture;
+using test::FaultyBoxIo;
 using test::ScriptedReply;
+using test::TempFolder;
 using Keys = store::SettingsStore::Keys;
 
 Q_DECLARE_METATYPE(tarnvale::auth::AuthStatus)
@@ -147,6 +153,23 @@ private Q_SLOTS:
         awaitBlocking(f.context->auth().signIn(QStringLiteral("a@b.c"), QStringLiteral("pw"), true));
         QCOMPARE(f.context->auth().state(),
                  AuthState::failed(QStringLiteral("An unexpected error occurred")));
+    }
+
+    void signInThatCannotBeStoredSaysWhy()
+    {
+        AppFixture f;
+        f.server.on("POST", QStringLiteral("/auth/login"), ScriptedReply::json(200, kLoginOk));
+        TempFolder folder;
+        FaultyBoxIo io;
+        io.fail(FaultyBoxIo::Call::Write, 1, ENOSPC); // the user record's
+        auto box = store::BoxFile::open(folder.path(), QStringLiteral("settings"), io);
+        store::SettingsStore settings(*box, *f.credentials);
+        AuthController auth(f.context->account(), settings);
+        awaitBlocking(auth.signIn(QStringLiteral("a@b.c"), QStringLiteral("pw"), false));
+        QCOMPARE(auth.state(),
+                 AuthState::failed(QStringLiteral("Cannot write the settings to %1: %2")
+                                       .arg(folder.file(QStringLiteral("settings.box")),
+                                            QString::fromUtf8(std::strerror(ENOSPC)))));
     }
 
     void signUp_data()
