@@ -184,8 +184,12 @@ Item {
                 return page.mapFromItem(productsError, 0, productsError.height).y <= page.height
             }
             tryVerify(cardInView, 3000)
-            waitForRendering(page)
-            mouseClick(findChild(productsError, "retryButton"))
+            // Retry from the keyboard: a click could land where a late layout
+            // moved the button from; a busy button would not react at all.
+            const retry = findChild(productsError, "retryButton")
+            tryVerify(() => retry.enabled, 3000)
+            retry.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
             tryVerify(() => item(screen, "productsCard").visible, 3000)
 
             // A failed sales list only takes the chart.
