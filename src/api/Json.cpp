@@ -4,6 +4,9 @@
 
 #include <simdjson.h>
 
+#include <cmath>
+#include <limits>
+
 namespace tarnvale::api {
 
 struct JsonValue::Document {
@@ -89,8 +92,17 @@ qint64 JsonValue::toInteger() const
         return m_element->get_int64().value_unsafe();
     case simdjson::dom::element_type::UINT64:
         return qint64(m_element->get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return qint64(m_element->get_double().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE: {
+        // Converting a real beyond the range is undefined: give its nearer end.
+        const double d = m_element->get_double().value_unsafe();
+        if (std::isnan(d))
+            return 0;
+        if (d >= 0x1p63)
+            return std::numeric_limits<qint64>::max();
+        if (d < -0x1p63)
+            return std::numeric_limits<qint64>::min();
+        return qint64(d);
+    }
     default:
         return 0;
     }

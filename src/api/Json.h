@@ -52,7 +52,9 @@ public:
     bool isObject() const { return m_type == Type::Object; }
 
     bool toBool() const;
-    qint64 toInteger() const; // a real is truncated
+    // A real is truncated towards zero; one beyond the range of qint64
+    // gives the nearer end of it.
+    qint64 toInteger() const;
     double toDouble() const;
     // Text only; empty otherwise. At most kTextBytes of it (see boundedText).
     QString toString() const;

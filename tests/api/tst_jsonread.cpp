@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <limits>
 
 using namespace tarnvale::api;
 
@@ -41,6 +42,30 @@ private Q_SLOTS:
         QCOMPARE(members.size(), size_t(3));
         QCOMPARE(members[1].first, QStringLiteral("b"));
         QCOMPARE(members[2].second.items().size(), size_t(1));
+    }
+
+    // A real gives its whole part; one beyond the range, the nearer end.
+    void integersOfReals_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("integer");
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        QTest::newRow("whole part") << QByteArray("5.9") << qint64(5);
+        QTest::newRow("towards zero") << QByteArray("-5.9") << qint64(-5);
+        QTest::newRow("2^63 lies beyond") << QByteArray("9223372036854775808.0") << kMax;
+        QTest::newRow("far beyond") << QByteArray("1e300") << kMax;
+        QTest::newRow("-2^63 is the smallest") << QByteArray("-9223372036854775808.0") << kMin;
+        QTest::newRow("far below") << QByteArray("-1e300") << kMin;
+    }
+
+    void integersOfReals()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, integer);
+        const JsonValue v = parse(json.constData());
+        QVERIFY(v.isReal());
+        QCOMPARE(v.toInteger(), integer);
     }
 
     void firstPresentAliasSkipsNull()
