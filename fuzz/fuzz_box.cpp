@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -52,6 +53,11 @@ Expected walk(const QByteArray &bytes)
         } catch (const BoxError &) {
             e.unreadable = true;
             return e;
+        }
+        // A text reads back as it was written.
+        if (const QString *text = decoded.value ? std::get_if<QString>(&*decoded.value) : nullptr) {
+            const char *written = bytes.constData() + e.end + 4 + decoded.key.size() + 5;
+            FUZZ_EXPECT(text->toUtf8() == QByteArrayView(written, qFromLittleEndian<quint32>(written - 4)));
         }
         // A decoded frame written again reads back as itself.
         const QByteArray again = encoded(decoded.key, decoded.value);
@@ -93,14 +99,18 @@ QString folder()
     return dir->path();
 }
 
-// The box's values as frames; every key of a box this target writes is text.
+// The box holds the values expected, compared as frames (a numeric key
+// cannot be asked for by name).
 void expectHolds(const BoxFile &box, const Expected &e)
 {
     FUZZ_EXPECT(box.size() == e.live.size());
     for (auto it = e.live.cbegin(); it != e.live.cend(); ++it) {
         if (it.key().size() < 2 || it.key()[0] != 1)
             continue; // a numeric key: not reachable by name
-        const std::optional<BoxValue> value = box.get(QString::fromUtf8(it.key().mid(2)));
+        // The key's name as written, a byte order mark at its start included.
+        QStringDecoder utf8(QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const std::optional<BoxValue> value = box.get(utf8(it.key().mid(2)));
         FUZZ_EXPECT(value.has_value());
         FUZZ_EXPECT(encoded(it.key(), value) == it.value());
     }
