@@ -81,7 +81,9 @@ void visit(const JsonValue &v, int &visited)
     }
     const std::string_view whole = v.stringView();
     expectBoundedText(whole, boundedText(whole));
-    FUZZ_EXPECT(v.toString().size() <= qsizetype(kTextBytes));
+    // The text itself, at most kTextBytes of it.
+    const std::string_view kept = boundedText(whole);
+    FUZZ_EXPECT(v.toString().toUtf8() == QByteArrayView(kept.data(), qsizetype(kept.size())));
     const QByteArray json = v.toJson();
     FUZZ_EXPECT(json.size() <= qsizetype(kTextBytes));
     readers(v);

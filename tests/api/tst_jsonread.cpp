@@ -90,6 +90,11 @@ private Q_SLOTS:
         QTest::newRow("huge real as an exponent") << QByteArray(R"({"v":1e21})") << "1e+21";
         QTest::newRow("negative") << QByteArray(R"({"v":-40213})") << "-40213";
         QTest::newRow("boolean") << QByteArray(R"({"v":true})") << "true";
+        // A byte order mark at the start is a character of the text, escaped or not.
+        QTest::newRow("initial U+FEFF escaped")
+            << QByteArray(R"({"v":"\ufeffDT-1"})") << QStringLiteral("\uFEFFDT-1");
+        QTest::newRow("initial U+FEFF twice")
+            << QByteArray("{\"v\":\"\xef\xbb\xbf\xef\xbb\xbfms\"}") << QStringLiteral("\uFEFF\uFEFFms");
         QTest::newRow("null") << QByteArray(R"({"v":null})") << QString();
         QTest::newRow("missing") << QByteArray(R"({})") << QString();
     }
