@@ -2,7 +2,12 @@
 
 #include "api/JsonMend.h"
 
+#include <QStringDecoder>
+
 #include <simdjson.h>
+
+#include <cmath>
+#include <limits>
 
 namespace tarnvale::api {
 
@@ -89,8 +94,17 @@ qint64 JsonValue::toInteger() const
         return m_element->get_int64().value_unsafe();
     case simdjson::dom::element_type::UINT64:
         return qint64(m_element->get_uint64().value_unsafe());
-    case simdjson::dom::element_type::DOUBLE:
-        return qint64(m_element->get_double().value_unsafe());
+    case simdjson::dom::element_type::DOUBLE: {
+        // Converting a real beyond the range is undefined: give its nearer end.
+        const double d = m_element->get_double().value_unsafe();
+        if (std::isnan(d))
+            return 0;
+        if (d >= 0x1p63)
+            return std::numeric_limits<qint64>::max();
+        if (d < -0x1p63)
+            return std::numeric_limits<qint64>::min();
+        return qint64(d);
+    }
     default:
         return 0;
     }
@@ -122,6 +136,16 @@ std::string_view boundedText(std::string_view text)
     return text.substr(0, cut);
 }
 
+QString textFromUtf8(std::string_view utf8)
+{
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
 std::string_view JsonValue::stringView() const
 {
     return isString() ? m_element->get_string().value_unsafe() : std::string_view();
@@ -129,8 +153,7 @@ std::string_view JsonValue::stringView() const
 
 QString JsonValue::toString() const
 {
-    const std::string_view s = boundedText(stringView());
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return textFromUtf8(boundedText(stringView()));
 }
 
 JsonValue JsonValue::operator[](std::string_view key) const
@@ -181,8 +204,7 @@ std::vector<std::pair<QString, JsonValue>> JsonValue::members() const
     if (isObject()) {
         const simdjson::dom::object object = m_element->get_object().value_unsafe();
         for (simdjson::dom::key_value_pair field : object)
-            out.emplace_back(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())),
-                             JsonValue(m_doc, field.value));
+            out.emplace_back(textFromUtf8(field.key), JsonValue(m_doc, field.value));
     }
     return out;
 }

@@ -23,6 +23,10 @@ inline constexpr size_t kTextBytes = 4096;
 // `text` cut to at most kTextBytes, at the start of a UTF-8 sequence.
 std::string_view boundedText(std::string_view text);
 
+// UTF-8 as the text it is: unlike QString::fromUtf8, a byte order mark at
+// the start is kept (it is a character of the text, U+FEFF).
+QString textFromUtf8(std::string_view utf8);
+
 // A value inside a parsed JSON document (simdjson underneath). Whole
 // numbers and reals stay apart as they were written: 5 is an integer, 5.0
 // a real. Cheap to copy; keeps its document alive. A member or element that
@@ -52,7 +56,9 @@ public:
     bool isObject() const { return m_type == Type::Object; }
 
     bool toBool() const;
-    qint64 toInteger() const; // a real is truncated
+    // A real is truncated towards zero; one beyond the range of qint64
+    // gives the nearer end of it.
+    qint64 toInteger() const;
     double toDouble() const;
     // Text only; empty otherwise. At most kTextBytes of it (see boundedText).
     QString toString() const;

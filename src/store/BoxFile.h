@@ -89,8 +89,11 @@ private:
     QString m_lockPath;
     BoxIo *m_io = nullptr;
     int m_data = -1;
-    int m_lockFd = -1;
+#ifdef Q_OS_WIN
     void *m_lockHandle = nullptr;
+#else
+    int m_lockFd = -1;
+#endif
     // Keyed by the encoded key (kind byte + data), so numeric keys written
     // by other tools replay too.
     QHash<QByteArray, Entry> m_entries;

@@ -2,6 +2,7 @@
 
 #include "store/BoxFile.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <bit>
@@ -90,7 +91,14 @@ public:
         m_p += n;
         return bytes;
     }
-    QString utf8(quint32 n) { return QString::fromUtf8(utf8Bytes(n)); }
+    // As text, as it was written: QString::fromUtf8 would drop a byte order
+    // mark at the start.
+    QString utf8(quint32 n)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder(utf8Bytes(n));
+    }
     QByteArray rest() { return bytes(quint32(m_end - m_p)); }
 
 private:

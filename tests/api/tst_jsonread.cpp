@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <limits>
 
 using namespace tarnvale::api;
 
@@ -43,6 +44,30 @@ private Q_SLOTS:
         QCOMPARE(members[2].second.items().size(), size_t(1));
     }
 
+    // A real gives its whole part; one beyond the range, the nearer end.
+    void integersOfReals_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<qint64>("integer");
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        QTest::newRow("whole part") << QByteArray("5.9") << qint64(5);
+        QTest::newRow("towards zero") << QByteArray("-5.9") << qint64(-5);
+        QTest::newRow("2^63 lies beyond") << QByteArray("9223372036854775808.0") << kMax;
+        QTest::newRow("far beyond") << QByteArray("1e300") << kMax;
+        QTest::newRow("-2^63 is the smallest") << QByteArray("-9223372036854775808.0") << kMin;
+        QTest::newRow("far below") << QByteArray("-1e300") << kMin;
+    }
+
+    void integersOfReals()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(qint64, integer);
+        const JsonValue v = parse(json.constData());
+        QVERIFY(v.isReal());
+        QCOMPARE(v.toInteger(), integer);
+    }
+
     void firstPresentAliasSkipsNull()
     {
         const JsonValue o = parse(R"({"a":null,"b":2,"c":3})");
@@ -65,6 +90,11 @@ private Q_SLOTS:
         QTest::newRow("huge real as an exponent") << QByteArray(R"({"v":1e21})") << "1e+21";
         QTest::newRow("negative") << QByteArray(R"({"v":-40213})") << "-40213";
         QTest::newRow("boolean") << QByteArray(R"({"v":true})") << "true";
+        // A byte order mark at the start is a character of the text, escaped or not.
+        QTest::newRow("initial U+FEFF escaped")
+            << QByteArray(R"({"v":"\ufeffDT-1"})") << QStringLiteral("\uFEFFDT-1");
+        QTest::newRow("initial U+FEFF twice")
+            << QByteArray("{\"v\":\"\xef\xbb\xbf\xef\xbb\xbfms\"}") << QStringLiteral("\uFEFF\uFEFFms");
         QTest::newRow("null") << QByteArray(R"({"v":null})") << QString();
         QTest::newRow("missing") << QByteArray(R"({})") << QString();
     }

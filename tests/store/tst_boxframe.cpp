@@ -76,6 +76,8 @@ private Q_SLOTS:
             << (textKey("company_id") + '\x04' + u32(5) + QByteArray("caf\xc3\xa9"));
         QTest::newRow("null") << "x" << QVariant(4) << (textKey("x") + '\x00');
         QTest::newRow("double") << "d" << QVariant(5) << (textKey("d") + '\x02' + f64(2.5));
+        QTest::newRow("text starting with a byte order mark")
+            << "note" << QVariant(6) << (textKey("note") + '\x04' + u32(7) + QByteArray("\xef\xbb\xbfnote"));
     }
 
     void encodesEachValueType()
@@ -83,8 +85,13 @@ private Q_SLOTS:
         QFETCH(QString, key);
         QFETCH(QVariant, value);
         QFETCH(QByteArray, body);
-        const BoxValue values[]
-            = {std::int64_t(6), true, false, QStringLiteral("café"), std::monostate{}, 2.5};
+        const BoxValue values[] = {std::int64_t(6),
+                                   true,
+                                   false,
+                                   QStringLiteral("café"),
+                                   std::monostate{},
+                                   2.5,
+                                   QStringLiteral("\uFEFFnote")};
         const BoxValue &v = values[value.toInt()];
 
         const QByteArray bytes = encode(key, v);

@@ -3,9 +3,11 @@
 #include "api/JsonRead.h"
 
 #include <QHash>
+#include <QtNumeric>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tarnvale::dashboard {
 
@@ -36,6 +38,16 @@ std::optional<QString> optionalText(const JsonValue &value, const char *what)
     if (!value.isString())
         throw ReadError(std::string(what) + " is not text");
     return value.toString();
+}
+
+// a + b, or the end of the range it would pass: a count the service sent
+// may lie anywhere in it, and overflowing is undefined.
+qint64 addedCount(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
 }
 
 } // namespace
@@ -116,7 +128,7 @@ SalesSummary sumSummaries(const std::vector<SalesSummary> &summaries)
         sum.deliveryCharges += s.deliveryCharges;
         sum.otherCharges += s.otherCharges;
         sum.totalRefund += s.totalRefund;
-        sum.salesCount += s.salesCount;
+        sum.salesCount = addedCount(sum.salesCount, s.salesCount);
     }
     return sum;
 }

@@ -52,7 +52,8 @@ std::vector<TopProduct> readTopProducts(const api::JsonValue &body, size_t most 
 // Net sales: subtotal + GST + service + delivery + other charges − discount − refunds.
 double netTotal(const SalesSummary &summary);
 
-// Field sums, reals added from 0 in the order given.
+// Field sums, reals added from 0 in the order given; the sales count, added
+// in the same order, stops at either end of qint64 rather than overflowing.
 SalesSummary sumSummaries(const std::vector<SalesSummary> &summaries);
 
 // One entry per product (by id; products without an id by name), the

@@ -1,5 +1,7 @@
 #include "features/sales/LastingTexts.h"
 
+#include "api/Json.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -48,7 +50,7 @@ LastingTexts::~LastingTexts()
 
 QString LastingTexts::get(std::string_view utf8)
 {
-    const auto made = [&] { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
+    const auto made = [&] { return api::textFromUtf8(utf8); };
     if (d->full.load(std::memory_order_acquire)) {
         // Nothing is added any more, so the texts are read without the lock.
         const auto it = d->texts.find(utf8);

@@ -377,7 +377,7 @@ std::optional<QString> textForm(const dom::element *e, Interner *interner)
     switch (e->type()) {
     case element_type::STRING: {
         const std::string_view s = api::boundedText(e->get_string().value_unsafe());
-        return interner ? interner->get(s) : QString::fromUtf8(s.data(), qsizetype(s.size()));
+        return interner ? interner->get(s) : api::textFromUtf8(s);
     }
     case element_type::INT64:
         return QString::number(e->get_int64().value_unsafe());

@@ -5,12 +5,15 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace tarnvale;
 using namespace tarnvale::dashboard;
 
 Q_DECLARE_METATYPE(tarnvale::dashboard::SalesSummary)
 Q_DECLARE_METATYPE(tarnvale::dashboard::TopProduct)
 Q_DECLARE_METATYPE(std::vector<tarnvale::dashboard::TopProduct>)
+Q_DECLARE_METATYPE(std::vector<qint64>)
 
 namespace {
 
@@ -147,6 +150,34 @@ private Q_SLOTS:
             {summary(1, 2, 3, 4, 5, 6, 7, 8), summary(10, 20, 30, 40, 50, 60, 70, 80), SalesSummary{}});
         QCOMPARE(sum, summary(11, 22, 33, 44, 55, 66, 77, 88));
         QCOMPARE(sumSummaries({}), SalesSummary{});
+    }
+
+    // Counts from a broken answer: each sum stops at an end of the range.
+    void salesCountsStopAtTheEnds_data()
+    {
+        QTest::addColumn<std::vector<qint64>>("counts");
+        QTest::addColumn<qint64>("sum");
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        QTest::newRow("ordinary") << std::vector<qint64>{8, 80, -3} << qint64(85);
+        QTest::newRow("up to the largest") << std::vector<qint64>{kMax - 1, 1} << kMax;
+        QTest::newRow("beyond the largest")
+            << std::vector<qint64>{9'000'000'000'000'000'000, 9'000'000'000'000'000'000} << kMax;
+        QTest::newRow("below the smallest")
+            << std::vector<qint64>{-9'000'000'000'000'000'000, -9'000'000'000'000'000'000} << kMin;
+        QTest::newRow("back from the end, in order") << std::vector<qint64>{kMax, 1, -1} << kMax - 1;
+    }
+
+    void salesCountsStopAtTheEnds()
+    {
+        QFETCH(std::vector<qint64>, counts);
+        QFETCH(qint64, sum);
+        std::vector<SalesSummary> summaries;
+        for (qint64 n : counts)
+            summaries.push_back(summary(1, 0, 0, 0, 0, 0, 0, n));
+        const SalesSummary total = sumSummaries(summaries);
+        QCOMPARE(total.salesCount, sum);
+        QCOMPARE(total.subtotal, double(counts.size()));
     }
 
     void topProductsReading_data()

@@ -254,6 +254,32 @@ private Q_SLOTS:
         QCOMPARE(sales[0].items.at(1).name, QStringLiteral("\uFFFD") + QString::fromUtf8("\xF0\x9F\x98\x80"));
     }
 
+    // A byte order mark at the start of a text is a character of it, in
+    // every text a sale holds: its id, the labels shared between sales, a
+    // line's name.
+    void initialByteOrderMarksStay_data()
+    {
+        QTest::addColumn<QByteArray>("sale");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("id") << QByteArray(R"({"_id":"\ufeffx"})") << "id";
+        QTest::newRow("branch") << QByteArray(R"({"branchId":{"id":"\ufeffx"}})") << "branch";
+        QTest::newRow("cashier") << QByteArray(R"({"cashier_name":"\ufeffx"})") << "cashier";
+        QTest::newRow("line name") << QByteArray("{\"items\":[{\"name\":\"\xef\xbb\xbfx\"}]}") << "line";
+    }
+
+    void initialByteOrderMarksStay()
+    {
+        QFETCH(QByteArray, sale);
+        QFETCH(QString, field);
+        for (const Sale &s : {readSale(sale), decodeSales("[" + sale + "]").at(0)}) {
+            const QString text = field == u"id" ? s.id
+                : field == u"branch"            ? s.branchId
+                : field == u"cashier"           ? s.cashierName.value_or(QString())
+                                                : s.items.at(0).name;
+            QCOMPARE(text, QStringLiteral("\uFEFFx"));
+        }
+    }
+
     void itemsCount_data()
     {
         QTest::addColumn<QByteArray>("json");
