@@ -69,12 +69,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarnvale-service"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNVALE_VERSION));
     quitOnSignals(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("The Tarnvale central service (reference implementation)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption listenOption(QStringLiteral("listen"), QStringLiteral("Address and port."),
                                           QStringLiteral("host:port"), QStringLiteral("127.0.0.1:0"));
     const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("SQLite database file."),

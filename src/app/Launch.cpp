@@ -9,6 +9,7 @@
 #include "store/KeychainCredentialStore.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -32,6 +33,10 @@ void describeApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNVALE_VERSION));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Ties the window to its desktop entry and icon (the task bar, Wayland).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnvale.Owner"));
+    if (qGuiApp)
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/logo.png")));
 }
 
 namespace {

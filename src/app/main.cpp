@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Launch.h"
 #include "app/Probe.h"
 #include "app/SelfTest.h"
@@ -6,7 +7,6 @@
 #include "api/ApiClient.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QMessageBox>
 #include <QScreen>
 
@@ -32,35 +32,26 @@ int reportStartupFailure(const QString &reason)
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const app::CommandLine line = app::readCommandLine(arguments);
+    if (line.action == app::CommandLine::Action::Exit) {
+        std::fputs(qUtf8Printable(line.message), line.exitCode == 0 ? stdout : stderr);
+        return line.exitCode;
+    }
+
     QApplication application(argc, argv);
     app::describeApplication();
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Tarnvale Owner: your branches' sales, shifts and expenses."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption apiUrlOption(
-        QStringLiteral("api-url"),
-        QStringLiteral("The service's base URL (else TARNVALE_API_URL, else %1).")
-            .arg(QStringLiteral(TARNVALE_DEFAULT_API_URL)),
-        QStringLiteral("url"));
-    parser.addOption(apiUrlOption);
-    const QCommandLineOption selfTestOption(
-        QStringLiteral("self-test"),
-        QStringLiteral("Show every screen once with throw-away settings and exit."));
-    parser.addOption(selfTestOption);
-    parser.process(application);
-
     QUrl baseUrl;
     try {
-        baseUrl = api::ApiClient::resolveBaseUrl(
-            parser.isSet(apiUrlOption) ? std::optional(parser.value(apiUrlOption)) : std::nullopt);
+        baseUrl = api::ApiClient::resolveBaseUrl(line.apiUrl);
     } catch (const std::invalid_argument &e) {
         return reportStartupFailure(QString::fromUtf8(e.what()));
     }
 
-    if (parser.isSet(selfTestOption)) {
+    if (line.action == app::CommandLine::Action::SelfTest) {
         app::loadFonts();
         return app::runSelfTest(baseUrl);
     }

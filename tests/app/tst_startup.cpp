@@ -151,6 +151,60 @@ private Q_SLOTS:
         QVERIFY(app::SingleInstance(QStringLiteral("/home/b/store")).serverName() != a);
     }
 
+    // The command line answers as command-line tools do, before a window
+    // could exist: the runs have no display at all.
+    void commandLineAnswersWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("--version") << QStringList{"--version"} << 0
+                                   << "Tarnvale Owner " TARNVALE_VERSION "\n" << "";
+        QTest::newRow("-v") << QStringList{"-v"} << 0 << "Tarnvale Owner " TARNVALE_VERSION "\n" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: tarnvale-owner [options]" << "";
+        QTest::newRow("Qt's own options passed over")
+            << QStringList{"-platform", "offscreen", "-reverse", "--version"} << 0 << "Tarnvale Owner" << "";
+        QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << ""
+                                        << "tarnvale-owner: Unknown option 'colour'.";
+        QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << "" << "Unknown option 'x'.";
+        QTest::newRow("missing value") << QStringList{"--api-url"} << 2 << ""
+                                       << "Missing value after '--api-url'.";
+        QTest::newRow("an argument") << QStringList{"sales"} << 2 << ""
+                                     << "tarnvale-owner: unexpected argument 'sales'";
+        QTest::newRow("plain http to another host")
+            << QStringList{"--api-url", "http://tills.example.com/api/v1"} << 2 << "" << "http";
+    }
+
+    void commandLineAnswersWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        if (appBinary().isEmpty())
+            QSKIP("TARNVALE_OWNER_BIN is not set");
+        TempFolder dir;
+        QProcess app;
+        QProcessEnvironment env = appEnvironment(dir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        app.setProcessEnvironment(env);
+        app.start(appBinary(), arguments);
+        QVERIFY(app.waitForFinished(60000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        const QString stdOut = QString::fromUtf8(app.readAllStandardOutput());
+        const QString stdErr = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(app.exitCode() == exitCode, qPrintable(stdErr));
+        QVERIFY2(stdOut.contains(out), qPrintable(stdOut));
+        QVERIFY2(stdErr.contains(err), qPrintable(stdErr));
+        if (exitCode == 0)
+            QVERIFY2(stdErr.isEmpty(), qPrintable(stdErr));
+        else
+            QVERIFY2(stdErr.contains("Try 'tarnvale-owner --help'") && stdOut.isEmpty(), qPrintable(stdErr));
+    }
+
     void missingCredentialStorageIsReported()
     {
         if (appBinary().isEmpty())
