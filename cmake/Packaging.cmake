@@ -71,11 +71,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_OWNER_PACKAGE_NAME tarnvale-owner)
-set(CPACK_DEBIAN_OWNER_PACKAGE_SECTION office)
+set(CPACK_DEBIAN_OWNER_PACKAGE_SECTION misc)
 # The QML modules and plugins are loaded at run time, so the shared
 # libraries alone do not name them.
 set(CPACK_DEBIAN_OWNER_PACKAGE_DEPENDS
-    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qt-labs-platform, qt6-qpa-plugins, libqt6svg6")
+    "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtqml-workerscript, qml6-module-qt-labs-platform, qt6-qpa-plugins")
 set(CPACK_DEBIAN_OWNER_PACKAGE_RECOMMENDS "gnome-keyring | kwalletmanager, qt6-wayland")
 set(CPACK_COMPONENT_OWNER_DISPLAY_NAME "Tarnvale Owner")
 set(CPACK_COMPONENT_OWNER_DESCRIPTION "your branches' sales, shifts and expenses, live from their tills
