@@ -166,6 +166,40 @@ Item {
             compare(findChild(shell, "railSubtitle").text, "")
         }
 
+        // Before a company and branch are chosen, each data screen says so
+        // below its title, and its button opens the choice; the choice made,
+        // the screen is back.
+        function test_scopePromptUntilAScopeIsChosen() {
+            backend.storeScope("", "")
+            Scope.clearCompany()
+            backend.reply("GET", "/mobile/companies", 200,
+                          '[{"_id":"c1","name":"Harbour Foods","code":"HF1"},{"_id":"c2","name":"Northside"}]')
+            backend.reply("GET", "/mobile/branches", 200, '[{"_id":"b1","name":"Quay Street","companyId":"c1"}]')
+            const shell = createTemporaryObject(shellComponent, root)
+            const prompt = item(shell, "scopePrompt")
+            tryVerify(() => Scope.hasCompanies && !Scope.loading, 3000)
+            verify(prompt.visible)
+            compare(item(prompt, "scopePromptText").text, "Choose a company and branch to see your figures.")
+            const shown = [["/sales", true], ["/expenses", true], ["/sessions", true], ["/company", false],
+                           ["/settings", false], ["/dashboard", true]]
+            for (const [route, visible] of shown) {
+                App.router.navigate(route)
+                compare(prompt.visible, visible, route)
+            }
+
+            const button = item(prompt, "scopePromptButton")
+            button.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            const panel = item(shell, "scopePanel")
+            tryVerify(() => panel.opened, 3000)
+            mouseClick(item(panel.contentItem, "companyRow0"))
+            tryVerify(() => Scope.complete && !Scope.loading, 3000)
+            tryVerify(() => !prompt.visible, 3000)
+            compare(Scope.companyName, "Harbour Foods")
+            App.router.navigate("/sales")
+            verify(!prompt.visible)
+        }
+
         function test_noticeLastsWhileItsViewIsShown() {
             asker.visible = true
             Notices.show("Saved", asker)

@@ -87,6 +87,18 @@ Item {
         }
     }
 
+    // The data screens (Home, Sales, Expenses, Sessions) have nothing to
+    // show before a company and branch are chosen: below their top bar,
+    // they say so once the companies have loaded.
+    ScopePrompt {
+        anchors.fill: content
+        anchors.topMargin: 64
+        visible: shell.router.branchIndex <= 3 && !Scope.complete && !Scope.loading
+                 && shell.router.branchStacks[shell.router.branchIndex].length === 1
+        onChoose: scopePanel.open()
+    }
+    ScopePanel { id: scopePanel; parent: Overlay.overlay }
+
     BottomNavBar {
         id: bar
         objectName: "bottomNavBar"
