@@ -198,6 +198,12 @@ Item {
             compare(Scope.companyName, "Harbour Foods")
             App.router.navigate("/sales")
             verify(!prompt.visible)
+            // A stored choice stands when the lists cannot load: the screen
+            // loads (or says why it cannot), without the prompt.
+            backend.reply("GET", "/mobile/companies", 503, '{"message":"Service asleep"}')
+            Scope.loadCompanies()
+            tryVerify(() => !Scope.loading && Scope.errorMessage.length > 0, 3000)
+            verify(!prompt.visible)
         }
 
         function test_noticeLastsWhileItsViewIsShown() {

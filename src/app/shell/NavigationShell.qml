@@ -93,7 +93,7 @@ Item {
     ScopePrompt {
         anchors.fill: content
         anchors.topMargin: 64
-        visible: shell.router.branchIndex <= 3 && !Scope.complete && !Scope.loading
+        visible: shell.router.branchIndex <= 3 && !Scope.chosen && !Scope.loading
                  && shell.router.branchStacks[shell.router.branchIndex].length === 1
         onChoose: scopePanel.open()
     }

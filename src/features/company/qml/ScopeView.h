@@ -27,6 +27,7 @@ class ScopeView : public QObject {
     Q_PROPERTY(bool hasCompany READ hasCompany NOTIFY changed)
     Q_PROPERTY(bool allBranches READ allBranches NOTIFY changed)
     Q_PROPERTY(bool complete READ complete NOTIFY changed)
+    Q_PROPERTY(bool chosen READ chosen NOTIFY changed)
     // [{name, code, codeText, subtitle, initial, selected}]
     Q_PROPERTY(QVariantList companies READ companies NOTIFY changed)
     // [{name, desktopLine, subtitle, online, selected}] of the selected company
@@ -46,6 +47,9 @@ public:
     bool allBranches() const;
     // A branch, or all branches, chosen.
     bool complete() const;
+    // A company or branch is stored: the data screens have something to
+    // ask for, whether or not the lists have loaded.
+    bool chosen() const { return m_scope.effectiveBranchId().has_value(); }
     QVariantList companies() const;
     QVariantList branches() const;
 
