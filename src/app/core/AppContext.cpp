@@ -1,6 +1,7 @@
 #include "app/core/AppContext.h"
 
 #include "features/dashboard/AnalyticsLoads.h"
+#include "features/sales/SalesUpdate.h"
 #include "features/settings/BusinessDay.h"
 
 #include <QQmlEngine>
@@ -76,11 +77,27 @@ void AppContext::buildDataHolders()
             co_return co_await dashboard::loadTopProducts(*client, branchScopeOf(target),
                                                           windowNow(*preferences));
         });
+    // A tick reads only the newest part of the window while the list shown
+    // is of the same branches and window, and was read whole recently.
+    struct WholeRead {
+        std::vector<QString> branchIds;
+        settings::ReportWindow window;
+        qint64 atMs = 0;
+    };
+    auto wholeRead = std::make_shared<std::optional<WholeRead>>();
     m_salesList = std::make_unique<data::ScopedData<SalesList>>(
-        *scope, *preferences, [=]() -> QCoro::Task<SalesList> {
+        *scope, *preferences,
+        [=](std::optional<SalesList> shown, data::LoadReason reason) -> QCoro::Task<SalesList> {
             const company::ScopeTarget target = co_await scope->loadTarget();
-            std::vector<sales::Sale> list
-                = co_await reports->loadSalesForScope(target.ids(), windowNow(*preferences));
+            std::vector<QString> ids = target.ids();
+            const settings::ReportWindow window = windowNow(*preferences);
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            const WholeRead *last = wholeRead->has_value() ? &**wholeRead : nullptr;
+            if (reason == data::LoadReason::tick && shown && *shown && last && last->branchIds == ids
+                && last->window == window && now - last->atMs < sales::kWholeWindowEveryMs)
+                co_return co_await reports->loadNewerSales(std::move(ids), window, *shown, now);
+            std::vector<sales::Sale> list = co_await reports->loadSalesForScope(ids, window);
+            *wholeRead = WholeRead{std::move(ids), window, now};
             co_return std::make_shared<const std::vector<sales::Sale>>(std::move(list));
         });
     m_sessions = std::make_unique<data::ScopedData<std::vector<sessions::ShiftSession>>>(

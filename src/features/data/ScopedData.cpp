@@ -120,7 +120,7 @@ void ScopedDataBase::onTick()
     // A load slower than the tick would otherwise be overtaken by the next
     // tick's load, and again by the one after: nothing would ever show.
     if (m_watched && !m_busy)
-        start(Kind::refresh);
+        start(Kind::tick);
 }
 
 QCoro::Task<void> ScopedDataBase::start(Kind kind)
@@ -133,7 +133,10 @@ QCoro::Task<void> ScopedDataBase::start(Kind kind)
         m_status = LoadStatus::loading;
     }
     Q_EMIT changed();
-    co_await runLoad(generation); // publishes only while still the latest
+    const LoadReason reason = kind == Kind::restart ? LoadReason::first
+        : kind == Kind::tick                        ? LoadReason::tick
+                                                    : LoadReason::refresh;
+    co_await runLoad(generation, reason); // publishes only while still the latest
 }
 
 void ScopedDataBase::publishValue(quint64 generation)

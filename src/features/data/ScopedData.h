@@ -17,6 +17,10 @@ namespace tarnvale::data {
 // The loading state every data screen shows.
 enum class LoadStatus { loading, ready, failed };
 
+// Why a load runs: the first of a scope, start hour or data range (nothing
+// shown), an explicit or invalidating refresh, or the refresh tick.
+enum class LoadReason { first, refresh, tick };
+
 // The watched inputs and the load bookkeeping that every scoped data holder
 // shares; ScopedData<T> adds the value.
 //
@@ -56,9 +60,9 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    enum class Kind { restart, refresh };
-    // Runs one load of the derived holder; returns whether it published.
-    virtual QCoro::Task<void> runLoad(quint64 generation) = 0;
+    enum class Kind { restart, refresh, tick };
+    // Runs one load of the derived holder; it publishes only while latest.
+    virtual QCoro::Task<void> runLoad(quint64 generation, LoadReason reason) = 0;
     virtual void clearValue() = 0;
 
     bool isLatest(quint64 generation) const { return generation == m_generation; }
@@ -89,10 +93,18 @@ private:
 template <typename T> class ScopedData : public ScopedDataBase {
 public:
     using Loader = std::function<QCoro::Task<T>()>;
+    // A loader that is told what is shown and why it loads, so that a tick
+    // can ask only for what may have changed since.
+    using UpdatingLoader = std::function<QCoro::Task<T>(std::optional<T> shown, LoadReason reason)>;
 
     ScopedData(company::ScopeController &scope, settings::Preferences &preferences, Loader loader,
                QObject *parent = nullptr)
         : ScopedDataBase(scope, preferences, parent), m_loader(std::move(loader))
+    {
+    }
+    ScopedData(company::ScopeController &scope, settings::Preferences &preferences, UpdatingLoader loader,
+               QObject *parent = nullptr)
+        : ScopedDataBase(scope, preferences, parent), m_updatingLoader(std::move(loader))
     {
     }
 
@@ -100,13 +112,16 @@ public:
     const std::optional<T> &value() const { return m_value; }
 
 protected:
-    QCoro::Task<void> runLoad(quint64 generation) override
+    QCoro::Task<void> runLoad(quint64 generation, LoadReason reason) override
     {
         QPointer<ScopedDataBase> self(this);
         std::optional<T> loaded;
         std::optional<api::Failure> failure;
         try {
-            loaded.emplace(co_await m_loader());
+            if (m_updatingLoader)
+                loaded.emplace(co_await m_updatingLoader(m_value, reason));
+            else
+                loaded.emplace(co_await m_loader());
         } catch (...) {
             failure = api::Failure::ofCurrent();
         }
@@ -124,6 +139,7 @@ protected:
 
 private:
     Loader m_loader;
+    UpdatingLoader m_updatingLoader;
     std::optional<T> m_value;
 };
 

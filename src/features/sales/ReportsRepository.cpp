@@ -1,6 +1,7 @@
 #include "features/sales/ReportsRepository.h"
 
 #include "features/sales/SalesDecoder.h"
+#include "features/sales/SalesUpdate.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -138,6 +139,23 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::loadSalesForScope(std::vector<
         [joined, lists = std::move(lists)]() mutable { *joined = joinNewestFirst(std::move(lists)); });
     co_await qCoro(sorted).waitForFinished();
     co_return std::move(*joined);
+}
+
+QCoro::Task<std::shared_ptr<const std::vector<Sale>>>
+ReportsRepository::loadNewerSales(std::vector<QString> branchIds, settings::ReportWindow window,
+                                  std::shared_ptr<const std::vector<Sale>> held, qint64 nowMs)
+{
+    const settings::ReportWindow part = tickWindow(*held, window, nowMs);
+    std::vector<Sale> fresh = co_await loadSalesForScope(std::move(branchIds), part);
+    auto merged = std::make_shared<std::optional<std::vector<Sale>>>();
+    const QFuture<void> merging
+        = onWorker([merged, held, fresh = std::move(fresh), since = part.start.toMSecsSinceEpoch()]() mutable {
+              *merged = mergeNewer(*held, std::move(fresh), since);
+          });
+    co_await qCoro(merging).waitForFinished();
+    if (!*merged)
+        co_return held;
+    co_return std::make_shared<const std::vector<Sale>>(std::move(**merged));
 }
 
 } // namespace tarnvale::sales

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,13 @@ public:
     // Answers are decoded on a worker thread.
     QCoro::Task<std::vector<Sale>> loadSalesForScope(std::vector<QString> branchIds,
                                                      settings::ReportWindow window);
+
+    // What a live tick reads: the newest part of `window` (tickWindow in
+    // SalesUpdate.h) merged into `held` on a worker thread. `held` itself
+    // when that part is as it was, so nothing downstream works again.
+    QCoro::Task<std::shared_ptr<const std::vector<Sale>>>
+    loadNewerSales(std::vector<QString> branchIds, settings::ReportWindow window,
+                   std::shared_ptr<const std::vector<Sale>> held, qint64 nowMs);
 
 private:
     QCoro::Task<std::vector<Sale>> fetchDecoded(QString branchId, std::optional<settings::ReportWindow> query,

@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "api/ApiException.h"
 #include "api/JsonRead.h"
+#include "app/core/AppContext.h"
 #include "features/sales/ReportsRepository.h"
 
 #include <QElapsedTimer>
@@ -255,6 +256,70 @@ private Q_SLOTS:
         QVERIFY(thrownBy<api::ReadError>(repo.loadSalesForScope({QStringLiteral("b2")}, kWindow)));
         QVERIFY(thrownBy<api::ReadError>(
             repo.loadSalesForScope({QStringLiteral("b1"), QStringLiteral("b2")}, kWindow)));
+    }
+
+    // The application's sales holder: a live tick asks only for the newest
+    // part of the window and keeps the list held when nothing changed (so
+    // nothing downstream works again); an explicit refresh reads it whole.
+    void aTickAsksOnlyForTheNewestPart()
+    {
+        AppFixture f;
+        awaitBlocking(f.settings().saveCompanyId(QStringLiteral("c1")));
+        awaitBlocking(f.settings().saveBranchId(QStringLiteral("b1")));
+        settings::Preferences &preferences = f.context->preferences();
+        awaitBlocking(preferences.setBusinessDayPeriod(settings::BusinessDayPeriod::sevenDays));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto saleAt = [&](const char *id, int minutesAgo) {
+            return sale(id, settings::toWireTime(now.addSecs(-60 * minutesAgo)).toUtf8().constData());
+        };
+        const auto answer = [&](const QByteArray &sales) {
+            f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, "[" + sales + "]"));
+        };
+        const auto startAsked = [&] {
+            for (auto r = f.server.requests().crbegin(); r != f.server.requests().crend(); ++r)
+                if (r->path.endsWith(QStringLiteral("/sales/branch/b1")))
+                    for (const auto &[name, value] : r->query)
+                        if (name == QLatin1String("start"))
+                            return value;
+            return QString();
+        };
+        const QString wholeWindow = settings::toWireTime(
+            settings::reportWindow(QDateTime::currentDateTime(), preferences.businessDayStartHour(),
+                                   settings::BusinessDayPeriod::sevenDays)
+                .start);
+
+        answer(saleAt("s2", 30) + "," + saleAt("s1", 60));
+        auto &holder = f.context->salesList();
+        holder.watch();
+        QTRY_VERIFY(holder.status() == data::LoadStatus::ready);
+        const auto first = *holder.value();
+        QCOMPARE(idsOf(*first), (QStringList{"s2", "s1"}));
+        QCOMPARE(startAsked(), wholeWindow);
+
+        Q_EMIT preferences.refreshTick(1);
+        QVERIFY(holder.isBusy());
+        QTRY_VERIFY(!holder.isBusy());
+        QCOMPARE(startAsked(), settings::toWireTime(now.addSecs(-60 * (30 + 10))));
+        QCOMPARE(*holder.value(), first);
+
+        answer(saleAt("s3", 5) + "," + saleAt("s2", 30) + "," + saleAt("s1", 60));
+        Q_EMIT preferences.refreshTick(1);
+        QTRY_VERIFY(!holder.isBusy());
+        QCOMPARE(idsOf(**holder.value()), (QStringList{"s3", "s2", "s1"}));
+        QCOMPARE(startAsked(), settings::toWireTime(now.addSecs(-60 * (30 + 10))));
+        // The next tick starts before the newest sale now held.
+        const auto third = *holder.value();
+        Q_EMIT preferences.refreshTick(1);
+        QTRY_VERIFY(!holder.isBusy());
+        QCOMPARE(startAsked(), settings::toWireTime(now.addSecs(-60 * (5 + 10))));
+        QCOMPARE(*holder.value(), third);
+
+        // s1 gone: only a whole read can tell.
+        answer(saleAt("s3", 5) + "," + saleAt("s2", 30));
+        holder.reload();
+        QTRY_VERIFY(!holder.isBusy());
+        QCOMPARE(startAsked(), wholeWindow);
+        QCOMPARE(idsOf(**holder.value()), (QStringList{"s3", "s2"}));
     }
 };
 
