@@ -289,8 +289,10 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
     paceTimer.stop();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
-    if (self)
+    if (self) {
         m_inFlight.remove(reply);
+        m_received += quint64(received);
+    }
 
     std::optional<TransportError> failure;
     const std::optional<int> status = statusOf();

@@ -62,9 +62,11 @@ public:
 
     // Aborts every request in flight; each fails as "Request cancelled".
     void cancelAll();
-    // Requests sent since the client was made, and those still awaiting
-    // their answers (for the soak harness and diagnostics).
+    // Requests sent since the client was made, the bytes of their answers'
+    // bodies, and the requests still awaiting their answers (for the
+    // benchmarks and diagnostics).
     quint64 requestsSent() const { return m_sent; }
+    quint64 bytesReceived() const { return m_received; }
     int requestsInFlight() const { return int(m_inFlight.size()); }
 
     void setTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
@@ -102,6 +104,7 @@ private:
     std::optional<QSslConfiguration> m_ssl;
     QSet<QNetworkReply *> m_inFlight;
     quint64 m_sent = 0;
+    quint64 m_received = 0;
 };
 
 // Runs a request; its transport error is thrown as the matching ApiException.
