@@ -100,6 +100,16 @@ private Q_SLOTS:
             << std::vector<Sale>{at("c", 130), at("a", 60, 1, "b2")}
             << std::vector<Sale>{at("c", 130), at("a", 125)}
             << QStringList{"b1/c@130=1", "b1/a@125=1", "b2/a@60=1"};
+        QTest::newRow("a sale at the part's start is read again")
+            << std::vector<Sale>{at("c", 130), at("b", 110), at("a", 60)} << std::vector<Sale>{at("c", 130)}
+            << QStringList{"b1/c@130=1", "b1/a@60=1"};
+        QTest::newRow("a reading-timed sale the answer leaves out stays")
+            << std::vector<Sale>{readingTimed("x", 130), at("c", 120), at("a", 60)}
+            << std::vector<Sale>{at("c", 120)} << QStringList{};
+        QTest::newRow("and stays in place beside a new sale")
+            << std::vector<Sale>{readingTimed("x", 130), at("c", 120), at("a", 60)}
+            << std::vector<Sale>{at("d", 140), at("c", 120)}
+            << QStringList{"b1/d@140=1", "b1/x@130=1", "b1/c@120=1", "b1/a@60=1"};
         QTest::newRow("a reading time alone is no change")
             << std::vector<Sale>{readingTimed("x", 130), at("a", 60)}
             << std::vector<Sale>{readingTimed("x", 131)} << QStringList{};
@@ -112,7 +122,7 @@ private Q_SLOTS:
         QFETCH(QStringList, merged);
         const std::optional<std::vector<Sale>> result = sales::mergeNewer(held, fresh, kStart + 110 * kMinute);
         if (merged.isEmpty()) {
-            QVERIFY2(!result, qPrintable(describe(*result).join(QLatin1Char(' '))));
+            QVERIFY2(!result, result ? qPrintable(describe(*result).join(QLatin1Char(' '))) : "");
             return;
         }
         QVERIFY(result);
