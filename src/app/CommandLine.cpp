@@ -18,25 +18,24 @@ const QStringList kQtOptionsWithValue = {
     QStringLiteral("plugin"), QStringLiteral("qmljsdebugger"), QStringLiteral("qwindowgeometry"),
     QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("session"),
     QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("style"),
-    QStringLiteral("stylesheet")};
+    QStringLiteral("stylesheet"), QStringLiteral("icon")};
 const QStringList kQtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
-                              QStringLiteral("nograb"), QStringLiteral("dograb")};
+                              QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("testability")};
 
 QStringList withoutQtOptions(const QStringList &arguments)
 {
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
-        if (i == 0 || !a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1String("--"))) {
-            kept.append(a);
+        // Qt takes its options with one dash or two, and their values as
+        // the next argument only.
+        const QString name = a.startsWith(QLatin1String("--")) ? a.mid(2)
+            : a.startsWith(QLatin1Char('-'))                  ? a.mid(1)
+                                                               : QString();
+        if (i > 0 && kQtFlags.contains(name))
             continue;
-        }
-        const QString name = a.mid(1).section(QLatin1Char('='), 0, 0);
-        if (kQtFlags.contains(name))
-            continue;
-        if (kQtOptionsWithValue.contains(name)) {
-            if (!a.contains(QLatin1Char('=')))
-                ++i; // its value
+        if (i > 0 && kQtOptionsWithValue.contains(name)) {
+            ++i; // its value
             continue;
         }
         kept.append(a);
@@ -95,6 +94,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         return refuse(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     if (parser.isSet(apiUrlOption)) {
         line.apiUrl = parser.value(apiUrlOption);
+        if (line.apiUrl->trimmed().isEmpty())
+            return refuse(QStringLiteral("--api-url needs the service's base URL"));
         try {
             api::ApiClient::resolveBaseUrl(line.apiUrl);
         } catch (const std::invalid_argument &e) {

@@ -165,6 +165,12 @@ private Q_SLOTS:
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: tarnvale-owner [options]" << "";
         QTest::newRow("Qt's own options passed over")
             << QStringList{"-platform", "offscreen", "-reverse", "--version"} << 0 << "Tarnvale Owner" << "";
+        QTest::newRow("Qt's options with two dashes")
+            << QStringList{"--platform", "offscreen", "--reverse", "-v"} << 0 << "Tarnvale Owner" << "";
+        QTest::newRow("a Qt option's value is the next argument")
+            << QStringList{"-platform=xcb", "--version"} << 2 << "" << "Unknown options: p, l, a";
+        QTest::newRow("an empty --api-url") << QStringList{"--api-url="} << 2 << ""
+                                            << "--api-url needs the service's base URL";
         QTest::newRow("unknown option") << QStringList{"--colour"} << 2 << ""
                                         << "tarnvale-owner: Unknown option 'colour'.";
         QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << "" << "Unknown option 'x'.";
