@@ -31,6 +31,10 @@ TextField {
     placeholderText: ""
     Material.accent: accentColor
     selectByMouse: true
+    // Read as its label, and its error when it has one. The description
+    // holds the label too: Qt reads no name for a password field.
+    Accessible.name: label
+    Accessible.description: errorText.length > 0 ? label + ": " + errorText : label
 
     background: Rectangle {
         implicitWidth: 280

@@ -21,14 +21,21 @@ Drawer {
     property Item returnFocus: null
     onAboutToShow: {
         closing = false
-        returnFocus = Window.activeFocusItem
+        returnFocus = parent ? parent.Window.activeFocusItem : null
+    }
+    function giveBackFocus() {
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
+        else if (parent && parent.Window.contentItem)
+            parent.Window.contentItem.forceActiveFocus()
     }
     onAboutToHide: {
         closing = true
-        if (returnFocus)
-            returnFocus.forceActiveFocus()
-        else if (Window.contentItem)
-            Window.contentItem.forceActiveFocus()
+        giveBackFocus()
+    }
+    // Once more when closed: the drawer's own closing moves the focus too.
+    onClosed: {
+        giveBackFocus()
         returnFocus = null
     }
     width: parent ? parent.width : 600

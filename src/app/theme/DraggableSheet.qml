@@ -32,9 +32,25 @@ Drawer {
     height: windowHeight * fraction
     padding: 0
 
+    // The keyboard goes back where it was when the sheet closes.
+    property Item returnFocus: null
     onAboutToShow: {
         sheet.fraction = sheet.initialFraction
         flick.contentY = 0
+        returnFocus = parent ? parent.Window.activeFocusItem : null
+    }
+    onAboutToHide: if (returnFocus) returnFocus.forceActiveFocus()
+    // Once more when closed: the drawer's own closing moves the focus too.
+    onClosed: {
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
+        returnFocus = null
+    }
+
+    // The arrows and page keys scroll the content, as the wheel does.
+    function scrollBy(step) {
+        const maxScroll = Math.max(0, flick.contentHeight - flick.height)
+        flick.contentY = Math.max(0, Math.min(maxScroll, flick.contentY + step))
     }
 
     // Moves the finger's vertical travel `dy` (down is positive) into the
@@ -69,6 +85,18 @@ Drawer {
     }
 
     contentItem: Item {
+        focus: true
+        Keys.onUpPressed: sheet.scrollBy(-48)
+        Keys.onDownPressed: sheet.scrollBy(48)
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown)
+                sheet.scrollBy((event.key === Qt.Key_PageUp ? -1 : 1) * flick.height * 0.9)
+            else if (event.key === Qt.Key_Home || event.key === Qt.Key_End)
+                sheet.scrollBy((event.key === Qt.Key_Home ? -1 : 1) * flick.contentHeight)
+            else
+                event.accepted = false
+        }
+
         Flickable {
             id: flick
             objectName: "sheetFlick"
@@ -115,11 +143,7 @@ Drawer {
 
         WheelHandler {
             target: null
-            onWheel: event => {
-                const step = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 72
-                const maxScroll = Math.max(0, flick.contentHeight - flick.height)
-                flick.contentY = Math.max(0, Math.min(maxScroll, flick.contentY - step))
-            }
+            onWheel: event => sheet.scrollBy(-(event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 120 * 72))
         }
     }
 }

@@ -15,6 +15,8 @@ Image {
     fillMode: Image.PreserveAspectFit
     smooth: true
     readonly property real _scale: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
-    sourceSize.width: Math.ceil(size * _scale); sourceSize.height: Math.ceil(size * _scale)
+    // Drawn from as many pixels as it covers, also where a control stretches it.
+    readonly property real _drawn: Math.max(size, Math.min(width, height))
+    sourceSize.width: Math.ceil(_drawn * _scale); sourceSize.height: Math.ceil(_drawn * _scale)
     source: name !== "" ? "image://icons/" + name + "/" + String(color).substring(1) : ""
 }

@@ -64,5 +64,6 @@ Button {
             color: Theme.colorOnPrimary
             opacity: button.down ? 0.16 : button.hovered ? 0.08 : button.visualFocus ? 0.12 : 0
         }
+        FocusRing { control: button; radius: Theme.buttonRadius + gap }
     }
 }

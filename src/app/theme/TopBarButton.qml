@@ -10,7 +10,7 @@ ToolButton {
     property color iconColor: Theme.strongText
     property string tip
 
-    ToolTip.visible: hovered && tip.length > 0
+    ToolTip.visible: (hovered || visualFocus) && tip.length > 0
     ToolTip.text: tip
     Accessible.name: tip
 
@@ -26,4 +26,5 @@ ToolButton {
             color: button.iconColor
         }
     }
+    FocusRing { control: button; gap: -2; radius: width / 2 }
 }
