@@ -58,14 +58,18 @@ Item {
                     Layout.rightMargin: 2
                     implicitHeight: 56
                     padding: 0
+                    text: modelData.label // read by assistive tools; the labels below draw it
+                    focusPolicy: Qt.StrongFocus
                     ToolTip.visible: hovered
                     ToolTip.text: modelData.label
+                    Accessible.selected: isSelected
                     onClicked: bar.selected(index)
 
                     background: Rectangle {
                         radius: 17
                         color: item.isSelected ? Theme.accent : item.down ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.08) : "transparent"
                         Behavior on color { ColorAnimation { duration: 220; easing.type: Easing.OutCubic } }
+                        FocusRing { control: item; radius: 20 }
                     }
 
                     contentItem: Item {

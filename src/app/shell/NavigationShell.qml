@@ -57,6 +57,8 @@ Item {
                 anchors.fill: parent
                 active: shell.router.visitedBranches[index] === true
                 visible: shell.router.branchIndex === index
+                // Under the prompt, the screen's zeros take no keys either.
+                enabled: !(prompt.visible && visible)
                 sourceComponent: StackView {
                     id: stack
                     readonly property int branch: branchLoader.index
@@ -91,6 +93,7 @@ Item {
     // show before a company and branch are chosen: below their top bar,
     // they say so once the companies have loaded.
     ScopePrompt {
+        id: prompt
         anchors.fill: content
         anchors.topMargin: 64
         visible: shell.router.branchIndex <= 3 && !Scope.chosen && !Scope.loading

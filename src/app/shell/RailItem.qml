@@ -17,8 +17,11 @@ ItemDelegate {
     rightPadding: collapsed ? 0 : 14
     Behavior on leftPadding { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
-    ToolTip.visible: collapsed && hovered
+    text: destination.label // read by assistive tools; the label below draws it
+    focusPolicy: Qt.StrongFocus
+    ToolTip.visible: collapsed && (hovered || visualFocus)
     ToolTip.text: destination.label
+    Accessible.selected: selected
 
     background: Rectangle {
         radius: 14
@@ -28,6 +31,7 @@ ItemDelegate {
         border.width: 1
         border.color: item.selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.16) : "transparent"
         Behavior on color { ColorAnimation { duration: 180; easing.type: Easing.OutCubic } }
+        FocusRing { control: item; radius: 17 }
     }
 
     contentItem: Item {

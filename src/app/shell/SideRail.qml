@@ -77,8 +77,9 @@ Rectangle {
                     objectName: "collapseButton"
                     icon.width: 24
                     contentItem: Icon { name: "menu_rounded"; size: 24; color: Theme.strongText }
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered || visualFocus
                     ToolTip.text: "Collapse navigation"
+                    Accessible.name: "Collapse navigation"
                     onClicked: rail.toggle()
                 }
             }
@@ -100,8 +101,9 @@ Rectangle {
                     contentItem: Item {
                         Icon { anchors.centerIn: parent; name: "menu_open_rounded"; size: 21; color: Theme.strongText }
                     }
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered || visualFocus
                     ToolTip.text: "Expand navigation"
+                    Accessible.name: "Expand navigation"
                     onClicked: rail.toggle()
                 }
             }

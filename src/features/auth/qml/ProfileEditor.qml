@@ -50,6 +50,9 @@ BottomSheet {
             AppText { Layout.fillWidth: true; text: "Edit Profile"; textStyle: Theme.titleLarge; weight: 900; color: Theme.strongText }
             ToolButton {
                 objectName: "closeEditor"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: "Close"
+                Accessible.name: "Close"
                 enabled: !editor.account.loading
                 contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
                 onClicked: editor.close()

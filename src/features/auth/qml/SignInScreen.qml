@@ -54,6 +54,7 @@ Rectangle {
         anchors.fill: parent
         contentHeight: form.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
+        KeepInView {}
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
@@ -120,6 +121,7 @@ Rectangle {
                     padding: 0
                     checked: screen.rememberMe
                     onToggled: screen.rememberMe = checked
+                    Accessible.name: "Remember Me"
                     Material.accent: Theme.primary
                 }
                 AppText {

@@ -46,6 +46,9 @@ Rectangle {
     ToolButton {
         id: backButton
         objectName: "backButton"
+        ToolTip.visible: hovered || visualFocus
+        ToolTip.text: "Back to sign in"
+        Accessible.name: "Back to sign in"
         z: 1
         x: 4
         y: 4
@@ -58,6 +61,7 @@ Rectangle {
         anchors.topMargin: 56
         contentHeight: form.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
+        KeepInView {}
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {

@@ -51,6 +51,9 @@ BottomSheet {
             }
             ToolButton {
                 objectName: "closeSheetButton"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: "Close"
+                Accessible.name: "Close"
                 contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
                 onClicked: sheet.close()
             }

@@ -13,6 +13,11 @@ SectionCard {
     signal chosen
 
     tapAction: () => row.chosen()
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: title
+    Accessible.description: subtitle
+    Accessible.checkable: true
+    Accessible.checked: selected
     fill: selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : Theme.surface
 
     RowLayout {

@@ -105,6 +105,7 @@ SectionCard {
                     }
                 }
                 RoundButton {
+                    id: copyButton
                     objectName: "copyCodeButton"
                     enabled: card.hasCode
                     flat: true
@@ -116,6 +117,7 @@ SectionCard {
                         radius: 20
                         color: Theme.secondaryContainer
                         opacity: parent.enabled ? 1 : 0.38
+                        FocusRing { control: copyButton; radius: 23 }
                     }
                     contentItem: Item {
                         Icon {
@@ -126,8 +128,9 @@ SectionCard {
                             opacity: card.hasCode ? 1 : 0.38
                         }
                     }
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered || visualFocus
                     ToolTip.text: "Copy company code"
+                    Accessible.name: "Copy join code for " + card.name
                     onClicked: card.copyRequested(card.code)
                 }
             }

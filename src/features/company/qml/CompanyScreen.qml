@@ -107,6 +107,7 @@ Rectangle {
                 clip: true
                 // The bar runs in the right margin, clear of the cards.
                 ScrollBar.vertical: ScrollBar { objectName: "companyScrollBar" }
+                KeepInView {}
 
                 // Pull-to-refresh: a pull past 72 pixels refreshes in place.
                 onContentYChanged: {

@@ -28,6 +28,9 @@ Rectangle {
             showLeading: screen.scope.hasCompany
             leading: ToolButton {
                 objectName: "backToCompanies"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: "Back to companies"
+                Accessible.name: "Back to companies"
                 visible: screen.scope.hasCompany
                 contentItem: Icon { name: "arrow_back"; size: 24; color: Theme.strongText; mirror: Qt.locale().textDirection === Qt.RightToLeft }
                 onClicked: screen.scope.clearCompany()
@@ -87,6 +90,8 @@ Rectangle {
                     objectName: "company" + index
                     width: ListView.view.width
                     tapAction: () => screen.scope.selectCompanyAt(index)
+                    Accessible.name: modelData.name
+                    Accessible.description: modelData.codeText
                     RowLayout {
                         anchors.left: parent.left
                         anchors.right: parent.right
@@ -132,6 +137,11 @@ Rectangle {
                         width: parent.width
                         fill: screen.scope.allBranches ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : Theme.surface
                         tapAction: () => screen.scope.selectAllBranches()
+                        Accessible.role: Accessible.RadioButton
+                        Accessible.name: "All branches"
+                        Accessible.description: "Show combined company data"
+                        Accessible.checkable: true
+                        Accessible.checked: screen.scope.allBranches
                         RowLayout {
                             anchors.left: parent.left
                             anchors.right: parent.right
@@ -154,6 +164,11 @@ Rectangle {
                     width: ListView.view.width
                     fill: modelData.selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : Theme.surface
                     tapAction: () => screen.scope.selectBranchAt(index)
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: modelData.name
+                    Accessible.description: modelData.desktopLine
+                    Accessible.checkable: true
+                    Accessible.checked: modelData.selected
                     RowLayout {
                         anchors.left: parent.left
                         anchors.right: parent.right

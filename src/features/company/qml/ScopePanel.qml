@@ -17,6 +17,16 @@ Drawer {
     readonly property var scope: Scope
 
     onOpened: panel.scope.loadForPanel()
+    // The keyboard goes back where it was when the panel closes.
+    property Item returnFocus: null
+    onAboutToShow: returnFocus = parent ? parent.Window.activeFocusItem : null
+    onAboutToHide: if (returnFocus) returnFocus.forceActiveFocus()
+    // Once more when closed: the drawer's own closing moves the focus too.
+    onClosed: {
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
+        returnFocus = null
+    }
 
     function finish(task, close) {
         task.then(result => {
@@ -52,6 +62,7 @@ Drawer {
         contentHeight: content.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
+        KeepInView {}
 
         ColumnLayout {
             id: content
@@ -63,6 +74,9 @@ Drawer {
                 AppText { Layout.fillWidth: true; text: "Company & Branch"; textStyle: Theme.titleLarge; weight: 900; color: Theme.strongText }
                 ToolButton {
                     objectName: "closePanel"
+                    ToolTip.visible: hovered || visualFocus
+                    ToolTip.text: "Close"
+                    Accessible.name: "Close"
                     contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
                     onClicked: panel.close()
                 }

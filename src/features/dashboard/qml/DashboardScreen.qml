@@ -61,6 +61,7 @@ Rectangle {
                 contentHeight: body.implicitHeight + 32 + (screen.width < Theme.wideBreakpoint ? 78 : 0)
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
+                KeepInView {}
 
                 onDragEnded: {
                     if (!screen.pulling && contentY < -72) {
@@ -153,6 +154,8 @@ Rectangle {
                             Layout.fillWidth: true
                             fill: Theme.accent
                             tapAction: () => breakdownSheet.open()
+                            Accessible.name: "Net sales, " + screen.view.netSalesText
+                            Accessible.description: "Shows what the net sales are made of"
                             RowLayout {
                                 anchors.left: parent.left
                                 anchors.right: parent.right

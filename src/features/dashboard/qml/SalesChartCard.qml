@@ -20,6 +20,8 @@ SectionCard {
         property real slotHeight: 40
         implicitWidth: pill.implicitWidth
         implicitHeight: y < slotHeight ? slotHeight : pill.implicitHeight
+        Accessible.role: Accessible.StaticText
+        Accessible.name: label + ", " + value
         width: implicitWidth
         height: implicitHeight
         Rectangle {
@@ -120,6 +122,10 @@ SectionCard {
             SalesChartPainter {
                 objectName: "chartPainter"
                 anchors.fill: parent
+                Accessible.role: Accessible.Chart
+                Accessible.name: card.view.chartTitle + ", " + card.view.chartSubtitle
+                Accessible.description: "Total " + card.view.chartTotalText + ", average " + card.view.chartAverageText
+                                        + ", peak " + card.view.chartPeakText
                 visible: !card.view.chartLoading && !card.view.chartFailed
                 totals: card.view.chartTotals
                 axisLabels: card.view.chartAxisLabels

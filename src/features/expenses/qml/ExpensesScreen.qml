@@ -95,6 +95,22 @@ Rectangle {
                 clip: true
                 reuseItems: true
                 ScrollBar.vertical: ScrollBar {}
+                // Nothing in the list acts: Tab stops at the list, and the
+                // arrows, page keys, Home and End scroll it.
+                activeFocusOnTab: true
+                keyNavigationEnabled: false
+                Accessible.role: Accessible.List
+                Accessible.name: "Expenses"
+                Keys.onPressed: event => {
+                    const last = Math.max(list.originY - list.topMargin, list.originY + list.contentHeight + list.bottomMargin - list.height)
+                    const steps = { [Qt.Key_Up]: -60, [Qt.Key_Down]: 60, [Qt.Key_PageUp]: -0.9 * list.height,
+                                    [Qt.Key_PageDown]: 0.9 * list.height, [Qt.Key_Home]: -Infinity, [Qt.Key_End]: Infinity }
+                    if (!(event.key in steps)) {
+                        event.accepted = false
+                        return
+                    }
+                    list.contentY = Math.max(list.originY - list.topMargin, Math.min(last, list.contentY + steps[event.key]))
+                }
                 header: ExpensesHeader {
                     width: list.width - 32
                     x: 16

@@ -22,6 +22,9 @@ SectionCard {
     readonly property color tint: refund ? Theme.negative : Theme.accent
 
     insets: 14
+    Accessible.name: invoice + ", " + totalText + (paymentLabel.length > 0 ? ", " + paymentLabel : "")
+                     + (orderTypeLabel.length > 0 ? ", " + orderTypeLabel : "") + (dateTime.length > 0 ? ", " + dateTime : "")
+    Accessible.description: "Opens the sale's details"
 
     ColumnLayout {
         anchors.fill: parent

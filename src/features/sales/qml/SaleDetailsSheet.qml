@@ -89,7 +89,8 @@ DraggableSheet {
             ToolButton {
                 objectName: "closeDetailsButton"
                 ToolTip.text: "Close"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered || visualFocus
+                Accessible.name: "Close sale details"
                 contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
                 onClicked: sheet.close()
             }

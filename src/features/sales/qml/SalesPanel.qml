@@ -35,6 +35,7 @@ SectionCard {
         currentIndex: model.indexOf(chosen)
         displayText: currentIndex >= 0 ? currentText : ""
         onActivated: index => selector.picked(selector.model[index])
+        Accessible.name: label
         contentItem: AppText {
             leftPadding: 0
             text: selector.displayText
@@ -93,6 +94,7 @@ SectionCard {
             color: button.down ? Qt.rgba(0.12, 0.23, 0.54, 0.08) : "transparent"
             border.width: 1
             border.color: button.tint
+            FocusRing { control: button; radius: Theme.buttonRadius + gap }
         }
     }
 
@@ -119,6 +121,7 @@ SectionCard {
                 implicitHeight: 48
                 rightPadding: 48
                 placeholderText: "Search SN or product"
+                Accessible.name: "Search sales by serial number or product"
                 leadingIcon: "search_rounded"
                 inputMethodHints: Qt.ImhNoPredictiveText
                 EnterKey.type: Qt.EnterKeySearch
@@ -137,9 +140,11 @@ SectionCard {
                 visible: search.text.length > 0
                 ToolTip.text: "Clear search"
                 ToolTip.visible: hovered
+                Accessible.name: "Clear search"
                 contentItem: Icon { name: "close_rounded"; size: 20; color: Theme.mutedText }
-                // The owner goes on typing: the field keeps the keyboard.
-                focusPolicy: Qt.NoFocus
+                // The owner goes on typing: a click leaves the keyboard with
+                // the field; Tab reaches the button.
+                focusPolicy: Qt.TabFocus
                 onClicked: {
                     Sales.clearSearch()
                     search.forceActiveFocus()
@@ -178,7 +183,8 @@ SectionCard {
             enabled: Sales.filteredCount > 0
             onClicked: panel.exportRequested()
             ToolTip.text: "Export the sales shown as CSV (Ctrl+E)"
-            ToolTip.visible: hovered
+            ToolTip.visible: hovered || visualFocus
+            Accessible.name: "Export sales to CSV"
         }
     }
 }

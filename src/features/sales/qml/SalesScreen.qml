@@ -137,6 +137,9 @@ Rectangle {
 
                 // A refresh keeps the card being read where it is.
                 PlaceKeeper { view: grid }
+                // The cards are one stop of Tab; the arrows go on from there.
+                RowKeys { id: rowKeys }
+                KeepInView {}
 
                 cellWidth: cardWidth + 12
                 cellHeight: cardHeight + 12
@@ -294,9 +297,14 @@ Rectangle {
 
                     width: grid.cellWidth
                     height: grid.cellHeight
+                    readonly property Item keyTarget: saleCard
 
                     SaleCard {
+                        id: saleCard
                         objectName: "saleCard"
+                        tabStop: rowKeys.isTabStop(cell.index)
+                        Keys.onPressed: event => rowKeys.handle(event, cell.index)
+                        onActiveFocusChanged: if (activeFocus) rowKeys.visited(cell.index)
                         x: grid.inset
                         width: grid.cardWidth
                         height: grid.cardHeight

@@ -18,6 +18,10 @@ SectionCard {
     readonly property color tone: open ? "#10B981" : "#1E3A8A"
 
     insets: 12
+    Accessible.name: title + (cashier.length > 0 ? ", " + cashier : "") + (open ? ", open" : ", closed")
+                     + ", sales " + salesText + ", orders " + ordersText
+                     + (durationText.length > 0 ? ", " + durationText : "") + (startText.length > 0 ? ", " + startText : "")
+    Accessible.description: "Opens the shift's summary"
 
     ColumnLayout {
         anchors.left: parent.left

@@ -34,8 +34,9 @@ DraggableSheet {
             ToolButton {
                 objectName: "closeButton"
                 icon.source: "image://icons/close/1E293B"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered || visualFocus
                 ToolTip.text: "Close"
+                Accessible.name: "Close"
                 onClicked: sheet.close()
             }
         }

@@ -162,6 +162,7 @@ Rectangle {
             clip: true
             model: screen.view.model
             PlaceKeeper { view: grid } // a refresh keeps the card being read where it is
+            RowKeys { id: gridKeys } // the cards are one stop of Tab; the arrows go on from there
             cellWidth: (inner + 12) / columns
             cellHeight: 158 + 12
             property bool pullFromTop: false
@@ -185,8 +186,13 @@ Rectangle {
                 required property string startText
                 width: grid.cellWidth
                 height: grid.cellHeight
+                readonly property Item keyTarget: gridCard
                 Component.onCompleted: screen.view.showing(cell.index)
                 SessionCard {
+                    id: gridCard
+                    tabStop: gridKeys.isTabStop(cell.index)
+                    Keys.onPressed: event => gridKeys.handle(event, cell.index)
+                    onActiveFocusChanged: if (activeFocus) gridKeys.visited(cell.index)
                     width: cell.width - 12
                     height: 158
                     title: cell.title
@@ -214,6 +220,7 @@ Rectangle {
             clip: true
             model: screen.view.model
             PlaceKeeper { view: column }
+            RowKeys { id: columnKeys }
             property bool pullFromTop: false
             onDragStarted: column.pullFromTop = column.atYBeginning
             onDragEnded: if (column.pullFromTop && column.contentY < -column.topMargin - 72) screen.pull()
@@ -235,9 +242,13 @@ Rectangle {
                 required property string startText
                 width: column.width
                 height: card.height + 12
+                readonly property Item keyTarget: card
                 Component.onCompleted: screen.view.showing(row.index)
                 SessionCard {
                     id: card
+                    tabStop: columnKeys.isTabStop(row.index)
+                    Keys.onPressed: event => columnKeys.handle(event, row.index)
+                    onActiveFocusChanged: if (activeFocus) columnKeys.visited(row.index)
                     x: 16
                     width: row.width - 32
                     title: row.title

@@ -24,6 +24,10 @@ BottomSheet {
             Layout.fillWidth: true
             AppText { Layout.fillWidth: true; text: "Data Range"; textStyle: Theme.titleLarge; weight: 900; color: Theme.strongText }
             ToolButton {
+                objectName: "closeDataRange"
+                ToolTip.visible: hovered || visualFocus
+                ToolTip.text: "Close"
+                Accessible.name: "Close"
                 contentItem: Icon { name: "close"; size: 24; color: Theme.strongText }
                 onClicked: sheet.close()
             }
@@ -36,6 +40,7 @@ BottomSheet {
             contentHeight: rows.implicitHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            KeepInView {}
             ColumnLayout {
                 id: rows
                 width: parent.width

@@ -18,6 +18,18 @@ Dialog {
     padding: 24
     title: ""
     onAccepted: picked(hour)
+    // The dial takes the keyboard on opening; it goes back where it was on closing.
+    property Item returnFocus: null
+    onAboutToShow: returnFocus = parent ? parent.Window.activeFocusItem : null
+    onOpened: dial.forceActiveFocus(Qt.TabFocusReason)
+    onAboutToHide: {
+        if (returnFocus)
+            returnFocus.forceActiveFocus()
+        returnFocus = null
+    }
+    readonly property string hourText: (hour % 12 === 0 ? 12 : hour % 12) + ":00 " + (hour >= 12 ? "PM" : "AM")
+    // One hour on, or back (negative), round the clock.
+    function step(by) { dialog.hour = (dialog.hour + by + 24) % 24 }
     Material.accent: Theme.primary
     font: Theme.font(Theme.labelLarge)
 
@@ -60,6 +72,7 @@ Dialog {
                         flat: true
                         checkable: true
                         checked: (dialog.hour >= 12) === (index === 1)
+                        Accessible.name: modelData === "AM" ? "Before noon (AM)" : "After noon (PM)"
                         onClicked: dialog.hour = dialog.hour % 12 + (index === 1 ? 12 : 0)
                         // The chosen half of the day in the accent, the other on the light fill.
                         Material.background: checked ? Theme.accent : Theme.lightFill
@@ -68,11 +81,34 @@ Dialog {
                 }
             }
         }
+        // The dial: a click on an hour, or the arrow keys an hour at a time.
         Item {
+            id: dial
+            objectName: "hourDial"
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 256
             implicitHeight: 256
+            activeFocusOnTab: true
+            Keys.onUpPressed: dialog.step(1)
+            Keys.onRightPressed: dialog.step(1)
+            Keys.onDownPressed: dialog.step(-1)
+            Keys.onLeftPressed: dialog.step(-1)
+            Accessible.role: Accessible.Dial
+            Accessible.name: "Hour"
+            Accessible.description: dialog.hourText
+            Accessible.focusable: true
+            Accessible.onIncreaseAction: dialog.step(1)
+            Accessible.onDecreaseAction: dialog.step(-1)
             Rectangle { anchors.fill: parent; radius: width / 2; color: Theme.surfaceContainerHighest }
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -3
+                radius: width / 2
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
+                visible: dial.activeFocus
+            }
             Rectangle { width: 8; height: 8; radius: 4; color: Theme.primary; anchors.centerIn: parent }
             Repeater {
                 model: 12

@@ -17,13 +17,20 @@ ItemDelegate {
     implicitHeight: Math.max(64, content.implicitHeight + 24)
     leftPadding: 16
     rightPadding: 16
-    enabled: true
+    // A row without an action ("Soon") only reads: not a stop of Tab.
+    enabled: rowAction !== null || trailingSlot.children.length > 0
     hoverEnabled: rowAction !== null
     onClicked: if (row.rowAction !== null) row.rowAction.call(row)
+    focusPolicy: rowAction !== null ? Qt.StrongFocus : Qt.NoFocus
+    text: title
+    Accessible.role: rowAction !== null ? Accessible.Button : Accessible.StaticText
+    Accessible.name: rowAction !== null || trailingSlot.children.length > 0 ? title : title + ", soon"
+    Accessible.description: subtitle
 
     background: Rectangle {
         color: row.down && row.rowAction !== null ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.06)
              : row.hovered ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.03) : "transparent"
+        FocusRing { control: row; gap: -2; radius: 10 }
     }
 
     contentItem: RowLayout {

@@ -71,6 +71,7 @@ Rectangle {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            KeepInView {}
 
             ColumnLayout {
                 id: column
@@ -128,8 +129,9 @@ Rectangle {
                             objectName: "editProfileButton"
                             enabled: !screen.busy
                             contentItem: Icon { name: "edit_outlined"; size: 24; color: parent.enabled ? Theme.accent : Theme.mutedText }
-                            ToolTip.visible: hovered
+                            ToolTip.visible: hovered || visualFocus
                             ToolTip.text: "Edit profile"
+                            Accessible.name: "Edit profile"
                             onClicked: screen.openProfile()
                         }
                     }
@@ -181,6 +183,7 @@ Rectangle {
                         subtitle: screen.settings.autoRefreshSubtitle
                         trailing: Switch {
                             objectName: "autoRefreshSwitch"
+                            Accessible.name: "Auto Refresh"
                             checked: screen.settings.autoRefresh
                             // The switch shows what is stored: a failed write leaves it as it was.
                             onToggled: {
@@ -195,6 +198,8 @@ Rectangle {
 
                 SectionCard {
                     objectName: "signOutCard"
+                    Accessible.name: "Logout"
+                    Accessible.description: "Clear this device session"
                     Layout.topMargin: 16
                     Layout.fillWidth: true
                     tapAction: screen.busy ? null : () => screen.settings.signOut().then(result => {
