@@ -1,3 +1,4 @@
+#include "AccessibilityAudit.h"
 #include "ScriptedServer.h"
 #include "Settle.h"
 #include "TempFolder.h"
@@ -10,7 +11,9 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQuickTest>
 
 #include <algorithm>
@@ -135,6 +138,68 @@ public:
     Q_INVOKABLE bool remembered()
     {
         return tarnvale::awaitBlocking(context->settings().loadRememberedCredentials()).has_value();
+    }
+
+    // The accessibility tree, as an assistive tool reads it (see AccessibilityAudit.h).
+    Q_INVOKABLE void activateAccessibility() { test::activateAccessibility(); }
+    Q_INVOKABLE QStringList accessibilityProblems(QQuickItem *scope)
+    {
+        return test::accessibilityProblems(scope);
+    }
+    // "Role: name [objectName]" of each shown node within `scope`.
+    Q_INVOKABLE QStringList accessibleNodes(QQuickItem *scope)
+    {
+        QStringList out;
+        if (!scope || !scope->window())
+            return out;
+        for (const test::AccessibleNode &node : test::accessibleNodes(scope->window())) {
+            for (auto *item = qobject_cast<QQuickItem *>(node.object); item; item = item->parentItem())
+                if (item == scope) {
+                    out.append(node.role + QStringLiteral(": ") + node.name + QStringLiteral(" [")
+                               + node.object->objectName() + QLatin1Char(']'));
+                    break;
+                }
+        }
+        return out;
+    }
+    // The items Tab (or Shift+Tab) reaches from where the focus is, in order.
+    Q_INVOKABLE QVariantList tabChain(QQuickItem *anyItem, bool backwards = false)
+    {
+        QVariantList out;
+        if (anyItem && anyItem->window())
+            for (QQuickItem *item : test::tabChain(anyItem->window(), backwards))
+                out.append(QVariant::fromValue(item));
+        return out;
+    }
+
+    Q_INVOKABLE qreal devicePixelRatio(QQuickItem *item) const
+    {
+        return item && item->window() ? item->window()->effectiveDevicePixelRatio() : 0;
+    }
+    // Images under `root` drawn from fewer pixels than they cover on the
+    // screen (blurred at the window's device pixel ratio).
+    Q_INVOKABLE QStringList blurredImages(QQuickItem *root)
+    {
+        QStringList out;
+        if (!root || !root->window())
+            return out;
+        const qreal ratio = root->window()->effectiveDevicePixelRatio();
+        QList<QQuickItem *> items{root};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeLast();
+            if (!item->isVisible())
+                continue;
+            items.append(item->childItems());
+            if (!item->inherits("QQuickImage") || item->property("status").toInt() != 1 /* Ready */)
+                continue;
+            const QSizeF painted(item->property("paintedWidth").toReal(), item->property("paintedHeight").toReal());
+            const QSizeF pixels(item->implicitWidth(), item->implicitHeight());
+            if (pixels.width() + 0.5 < painted.width() * ratio || pixels.height() + 0.5 < painted.height() * ratio)
+                out.append(QStringLiteral("%1 (%2): %3×%4 pixels for %5×%6 at ratio %7")
+                               .arg(item->property("source").toString(), item->parentItem() ? item->parentItem()->objectName() : QString())
+                               .arg(pixels.width()).arg(pixels.height()).arg(painted.width()).arg(painted.height()).arg(ratio));
+        }
+        return out;
     }
 
     test::ScriptedServer server;
