@@ -1,6 +1,7 @@
 #include "AccessibilityAudit.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -115,6 +116,8 @@ QString describe(const AccessibleNode &node)
 void activateAccessibility()
 {
     QAccessible::setActive(true);
+    // What the controls do on hearing of it, some of it queued.
+    QCoreApplication::processEvents();
 }
 
 QList<AccessibleNode> accessibleNodes(QQuickWindow *window)
@@ -153,7 +156,8 @@ QStringList accessibilityProblems(QQuickItem *scope)
                 return true;
             // A row of a long list: Tab stops at one row of the list, the
             // arrows go on from there.
-            if (stop->metaObject() == item->metaObject() && listOf(item) && listOf(stop) == listOf(item))
+            if (stop->metaObject() == item->metaObject() && stop->objectName() == item->objectName() && listOf(item)
+                && listOf(stop) == listOf(item))
                 return true;
         }
         return false;

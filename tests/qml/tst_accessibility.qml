@@ -123,6 +123,66 @@ Item {
                 verify(names.some(n => n.indexOf(wanted) >= 0), wanted + " in\n" + names.join("\n"))
         }
 
+        // Tab goes in reading order: the navigation, the top bar, then the
+        // page from top to bottom; Shift+Tab goes back the same way.
+        function test_readingOrder() {
+            const screens = createTemporaryObject(screensComponent, root, { width: 1440, height: 900 })
+            App.router.navigate("/dashboard")
+            const screen = shownScreen(screens, "dashboardScreen")
+            loaded("dashboardScreen")
+            const net = findChild(findChild(screen, "netSalesCard"), "cardFace")
+            findChild(screens, "collapseButton").forceActiveFocus(Qt.TabFocusReason)
+            const chain = backend.tabChain(screens)
+            const at = item => chain.indexOf(item)
+            const order = [findChild(screens, "railItem0"), findChild(screens, "railItem5"),
+                           findChild(screen, "refreshButton"), net]
+            for (let i = 0; i < order.length; ++i)
+                verify(at(order[i]) >= 0 && (i === 0 || at(order[i]) > at(order[i - 1])),
+                       order[i].objectName + " in reading order")
+            const back = backend.tabChain(screens, true)
+            verify(back.indexOf(findChild(screen, "refreshButton")) > back.indexOf(net), "Shift+Tab goes back up")
+        }
+
+        // The sales are one stop of Tab; the arrows go from card to card,
+        // Enter opens one, and Esc gives the focus back to it.
+        function test_salesCardsFromTheKeyboard() {
+            const screens = createTemporaryObject(screensComponent, root, { width: 1440, height: 900 })
+            App.router.navigate("/sales")
+            const screen = shownScreen(screens, "salesScreen")
+            loaded("salesScreen")
+            const chain = backend.tabChain(screens)
+            const cards = chain.filter(i => i.objectName === "cardFace")
+            compare(cards.length, 1, "one card is a stop of Tab")
+            const grid = findChild(screen, "salesGrid")
+            const cell = i => grid.itemAtIndex(i)
+            compare(cards[0], cell(0).keyTarget, "the first card in view")
+            cards[0].forceActiveFocus(Qt.TabFocusReason)
+            verify(cards[0].activeFocus, "the card has the focus")
+            keyClick(Qt.Key_Right)
+            verify(cell(1).keyTarget.activeFocus, "Right goes to the next card")
+            keyClick(Qt.Key_Down)
+            verify(cell(1 + grid.columns).keyTarget.activeFocus, "Down goes a row down")
+            keyClick(Qt.Key_End)
+            tryVerify(() => cell(29) && cell(29).keyTarget.activeFocus, 3000, "End goes to the last card")
+            keyClick(Qt.Key_Home)
+            tryVerify(() => cell(0) && cell(0).keyTarget.activeFocus, 3000, "Home goes to the first")
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            keyClick(Qt.Key_Right)
+            const fifth = cell(3).keyTarget
+            verify(fifth.activeFocus)
+            compare(backend.tabChain(screens).filter(i => i.objectName === "cardFace")[0], fifth,
+                    "Tab comes back to the card last visited")
+            fifth.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Return)
+            const details = screen.detailsSheet
+            tryVerify(() => details.opened, 3000, "Enter opens the sale")
+            verify(details.sale.totalText.indexOf("232.50") >= 0, "the fourth sale: " + details.sale.totalText)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !details.visible, 3000)
+            tryVerify(() => fifth.activeFocus, 3000, "the focus is back on the card")
+        }
+
         // A sheet opened from the keyboard is walked like a screen, closes
         // with Esc, and gives the focus back to what opened it.
         function test_sheetsFromTheKeyboard_data() {

@@ -6,8 +6,8 @@ Item {
     id: keeper
 
     readonly property var host: parent ? parent.parent : null
-
-    readonly property Flickable flickable: host && host.contentItem === parent ? host : null
+    // The Flickable: the one it is declared in unless given.
+    property Flickable flickable: host && host.contentItem === parent ? host : null
     property real margin: 16
     readonly property Item focused: Window.activeFocusItem
 

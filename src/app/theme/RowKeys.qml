@@ -1,6 +1,6 @@
 import QtQuick
 
-// Declared inside a ListView or GridView whose rows act (open a sale, a
+// Given a ListView or GridView whose rows act (open a sale, a
 // shift). The keyboard meets the rows as one stop of Tab: the row last
 // visited, or else the first in view. From there the arrows, Page Up,
 // Page Down, Home and End go from row to row and scroll the view; Enter
@@ -11,9 +11,8 @@ import QtQuick
 Item {
     id: keys
 
-    readonly property var host: parent ? parent.parent : null
-
-    readonly property var view: host && host.contentItem === parent ? host : null
+    // The ListView or GridView (as PlaceKeeper is given it).
+    property var view: null
     property int keyIndex: -1
     property int tabIndex: 0
 
@@ -75,11 +74,15 @@ Item {
         to = Math.max(0, Math.min(v.count - 1, to))
         if (to === index)
             return
-        keys.visited(to)
+        // The focus moves first: the row it leaves stays a stop of Tab
+        // until then. The row taking it says so (visited).
+        keys.keyIndex = to
         v.positionViewAtIndex(to, ListView.Contain)
         const item = v.itemAtIndex(to)
         if (item)
             (item.keyTarget ? item.keyTarget : item).forceActiveFocus(Qt.TabFocusReason)
+        else
+            keys.visited(to)
     }
 
     // Once a frame at most, however the view moves.

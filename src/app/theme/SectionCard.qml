@@ -2,9 +2,13 @@ import QtQuick
 import QtQuick.Controls
 
 // The card of every feature screen: the theme's card, 16 px insets unless
-// given, an optional tap action with a ripple clipped to its radius. A card
-// with an action is a button to the keyboard (Tab, Enter, Space) and to
-// assistive tools: the place using it gives it its Accessible.name.
+// given, an optional tap action with a ripple clipped to its radius.
+//
+// A card with an action is a button to the keyboard (Tab, Enter, Space)
+// and to assistive tools. Its face, an item over the whole card, takes the
+// focus and carries the role: a control's own role (a pane) would hide
+// any other. The place using the card gives it its Accessible.name (and
+// description); a choice sets `actionRole` and `checked`.
 AppCard {
     id: card
 
@@ -15,6 +19,10 @@ AppCard {
     // Whether Tab stops here (a row of a long list is one stop with its
     // list: see RowKeys).
     property bool tabStop: true
+    property int actionRole: Accessible.Button
+    property bool checked: false
+    // What takes the keyboard focus when the card acts.
+    readonly property Item focusItem: face
 
     function act() {
         if (card.actionable)
@@ -22,18 +30,6 @@ AppCard {
     }
 
     padding: insets
-    focusPolicy: actionable && tabStop ? Qt.StrongFocus : Qt.ClickFocus
-    Accessible.role: actionable ? Accessible.Button : Accessible.Pane
-    Accessible.onPressAction: act()
-    // Only the card's own keys: a field inside it keeps its Space and Enter.
-    function keyAct(event) {
-        event.accepted = card.actionable && card.activeFocus
-        if (event.accepted)
-            card.act()
-    }
-    Keys.onReturnPressed: event => keyAct(event)
-    Keys.onEnterPressed: event => keyAct(event)
-    Keys.onSpacePressed: event => keyAct(event)
 
     background: Rectangle {
         color: card.fill
@@ -49,7 +45,35 @@ AppCard {
             visible: card.actionable
             Behavior on opacity { NumberAnimation { duration: 120 } }
         }
-        FocusRing { control: card; radius: Theme.cardRadius + gap }
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: Theme.cardRadius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.accent
+            visible: face.activeFocus
+        }
+    }
+
+    Item {
+        id: face
+        objectName: "cardFace"
+        parent: card
+        anchors.fill: parent
+        visible: card.actionable
+        activeFocusOnTab: card.actionable && card.tabStop
+        Accessible.role: card.actionRole
+        Accessible.name: card.Accessible.name
+        Accessible.description: card.Accessible.description
+        Accessible.focusable: true
+        Accessible.checkable: card.actionRole === Accessible.RadioButton
+        Accessible.checked: card.checked
+        Accessible.onPressAction: card.act()
+        Keys.onReturnPressed: card.act()
+        Keys.onEnterPressed: card.act()
+        Keys.onSpacePressed: card.act()
     }
 
     TapHandler {

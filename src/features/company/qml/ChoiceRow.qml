@@ -13,11 +13,10 @@ SectionCard {
     signal chosen
 
     tapAction: () => row.chosen()
-    Accessible.role: Accessible.RadioButton
+    actionRole: Accessible.RadioButton
+    checked: selected
     Accessible.name: title
     Accessible.description: subtitle
-    Accessible.checkable: true
-    Accessible.checked: selected
     fill: selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : Theme.surface
 
     RowLayout {

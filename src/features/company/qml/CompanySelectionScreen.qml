@@ -137,11 +137,10 @@ Rectangle {
                         width: parent.width
                         fill: screen.scope.allBranches ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : Theme.surface
                         tapAction: () => screen.scope.selectAllBranches()
-                        Accessible.role: Accessible.RadioButton
+                        actionRole: Accessible.RadioButton
+                        checked: screen.scope.allBranches
                         Accessible.name: "All branches"
                         Accessible.description: "Show combined company data"
-                        Accessible.checkable: true
-                        Accessible.checked: screen.scope.allBranches
                         RowLayout {
                             anchors.left: parent.left
                             anchors.right: parent.right
@@ -164,11 +163,10 @@ Rectangle {
                     width: ListView.view.width
                     fill: modelData.selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : Theme.surface
                     tapAction: () => screen.scope.selectBranchAt(index)
-                    Accessible.role: Accessible.RadioButton
+                    actionRole: Accessible.RadioButton
+                    checked: modelData.selected
                     Accessible.name: modelData.name
                     Accessible.description: modelData.desktopLine
-                    Accessible.checkable: true
-                    Accessible.checked: modelData.selected
                     RowLayout {
                         anchors.left: parent.left
                         anchors.right: parent.right

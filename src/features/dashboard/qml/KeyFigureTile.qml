@@ -11,7 +11,6 @@ SectionCard {
     property string iconName
     property color tone: Theme.accent
 
-    Accessible.role: Accessible.StaticText
     Accessible.name: label + ", " + value
     leftPadding: 14
     rightPadding: 14

@@ -138,8 +138,7 @@ Rectangle {
                 // A refresh keeps the card being read where it is.
                 PlaceKeeper { view: grid }
                 // The cards are one stop of Tab; the arrows go on from there.
-                RowKeys { id: rowKeys }
-                KeepInView {}
+                RowKeys { id: rowKeys; view: grid }
 
                 cellWidth: cardWidth + 12
                 cellHeight: cardHeight + 12
@@ -297,7 +296,7 @@ Rectangle {
 
                     width: grid.cellWidth
                     height: grid.cellHeight
-                    readonly property Item keyTarget: saleCard
+                    readonly property Item keyTarget: saleCard.focusItem
 
                     SaleCard {
                         id: saleCard

@@ -162,7 +162,7 @@ Rectangle {
             clip: true
             model: screen.view.model
             PlaceKeeper { view: grid } // a refresh keeps the card being read where it is
-            RowKeys { id: gridKeys } // the cards are one stop of Tab; the arrows go on from there
+            RowKeys { id: gridKeys; view: grid } // the cards are one stop of Tab; the arrows go on from there
             cellWidth: (inner + 12) / columns
             cellHeight: 158 + 12
             property bool pullFromTop: false
@@ -186,7 +186,7 @@ Rectangle {
                 required property string startText
                 width: grid.cellWidth
                 height: grid.cellHeight
-                readonly property Item keyTarget: gridCard
+                readonly property Item keyTarget: gridCard.focusItem
                 Component.onCompleted: screen.view.showing(cell.index)
                 SessionCard {
                     id: gridCard
@@ -220,7 +220,7 @@ Rectangle {
             clip: true
             model: screen.view.model
             PlaceKeeper { view: column }
-            RowKeys { id: columnKeys }
+            RowKeys { id: columnKeys; view: column }
             property bool pullFromTop: false
             onDragStarted: column.pullFromTop = column.atYBeginning
             onDragEnded: if (column.pullFromTop && column.contentY < -column.topMargin - 72) screen.pull()
@@ -242,7 +242,7 @@ Rectangle {
                 required property string startText
                 width: column.width
                 height: card.height + 12
-                readonly property Item keyTarget: card
+                readonly property Item keyTarget: card.focusItem
                 Component.onCompleted: screen.view.showing(row.index)
                 SessionCard {
                     id: card

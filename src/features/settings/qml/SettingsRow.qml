@@ -23,7 +23,6 @@ ItemDelegate {
     onClicked: if (row.rowAction !== null) row.rowAction.call(row)
     focusPolicy: rowAction !== null ? Qt.StrongFocus : Qt.NoFocus
     text: title
-    Accessible.role: rowAction !== null ? Accessible.Button : Accessible.StaticText
     Accessible.name: rowAction !== null || trailingSlot.children.length > 0 ? title : title + ", soon"
     Accessible.description: subtitle
 
