@@ -177,8 +177,9 @@ Item {
             backend.reply("GET", "/mobile/branches", 200, '[{"_id":"b1","name":"Quay Street","companyId":"c1"}]')
             const shell = createTemporaryObject(shellComponent, root)
             const prompt = item(shell, "scopePrompt")
+            verify(!prompt.visible, "not before the companies are asked for")
             tryVerify(() => Scope.hasCompanies && !Scope.loading, 3000)
-            verify(prompt.visible)
+            tryVerify(() => prompt.visible, 3000)
             compare(item(prompt, "scopePromptText").text, "Choose a company and branch to see your figures.")
             const shown = [["/sales", true], ["/expenses", true], ["/sessions", true], ["/company", false],
                            ["/settings", false], ["/dashboard", true]]

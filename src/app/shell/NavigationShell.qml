@@ -19,11 +19,16 @@ Item {
 
     function select(index) { router.switchBranch(index) }
 
-    // The owner's companies load when the shell is first shown.
+    // The owner's companies load when the shell is first shown; until
+    // they are asked for, nothing says a scope is missing.
+    property bool scopeAsked: false
     Timer {
         interval: 0
         running: true
-        onTriggered: Scope.loadIfEmpty()
+        onTriggered: {
+            Scope.loadIfEmpty()
+            shell.scopeAsked = true
+        }
     }
 
     SideRail {
@@ -96,7 +101,7 @@ Item {
         id: prompt
         anchors.fill: content
         anchors.topMargin: 64
-        visible: shell.router.branchIndex <= 3 && !Scope.chosen && !Scope.loading
+        visible: shell.scopeAsked && shell.router.branchIndex <= 3 && !Scope.chosen && !Scope.loading
                  && shell.router.branchStacks[shell.router.branchIndex].length === 1
         onChoose: scopePanel.open()
     }
