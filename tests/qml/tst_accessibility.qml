@@ -96,12 +96,20 @@ Item {
             root.width = data.width
             root.height = data.height
             const screens = createTemporaryObject(screensComponent, root, { width: data.width, height: data.height })
-            for (const top of [["/login", "signInScreen"], ["/signup", "signUpScreen"]]) {
+            for (const top of [["/login", "signInScreen"], ["/signup", "signUpScreen"],
+                               ["/company-selection", "companySelectionScreen"]]) {
                 App.router.navigate(top[0])
                 tryVerify(() => screens.currentItem && screens.currentItem.objectName === top[1], 3000, top[0])
                 wait(50)
                 audit(screens, top[0])
             }
+            // The branch step of the company selection.
+            tryVerify(() => Scope.hasCompanies && !Scope.loading, 3000)
+            Scope.selectCompanyAt(0)
+            tryVerify(() => Scope.hasCompany && !Scope.loading && findChild(screens.currentItem, "branchList").visible, 3000)
+            audit(screens, "/company-selection, branches")
+            Scope.selectBranchAt(0) // the scope the other screens load
+            tryVerify(() => Scope.complete && !Scope.loading, 3000)
             for (const d of destinations) {
                 App.router.navigate(d.route)
                 shownScreen(screens, d.screen)
@@ -140,7 +148,8 @@ Item {
                 verify(at(order[i]) >= 0 && (i === 0 || at(order[i]) > at(order[i - 1])),
                        order[i].objectName + " in reading order")
             const back = backend.tabChain(screens, true)
-            verify(back.indexOf(findChild(screen, "refreshButton")) > back.indexOf(net), "Shift+Tab goes back up")
+            verify(back.indexOf(net) >= 0 && back.indexOf(findChild(screen, "refreshButton")) > back.indexOf(net),
+                   "Shift+Tab goes back up")
         }
 
         // The sales are one stop of Tab; the arrows go from card to card,
@@ -183,6 +192,33 @@ Item {
             tryVerify(() => fifth.activeFocus, 3000, "the focus is back on the card")
         }
 
+        // Two failed areas have two Retry buttons, each named for what it
+        // loads again; a Retry pressed from the keyboard keeps the keyboard
+        // through its load.
+        function test_failuresFromTheKeyboard() {
+            backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Analytics are being rebuilt"}', 200)
+            backend.reply("GET", "/analytics/top-products/branch/b1", 503, '{"message":"Service unavailable"}', 200)
+            const screens = createTemporaryObject(screensComponent, root, { width: 1440, height: 900 })
+            App.router.navigate("/dashboard")
+            const screen = shownScreen(screens, "dashboardScreen")
+            Dashboard.refresh()
+            tryVerify(() => findChild(screen, "summaryError").visible && findChild(screen, "productsError").visible, 5000)
+            loaded("dashboardScreen")
+            audit(screens, "the dashboard's failures")
+            const names = backend.accessibleNodes(screen)
+            for (const wanted of ["Button: Retry the figures", "Button: Retry top products"])
+                verify(names.some(n => n.indexOf(wanted) === 0), wanted + " in\n" + names.join("\n"))
+            const retry = findChild(findChild(screen, "productsError"), "retryButton")
+            retry.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            tryVerify(() => !retry.enabled, 3000, "the retry runs")
+            tryVerify(() => retry.enabled, 5000, "the retry ends")
+            tryVerify(() => retry.activeFocus, 3000, "the keyboard is still on Retry")
+            initTestCase() // the figures again for the other tests
+            Dashboard.refresh()
+            tryVerify(() => !findChild(screen, "summaryError").visible, 5000)
+        }
+
         // A sheet opened from the keyboard is walked like a screen, closes
         // with Esc, and gives the focus back to what opened it.
         function test_sheetsFromTheKeyboard_data() {
@@ -191,6 +227,10 @@ Item {
                 { tag: "start hour", route: "/settings", opener: "businessDayRow", sheet: "hourPicker" },
                 { tag: "profile", route: "/settings", opener: "editProfileButton", sheet: "profileEditor" },
                 { tag: "scope", route: "/settings", opener: "scopeRow", sheet: "scopePanel" },
+                { tag: "net sales", route: "/dashboard", opener: "netSalesCard", face: true, sheet: "breakdownSheet" },
+                { tag: "add company", route: "/company", opener: "createCompanyButton", sheet: "addCompanySheet" },
+                { tag: "shift summary", route: "/sessions", opener: "sessionCard", face: true, sheet: "" },
+                { tag: "sale details", route: "/sales", opener: "saleCard", face: true, sheet: "saleDetails" },
             ]
         }
         function test_sheetsFromTheKeyboard(data) {
@@ -199,14 +239,16 @@ Item {
             const name = destinations.find(d => d.route === data.route).screen
             const screen = shownScreen(screens, name)
             loaded(name)
-            const opener = findChild(screen, data.opener)
+            tryVerify(() => findChild(screen, data.opener) !== null, 3000, data.opener)
+            const opener = data.face ? findChild(findChild(screen, data.opener), "cardFace") : findChild(screen, data.opener)
             verify(opener !== null, data.opener)
             const chain = backend.tabChain(screens)
             verify(chain.indexOf(opener) >= 0, data.opener + " is reached by Tab")
             opener.forceActiveFocus(Qt.TabFocusReason)
             keyClick(Qt.Key_Space)
-            const sheet = findChild(screen, data.sheet)
-            verify(sheet !== null, data.sheet)
+            // The shift summary is made when asked for.
+            const sheet = data.sheet.length > 0 ? findChild(screen, data.sheet) : screen.sheet
+            verify(sheet !== null, data.tag)
             tryVerify(() => sheet.opened, 3000, data.sheet + " opens on Space")
             audit(sheet.contentItem.parent, data.sheet)
             keyClick(Qt.Key_Escape)

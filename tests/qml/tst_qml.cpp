@@ -193,7 +193,9 @@ public:
             if (!item->inherits("QQuickImage") || item->property("status").toInt() != 1 /* Ready */)
                 continue;
             const QSizeF painted(item->property("paintedWidth").toReal(), item->property("paintedHeight").toReal());
-            const QSizeF pixels(item->implicitWidth(), item->implicitHeight());
+            // An image asked for at a source size is loaded at that times
+            // the ratio, and its implicit size is its pixels over the ratio.
+            const QSizeF pixels(item->implicitWidth() * ratio, item->implicitHeight() * ratio);
             if (pixels.width() + 0.5 < painted.width() * ratio || pixels.height() + 0.5 < painted.height() * ratio)
                 out.append(QStringLiteral("%1 (%2): %3×%4 pixels for %5×%6 at ratio %7")
                                .arg(item->property("source").toString(), item->parentItem() ? item->parentItem()->objectName() : QString())

@@ -74,13 +74,19 @@ Rectangle {
                     }
                 }
                 ToolButton {
+                    id: collapseButton
                     objectName: "collapseButton"
                     icon.width: 24
                     contentItem: Icon { name: "menu_rounded"; size: 24; color: Theme.strongText }
                     ToolTip.visible: hovered || visualFocus
                     ToolTip.text: "Collapse navigation"
                     Accessible.name: "Collapse navigation"
-                    onClicked: rail.toggle()
+                    onClicked: {
+                        const keyboard = visualFocus
+                        rail.toggle()
+                        if (keyboard)
+                            expandButton.forceActiveFocus(Qt.TabFocusReason)
+                    }
                 }
             }
 
@@ -93,6 +99,7 @@ Rectangle {
                 spacing: 8
                 LogoBox { Layout.alignment: Qt.AlignHCenter }
                 ToolButton {
+                    id: expandButton
                     objectName: "expandButton"
                     Layout.alignment: Qt.AlignHCenter
                     implicitWidth: 40
@@ -104,7 +111,12 @@ Rectangle {
                     ToolTip.visible: hovered || visualFocus
                     ToolTip.text: "Expand navigation"
                     Accessible.name: "Expand navigation"
-                    onClicked: rail.toggle()
+                    onClicked: {
+                        const keyboard = visualFocus
+                        rail.toggle()
+                        if (keyboard)
+                            collapseButton.forceActiveFocus(Qt.TabFocusReason)
+                    }
                 }
             }
         }

@@ -39,11 +39,17 @@ Drawer {
         flick.contentY = 0
         returnFocus = parent ? parent.Window.activeFocusItem : null
     }
-    onAboutToHide: if (returnFocus) returnFocus.forceActiveFocus()
+    // Back to what opened it, or to the window when that has gone meanwhile.
+    function giveBackFocus() {
+        if (returnFocus && returnFocus.visible && returnFocus.enabled)
+            returnFocus.forceActiveFocus()
+        else if (parent && parent.Window.contentItem)
+            parent.Window.contentItem.forceActiveFocus()
+    }
+    onAboutToHide: giveBackFocus()
     // Once more when closed: the drawer's own closing moves the focus too.
     onClosed: {
-        if (returnFocus)
-            returnFocus.forceActiveFocus()
+        giveBackFocus()
         returnFocus = null
     }
 

@@ -5,7 +5,7 @@ import QtQuick
 Rectangle {
     property var control: null // a Control
     property bool shown: control ? control.visualFocus === true : false
-    property real gap: 3
+    property real gap: 4
 
     anchors.fill: parent
     anchors.margins: -gap

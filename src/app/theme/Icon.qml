@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Window
 
 // A Material icon given by its name ("arrow_back", …), tinted in one colour.
 Image {
@@ -14,9 +13,9 @@ Image {
     visible: name !== ""
     fillMode: Image.PreserveAspectFit
     smooth: true
-    readonly property real _scale: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
-    // Drawn from as many pixels as it covers, also where a control stretches it.
+    // Asked for at the size it is drawn, also where a control stretches it;
+    // Qt asks the provider for that times the screen's pixel ratio.
     readonly property real _drawn: Math.max(size, Math.min(width, height))
-    sourceSize.width: Math.ceil(_drawn * _scale); sourceSize.height: Math.ceil(_drawn * _scale)
+    sourceSize.width: Math.ceil(_drawn); sourceSize.height: Math.ceil(_drawn)
     source: name !== "" ? "image://icons/" + name + "/" + String(color).substring(1) : ""
 }

@@ -75,6 +75,9 @@ Item {
         height: Math.max(48, label.implicitHeight + 28)
         radius: Theme.noticeRadius
         color: Theme.inverseSurface
+        // Read out as it appears.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: label.text
         opacity: host.shown ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 150 } }

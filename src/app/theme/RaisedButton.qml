@@ -23,6 +23,22 @@ Button {
     focusPolicy: Qt.StrongFocus
     enabled: !loading
 
+    // Disabled while its load runs, the button loses the keyboard to its
+    // focus scope; it takes it back when the load ends, unless the owner
+    // has moved on meanwhile.
+    property bool hadFocus: false
+    onActiveFocusChanged: hadFocus = activeFocus || !enabled
+    onEnabledChanged: {
+        if (!enabled || !hadFocus || !visible)
+            return
+        const focused = Window.activeFocusItem
+        let above = focused === null
+        for (let p = button.parent; p && !above; p = p.parent)
+            above = p === focused
+        if (above)
+            button.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     contentItem: Item {
         implicitWidth: row.implicitWidth
         implicitHeight: 24

@@ -77,6 +77,7 @@ Rectangle {
                 color: Theme.mutedText
             }
             ListView {
+                id: companyList
                 objectName: "companyList"
                 anchors.fill: parent
                 anchors.margins: 16
@@ -84,9 +85,15 @@ Rectangle {
                 spacing: 12
                 clip: true
                 model: screen.scope.companies
+                // The companies are one stop of Tab; the arrows go on from there.
+                RowKeys { id: companyKeys; view: companyList }
                 delegate: SectionCard {
                     required property int index
                     required property var modelData
+                    readonly property Item keyTarget: focusItem
+                    tabStop: companyKeys.isTabStop(index)
+                    Keys.onPressed: event => companyKeys.handle(event, index)
+                    onActiveFocusChanged: if (activeFocus) companyKeys.visited(index)
                     objectName: "company" + index
                     width: ListView.view.width
                     tapAction: () => screen.scope.selectCompanyAt(index)
@@ -122,6 +129,7 @@ Rectangle {
                 color: Theme.mutedText
             }
             ListView {
+                id: branchList
                 objectName: "branchList"
                 anchors.fill: parent
                 anchors.margins: 16
@@ -156,9 +164,14 @@ Rectangle {
                     }
                 }
                 model: screen.scope.branches
+                RowKeys { id: branchKeys; view: branchList }
                 delegate: SectionCard {
                     required property int index
                     required property var modelData
+                    readonly property Item keyTarget: focusItem
+                    tabStop: branchKeys.isTabStop(index)
+                    Keys.onPressed: event => branchKeys.handle(event, index)
+                    onActiveFocusChanged: if (activeFocus) branchKeys.visited(index)
                     objectName: "branch" + index
                     width: ListView.view.width
                     fill: modelData.selected ? Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.05) : Theme.surface

@@ -20,11 +20,17 @@ Drawer {
     // The keyboard goes back where it was when the panel closes.
     property Item returnFocus: null
     onAboutToShow: returnFocus = parent ? parent.Window.activeFocusItem : null
-    onAboutToHide: if (returnFocus) returnFocus.forceActiveFocus()
+    // Back to what opened it, or to the window when that has gone meanwhile.
+    function giveBackFocus() {
+        if (returnFocus && returnFocus.visible && returnFocus.enabled)
+            returnFocus.forceActiveFocus()
+        else if (parent && parent.Window.contentItem)
+            parent.Window.contentItem.forceActiveFocus()
+    }
+    onAboutToHide: giveBackFocus()
     // Once more when closed: the drawer's own closing moves the focus too.
     onClosed: {
-        if (returnFocus)
-            returnFocus.forceActiveFocus()
+        giveBackFocus()
         returnFocus = null
     }
 
@@ -120,7 +126,11 @@ Drawer {
                 }
             }
 
-            ColumnLayout {
+            // The rows come anew whenever the companies or branches do, also
+            // while the panel is closed: a positioner takes that in its
+            // stride, where a layout kept rows it no longer had and failed
+            // at the window's next resize.
+            Column {
                 visible: !panel.scope.loading
                 Layout.fillWidth: true
                 spacing: 0
@@ -128,59 +138,86 @@ Drawer {
                 AppText { text: "Company"; weight: 800; color: Theme.mutedText }
                 Repeater {
                     model: panel.scope.companies
-                    ChoiceRow {
+                    Item {
+                        id: companySlot
                         required property int index
                         required property var modelData
-                        objectName: "companyRow" + index
-                        Layout.fillWidth: true
-                        Layout.topMargin: index === 0 ? 8 : 10
-                        title: modelData.name
-                        subtitle: modelData.subtitle
-                        iconName: "business_outlined"
-                        selected: modelData.selected
-                        onChosen: panel.finish(panel.scope.chooseCompanyAt(index), false)
+                        width: parent ? parent.width : 0
+                        height: companyRow.height + companyRow.y
+                        ChoiceRow {
+                            id: companyRow
+                            objectName: "companyRow" + companySlot.index
+                            y: companySlot.index === 0 ? 8 : 10
+                            width: parent.width
+                            title: companySlot.modelData.name
+                            subtitle: companySlot.modelData.subtitle
+                            iconName: "business_outlined"
+                            selected: companySlot.modelData.selected
+                            onChosen: panel.finish(panel.scope.chooseCompanyAt(companySlot.index), false)
+                        }
                     }
                 }
-                AppText {
-                    objectName: "selectCompanyFirst"
+                Item {
                     visible: !panel.scope.hasCompany
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: panel.scope.companies.length > 0 ? 4 : 8 + 4
-                    text: "Select a company first"
-                    color: Theme.mutedText
+                    width: parent.width
+                    height: selectFirst.height + selectFirst.y
+                    AppText {
+                        id: selectFirst
+                        objectName: "selectCompanyFirst"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: panel.scope.companies.length > 0 ? 4 : 8 + 4
+                        text: "Select a company first"
+                        color: Theme.mutedText
+                    }
                 }
 
-                AppText {
+                Item {
                     visible: panel.scope.hasCompany
-                    Layout.topMargin: 8
-                    text: "Branch"
-                    weight: 800
-                    color: Theme.mutedText
+                    width: parent.width
+                    height: branchLabel.height + 8
+                    AppText {
+                        id: branchLabel
+                        y: 8
+                        text: "Branch"
+                        weight: 800
+                        color: Theme.mutedText
+                    }
                 }
-                ChoiceRow {
-                    objectName: "allBranchesRow"
+                Item {
                     visible: panel.scope.hasCompany
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    title: "All branches"
-                    subtitle: panel.scope.companyName
-                    iconName: "all_inclusive_rounded"
-                    selected: panel.scope.allBranches
-                    onChosen: panel.finish(panel.scope.chooseAllBranches(), true)
+                    width: parent.width
+                    height: allRow.height + 8
+                    ChoiceRow {
+                        id: allRow
+                        objectName: "allBranchesRow"
+                        y: 8
+                        width: parent.width
+                        title: "All branches"
+                        subtitle: panel.scope.companyName
+                        iconName: "all_inclusive_rounded"
+                        selected: panel.scope.allBranches
+                        onChosen: panel.finish(panel.scope.chooseAllBranches(), true)
+                    }
                 }
                 Repeater {
                     model: panel.scope.hasCompany ? panel.scope.branches : []
-                    ChoiceRow {
+                    Item {
+                        id: branchSlot
                         required property int index
                         required property var modelData
-                        objectName: "branchRow" + index
-                        Layout.fillWidth: true
-                        Layout.topMargin: 10
-                        title: modelData.name
-                        subtitle: modelData.subtitle
-                        iconName: "storefront_outlined"
-                        selected: modelData.selectedInPanel
-                        onChosen: panel.finish(panel.scope.chooseBranchAt(index), true)
+                        width: parent ? parent.width : 0
+                        height: branchRow.height + 10
+                        ChoiceRow {
+                            id: branchRow
+                            objectName: "branchRow" + branchSlot.index
+                            y: 10
+                            width: parent.width
+                            title: branchSlot.modelData.name
+                            subtitle: branchSlot.modelData.subtitle
+                            iconName: "storefront_outlined"
+                            selected: branchSlot.modelData.selectedInPanel
+                            onChosen: panel.finish(panel.scope.chooseBranchAt(branchSlot.index), true)
+                        }
                     }
                 }
             }

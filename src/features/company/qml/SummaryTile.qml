@@ -11,6 +11,8 @@ SectionCard {
     property int value: 0
     property string label
 
+    Accessible.name: label + ", " + value
+
     ColumnLayout {
         anchors.left: parent.left
         anchors.right: parent.right

@@ -9,6 +9,8 @@ SectionCard {
 
     property string text
     property bool busy: false
+    // What "Retry" loads again, for assistive tools ("Retry top products").
+    property string retryName: "Retry"
     signal retry()
 
     ColumnLayout {
@@ -32,6 +34,7 @@ SectionCard {
             Layout.preferredWidth: 160
             loading: card.busy
             text: "Retry"
+            Accessible.name: card.retryName
             onClicked: card.retry()
         }
     }

@@ -140,6 +140,7 @@ Rectangle {
                         visible: screen.view.summaryFailed
                         text: screen.view.summaryError
                         busy: screen.view.summaryBusy
+                        retryName: "Retry the figures"
                         onRetry: screen.view.retrySummary()
                     }
 
@@ -264,6 +265,7 @@ Rectangle {
                         visible: screen.view.productsFailed
                         text: screen.view.productsError
                         busy: screen.view.productsBusy
+                        retryName: "Retry top products"
                         onRetry: screen.view.retryProducts()
                     }
                     SectionCard {

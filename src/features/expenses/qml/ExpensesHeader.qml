@@ -16,6 +16,7 @@ Column {
     SectionCard {
         width: header.width
         fill: Theme.accent
+        Accessible.name: "Total expenses, " + header.totalText + ", " + header.entriesText
         leftPadding: 16
         rightPadding: 16
         topPadding: 14

@@ -130,6 +130,17 @@ Rectangle {
                     }
                 }
             }
+            // The list has the keyboard: its frame says so.
+            Rectangle {
+                objectName: "listFocusRing"
+                anchors.fill: list
+                anchors.margins: 2
+                radius: 8
+                color: "transparent"
+                border.width: 2
+                border.color: Theme.accent
+                visible: list.visible && list.activeFocus
+            }
 
             Spinner {
                 objectName: "pullIndicator"

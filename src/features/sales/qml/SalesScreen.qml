@@ -139,6 +139,7 @@ Rectangle {
                 PlaceKeeper { view: grid }
                 // The cards are one stop of Tab; the arrows go on from there.
                 RowKeys { id: rowKeys; view: grid }
+                KeepInView { flickable: grid }
 
                 cellWidth: cardWidth + 12
                 cellHeight: cardHeight + 12
@@ -170,6 +171,7 @@ Rectangle {
                             id: summary
                             objectName: "summaryCard"
                             Layout.fillWidth: true
+                            Accessible.name: "Total sales, " + screen.sales.totalText + ", " + screen.sales.ordersText
                             fill: Theme.accent
                             leftPadding: 16
                             rightPadding: 16

@@ -56,6 +56,7 @@ Column {
         property string label
         property string value
         property color tone
+        Accessible.name: label + ", " + value
         width: header.tileWidth
         height: header.tileHeight
         leftPadding: 14

@@ -94,8 +94,10 @@ Dialog {
             Keys.onDownPressed: dialog.step(-1)
             Keys.onLeftPressed: dialog.step(-1)
             Accessible.role: Accessible.Dial
-            Accessible.name: "Hour"
-            Accessible.description: dialog.hourText
+            Accessible.name: "Business day starts at " + dialog.hourText
+            Accessible.description: "Arrow keys change the hour"
+            Keys.onReturnPressed: dialog.accept()
+            Keys.onEnterPressed: dialog.accept()
             Accessible.focusable: true
             Accessible.onIncreaseAction: dialog.step(1)
             Accessible.onDecreaseAction: dialog.step(-1)
