@@ -70,6 +70,14 @@ QByteArray Probe::answer(const QByteArray &request)
         QQuickItem *item = m_driver.find(name, within);
         reply[QLatin1String("shown")] = item != nullptr;
         reply[QLatin1String("text")] = WindowDriver::textOf(item);
+    } else if (op == QLatin1String("focus")) {
+        // What has the keyboard: the nearest object name and its accessible name.
+        QQuickItem *item = m_driver.window()->activeFocusItem();
+        QString named;
+        for (QQuickItem *i = item; i && named.isEmpty(); i = i->parentItem())
+            named = i->objectName();
+        reply[QLatin1String("name")] = named;
+        reply[QLatin1String("visualFocus")] = item && item->property("visualFocus").toBool();
     } else if (op == QLatin1String("texts")) {
         reply[QLatin1String("texts")] = QJsonArray::fromStringList(m_driver.texts(within));
     } else if (op == QLatin1String("click")) {
