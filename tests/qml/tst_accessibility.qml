@@ -73,7 +73,8 @@ Item {
         // Waits until what a screen loads is in (no spinner of its own left).
         function loaded(name) {
             switch (name) {
-            case "dashboardScreen": tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoading, 5000); break
+            case "dashboardScreen": tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoading && !Dashboard.summaryBusy
+                                                    && !Dashboard.productsBusy && Dashboard.products.length > 0, 5000); break
             case "salesScreen": tryVerify(() => !Sales.busy && Sales.status === Sales.Ready, 5000); break
             case "expensesScreen": tryVerify(() => !Expenses.busy && Expenses.status === 1, 5000); break
             case "sessionsScreen": tryVerify(() => !Sessions.busy && Sessions.status === 1, 5000); break
@@ -127,8 +128,9 @@ Item {
             const screen = shownScreen(screens, "dashboardScreen")
             loaded("dashboardScreen")
             const names = backend.accessibleNodes(screen)
-            for (const wanted of ["Net sales, ", "Orders, 312"])
-                verify(names.some(n => n.indexOf(wanted) >= 0), wanted + " in\n" + names.join("\n"))
+            for (const wanted of [/^Button: Net sales, [0-9][0-9,]*\.[0-9][0-9] /, /^Pane: Orders, 312 /, /^Pane: Refunds, 980\.00 /,
+                                  /^StaticText: Flat white, 142 sold, revenue 639\.00/])
+                verify(names.some(n => wanted.test(n)), wanted + " in\n" + names.join("\n"))
         }
 
         // Tab goes in reading order: the navigation, the top bar, then the

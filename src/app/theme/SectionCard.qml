@@ -45,14 +45,16 @@ AppCard {
             visible: card.actionable
             Behavior on opacity { NumberAnimation { duration: 120 } }
         }
+        // Inside the card's edge, so that a list that clips its cards
+        // keeps it whole; white on a card filled with the accent.
         Rectangle {
             objectName: "focusRing"
             anchors.fill: parent
-            anchors.margins: -3
-            radius: Theme.cardRadius + 3
+            anchors.margins: 2
+            radius: Theme.cardRadius - 2
             color: "transparent"
             border.width: 2
-            border.color: Theme.accent
+            border.color: Qt.colorEqual(card.fill, Theme.accent) ? Theme.colorOnPrimary : Theme.accent
             visible: face.activeFocus
         }
     }

@@ -11,6 +11,8 @@ Item {
     required property var modelData
 
     implicitHeight: 60
+    Accessible.role: Accessible.StaticText
+    Accessible.name: modelData.name + ", " + modelData.soldText + ", revenue " + modelData.revenueText + ", " + modelData.profitText
 
     RowLayout {
         anchors.fill: parent
