@@ -58,7 +58,7 @@ Item {
                     Layout.rightMargin: 2
                     implicitHeight: 56
                     padding: 0
-                    text: modelData.label // read by assistive tools; the labels below draw it
+                    Accessible.name: modelData.label
                     focusPolicy: Qt.StrongFocus
                     ToolTip.visible: hovered
                     ToolTip.text: modelData.label

@@ -17,7 +17,7 @@ ItemDelegate {
     rightPadding: collapsed ? 0 : 14
     Behavior on leftPadding { NumberAnimation { duration: 180; easing.type: Easing.OutCubic } }
 
-    text: destination.label // read by assistive tools; the label below draws it
+    Accessible.name: destination.label
     focusPolicy: Qt.StrongFocus
     ToolTip.visible: collapsed && (hovered || visualFocus)
     ToolTip.text: destination.label

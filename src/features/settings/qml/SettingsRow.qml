@@ -22,7 +22,6 @@ ItemDelegate {
     hoverEnabled: rowAction !== null
     onClicked: if (row.rowAction !== null) row.rowAction.call(row)
     focusPolicy: rowAction !== null ? Qt.StrongFocus : Qt.NoFocus
-    text: title
     Accessible.name: rowAction !== null || trailingSlot.children.length > 0 ? title : title + ", soon"
     Accessible.description: subtitle
 
