@@ -1,12 +1,13 @@
 #include "AccessibilityAudit.h"
 
+#include "app/WindowDriver.h"
+
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
-#include <QTest>
 
 namespace tarnvale::test {
 
@@ -131,8 +132,10 @@ QList<AccessibleNode> accessibleNodes(QQuickWindow *window)
 QList<QQuickItem *> tabChain(QQuickWindow *window, bool backwards, int limit)
 {
     QList<QQuickItem *> chain;
+    // The keys as the window system delivers them (as the probe does).
+    app::WindowDriver driver(window);
     for (int i = 0; i < limit; ++i) {
-        QTest::keyClick(window, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        driver.key(backwards ? QStringLiteral("Shift+Tab") : QStringLiteral("Tab"));
         QQuickItem *focused = window->activeFocusItem();
         if (!focused || chain.contains(focused))
             break;
