@@ -84,7 +84,7 @@ GridView {
         required property string invoice
         required property string serialLabel
         required property string paymentLabel
-        required property string paymentColor
+        required property string paymentTone
         required property string orderTypeLabel
         required property bool refund
         required property string dateTime
@@ -100,7 +100,7 @@ GridView {
             invoice: cell.invoice
             serialLabel: cell.serialLabel
             paymentLabel: cell.paymentLabel
-            paymentColor: cell.paymentColor
+            paymentTone: cell.paymentTone
             orderTypeLabel: cell.orderTypeLabel
             refund: cell.refund
             dateTime: cell.dateTime

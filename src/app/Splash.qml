@@ -61,7 +61,7 @@ Rectangle {
             text: "Tarnvale Owner"
             font: Theme.font({ size: 28, weight: 700, spacing: 0 })
             lineHeight: 36
-            color: "#1E3A8A"
+            color: Theme.primary
         }
     }
 

@@ -15,6 +15,7 @@ Item {
 
     Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
     Component { id: screenComponent; SalesScreen { width: root.width; height: root.height } }
+    Component { id: cardComponent; SaleCard { width: 360; height: 198 } }
     NoticeHost { id: host }
     SignalSpy { id: exportSpy; signalName: "exportAsked" }
 
@@ -151,8 +152,28 @@ Item {
             const unpaid = findChild(cards(screen)[1], "paymentChip")
             compare(findChild(unpaid, "chipText").text, "Unpaid")
             compare(String(unpaid.tint), "#ff5252")
+            compare(String(findChild(cards(screen)[0], "paymentChip").tint), "#10b981")
+            compare(String(findChild(refund, "paymentChip").tint), "#ef4444")
+            compare(String(findChild(cards(screen)[3], "paymentChip").tint), "#10b981")
             compare(findChild(cards(screen)[0], "saleDetailLine").text, "Latte x2 175.00, Muffin x1 120.00 - Card - completed")
             compare(findChild(cards(screen)[1], "saleCount").text, "1 item")
+        }
+
+        // The payment chip's colour for each tone the model gives; anything
+        // else is shown like "other".
+        function test_paymentChipColours_data() {
+            return [
+                { tag: "paid", tone: "paid", colour: "#10b981" },
+                { tag: "pending", tone: "pending", colour: "#ff9800" },
+                { tag: "unpaid", tone: "unpaid", colour: "#ff5252" },
+                { tag: "failed", tone: "failed", colour: "#ef4444" },
+                { tag: "other", tone: "other", colour: "#1e3a8a" },
+                { tag: "not a tone", tone: "refunded", colour: "#1e3a8a" },
+            ]
+        }
+        function test_paymentChipColours(data) {
+            const card = createTemporaryObject(cardComponent, root, { paymentLabel: "Status", paymentTone: data.tone })
+            compare(String(findChild(card, "paymentChip").tint), data.colour)
         }
 
         function test_searchAndClear() {

@@ -49,6 +49,24 @@ QtObject {
     readonly property color lightFill: "#F8FAFC"
     readonly property color positive: "#10B981"
     readonly property color negative: "#EF4444"
+    // The grey of the sign-in and sign-up subtitles.
+    readonly property color subtitleText: "#757575"
+
+    // Tones that tell figures, counters and badges apart, beside accent,
+    // positive and negative.
+    readonly property color secondaryAccent: "#009688" // branches, subtotal, sales
+    readonly property color tertiaryAccent: "#673AB7" // the shifts' orders
+    readonly property color info: "#2196F3" // the chart's average
+    readonly property color warning: "#FF9800" // discounts, peak, "Soon"
+    readonly property color alert: "#FF5252" // refunds, expenses, offline
+    readonly property color online: "#4CAF50" // a branch that is online
+
+    // The payment status chip, one colour a tone (see SaleCard).
+    readonly property color paymentPaid: "#10B981"
+    readonly property color paymentPending: "#FF9800"
+    readonly property color paymentUnpaid: "#FF5252"
+    readonly property color paymentFailed: "#EF4444"
+    readonly property color paymentOther: "#1E3A8A"
 
     // Shapes.
     readonly property int cardRadius: 16

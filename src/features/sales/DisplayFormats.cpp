@@ -83,21 +83,21 @@ PaymentTone paymentTone(const QString &paymentLabel)
     return PaymentTone::other;
 }
 
-QString paymentToneColor(PaymentTone tone)
+QString paymentToneName(PaymentTone tone)
 {
     switch (tone) {
     case PaymentTone::unpaid:
-        return QStringLiteral("#FF5252");
+        return QStringLiteral("unpaid");
     case PaymentTone::failed:
-        return QStringLiteral("#EF4444");
+        return QStringLiteral("failed");
     case PaymentTone::paid:
-        return QStringLiteral("#10B981");
+        return QStringLiteral("paid");
     case PaymentTone::pending:
-        return QStringLiteral("#FF9800");
+        return QStringLiteral("pending");
     case PaymentTone::other:
         break;
     }
-    return QStringLiteral("#1E3A8A");
+    return QStringLiteral("other");
 }
 
 } // namespace tarnvale::sales

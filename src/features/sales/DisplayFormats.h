@@ -22,7 +22,7 @@ QString quantityText(double quantity);
 // "1 item", "3 items", "0 items".
 QString countText(qint64 count);
 
-// How a payment status is coloured. The failure words are tested before
+// How a payment status is shown. The failure words are tested before
 // the success words, so "Incomplete" or "Not paid" is never taken for paid.
 enum class PaymentTone {
     unpaid, // "unpaid", "not paid"
@@ -34,7 +34,7 @@ enum class PaymentTone {
 // The tone of a payment label, by the first rule that applies to its
 // lower-case form.
 PaymentTone paymentTone(const QString &paymentLabel);
-// "#FF5252", "#EF4444", "#10B981", "#FF9800", "#1E3A8A".
-QString paymentToneColor(PaymentTone tone);
+// The tone as QML reads it: "unpaid", "failed", "paid", "pending", "other".
+QString paymentToneName(PaymentTone tone);
 
 } // namespace tarnvale::sales

@@ -124,46 +124,46 @@ private Q_SLOTS:
         QCOMPARE(countText(count), text);
     }
 
-    void paymentColours_data()
+    void paymentTones_data()
     {
         QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("tone");
         QTest::newRow("unpaid") << "Unpaid"
-                                << "#FF5252";
+                                << "unpaid";
         QTest::newRow("not paid") << "Not Paid"
-                                  << "#FF5252";
+                                  << "unpaid";
         QTest::newRow("paid") << "Paid"
-                              << "#10B981";
+                              << "paid";
         QTest::newRow("partially paid is paid") << "Partially Paid"
-                                                << "#10B981";
+                                                << "paid";
         QTest::newRow("completed") << "Completed"
-                                   << "#10B981";
+                                   << "paid";
         QTest::newRow("success") << "Success"
-                                 << "#10B981";
+                                 << "paid";
         QTest::newRow("incomplete") << "Incomplete"
-                                    << "#EF4444";
+                                    << "failed";
         QTest::newRow("unsuccessful") << "Unsuccessful"
-                                      << "#EF4444";
+                                      << "failed";
         QTest::newRow("payment failed") << "Payment Failed"
-                                        << "#EF4444";
+                                        << "failed";
         QTest::newRow("cancelled") << "Cancelled"
-                                   << "#EF4444";
+                                   << "failed";
         QTest::newRow("pending") << "Pending"
-                                 << "#FF9800";
+                                 << "pending";
         QTest::newRow("partial") << "Partial"
-                                 << "#FF9800";
+                                 << "pending";
         QTest::newRow("unknown") << "Unknown"
-                                 << "#1E3A8A";
+                                 << "other";
         QTest::newRow("refunded") << "Refunded"
-                                  << "#1E3A8A";
+                                  << "other";
     }
 
-    void paymentColours()
+    void paymentTones()
     {
         QFETCH(QString, label);
-        QFETCH(QString, colour);
-        QCOMPARE(paymentToneColor(paymentTone(label)), colour);
-        QCOMPARE(paymentToneColor(paymentTone(label.toUpper())), colour);
+        QFETCH(QString, tone);
+        QCOMPARE(paymentToneName(paymentTone(label)), tone);
+        QCOMPARE(paymentToneName(paymentTone(label.toUpper())), tone);
     }
 
     void saleTexts()

@@ -72,8 +72,8 @@ private Q_SLOTS:
         QTest::newRow("no serial") << refund << "serialLabel" << QVariant(QStringLiteral("N/A"));
         QTest::newRow("payment label")
             << plain << "paymentLabel" << QVariant(QStringLiteral("Partially Paid"));
-        QTest::newRow("partially paid is green")
-            << plain << "paymentColor" << QVariant(QStringLiteral("#10B981"));
+        QTest::newRow("partially paid is paid")
+            << plain << "paymentTone" << QVariant(QStringLiteral("paid"));
         QTest::newRow("no payment status") << refund << "paymentLabel" << QVariant(QStringLiteral("Unknown"));
         QTest::newRow("order type") << plain << "orderTypeLabel" << QVariant(QStringLiteral("Dine In"));
         QTest::newRow("refund order type")

@@ -59,7 +59,7 @@ BottomSheet {
             }
         }
         Item { implicitHeight: 4 }
-        AppText { text: "Keep your owner account details current."; color: "#64748B" }
+        AppText { text: "Keep your owner account details current."; color: Theme.mutedText }
         Item { implicitHeight: 18 }
         AppTextField {
             id: name

@@ -86,7 +86,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: "Sign in to manage your business"
                 textStyle: Theme.bodyLarge
-                color: "#757575"
+                color: Theme.subtitleText
                 wrapMode: Text.Wrap
             }
             Item { implicitHeight: 40 }

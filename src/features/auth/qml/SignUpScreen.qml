@@ -86,7 +86,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: "Start managing your POS today"
                 textStyle: Theme.bodyLarge
-                color: "#757575"
+                color: Theme.subtitleText
                 wrapMode: Text.Wrap
             }
             Item { implicitHeight: 40 }

@@ -4,7 +4,7 @@ import Tarnvale.Theme
 // "Online" or "Offline" in a pill.
 Rectangle {
     property bool online: false
-    readonly property color tone: online ? "#4CAF50" : "#FF5252"
+    readonly property color tone: online ? Theme.online : Theme.alert
 
     implicitWidth: label.implicitWidth + 20
     implicitHeight: label.implicitHeight + 12

@@ -146,7 +146,7 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
                             iconName: "storefront_outlined"
-                            tone: "#009688"
+                            tone: Theme.secondaryAccent
                             value: screen.overview.branchCount
                             label: "Branches"
                         }

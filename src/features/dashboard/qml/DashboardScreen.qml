@@ -219,25 +219,25 @@ Rectangle {
                             KeyFigureTile {
                                 objectName: "ordersTile"
                                 width: tiles.tileWidth; height: tiles.tileHeight
-                                label: "Orders"; iconName: "receipt_long_outlined"; tone: "#1E3A8A"
+                                label: "Orders"; iconName: "receipt_long_outlined"; tone: Theme.accent
                                 value: screen.view.ordersText
                             }
                             KeyFigureTile {
                                 objectName: "subtotalTile"
                                 width: tiles.tileWidth; height: tiles.tileHeight
-                                label: "Subtotal"; iconName: "payments_outlined"; tone: "#009688"
+                                label: "Subtotal"; iconName: "payments_outlined"; tone: Theme.secondaryAccent
                                 value: screen.view.subtotalText
                             }
                             KeyFigureTile {
                                 objectName: "discountsTile"
                                 width: tiles.tileWidth; height: tiles.tileHeight
-                                label: "Discounts"; iconName: "remove_circle_outline"; tone: "#FF9800"
+                                label: "Discounts"; iconName: "remove_circle_outline"; tone: Theme.warning
                                 value: screen.view.discountsText
                             }
                             KeyFigureTile {
                                 objectName: "refundsTile"
                                 width: tiles.tileWidth; height: tiles.tileHeight
-                                label: "Refunds"; iconName: "keyboard_return_outlined"; tone: "#FF5252"
+                                label: "Refunds"; iconName: "keyboard_return_outlined"; tone: Theme.alert
                                 value: screen.view.refundsText
                             }
                         }

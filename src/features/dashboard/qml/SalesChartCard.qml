@@ -76,7 +76,7 @@ SectionCard {
                     radius: 8
                     anchors.verticalCenter: parent.verticalCenter
                     color: Qt.rgba(0x1E / 255, 0x3A / 255, 0x8A / 255, 0.10)
-                    Icon { anchors.centerIn: parent; name: "schedule_rounded"; size: 20; color: "#1E3A8A" }
+                    Icon { anchors.centerIn: parent; name: "schedule_rounded"; size: 20; color: Theme.accent }
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -86,20 +86,20 @@ SectionCard {
                         text: card.view.chartTitle
                         font: Theme.font({ size: 18, weight: 900, spacing: 0 })
                         lineHeight: 22
-                        color: "#1E293B"
+                        color: Theme.strongText
                     }
                     AppText {
                         objectName: "chartSubtitle"
                         text: card.view.chartSubtitle
                         font: Theme.font({ size: 12, weight: 700, spacing: 0 })
                         lineHeight: 16
-                        color: "#64748B"
+                        color: Theme.mutedText
                     }
                 }
             }
-            StatPill { objectName: "totalPill"; slotHeight: header.height; label: "Total"; value: card.view.chartTotalText; tone: "#1E3A8A" }
-            StatPill { objectName: "averagePill"; slotHeight: header.height; label: "Avg"; value: card.view.chartAverageText; tone: "#2196F3" }
-            StatPill { objectName: "peakPill"; slotHeight: header.height; label: "Peak"; value: card.view.chartPeakText; tone: "#FF9800" }
+            StatPill { objectName: "totalPill"; slotHeight: header.height; label: "Total"; value: card.view.chartTotalText; tone: Theme.accent }
+            StatPill { objectName: "averagePill"; slotHeight: header.height; label: "Avg"; value: card.view.chartAverageText; tone: Theme.info }
+            StatPill { objectName: "peakPill"; slotHeight: header.height; label: "Peak"; value: card.view.chartPeakText; tone: Theme.warning }
         }
 
         Item {

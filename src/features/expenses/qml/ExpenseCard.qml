@@ -16,7 +16,7 @@ SectionCard {
     required property string itemsText
     required property bool hasBox
 
-    readonly property color expenseRed: "#FF5252"
+    readonly property color expenseRed: Theme.alert
 
     leftPadding: 14
     rightPadding: 14

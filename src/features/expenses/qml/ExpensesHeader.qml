@@ -31,7 +31,7 @@ Column {
                 Layout.preferredHeight: 42
                 radius: 10
                 color: Qt.rgba(1, 1, 1, 0.14)
-                Icon { anchors.centerIn: parent; name: "account_balance_wallet_outlined"; size: 22; color: "#FFFFFF" }
+                Icon { anchors.centerIn: parent; name: "account_balance_wallet_outlined"; size: 22; color: Theme.colorOnPrimary }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -48,7 +48,7 @@ Column {
                     text: header.totalText
                     textStyle: Theme.headlineSmall
                     weight: 900
-                    color: "#FFFFFF"
+                    color: Theme.colorOnPrimary
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 10
                     horizontalAlignment: Text.AlignLeft
@@ -68,7 +68,7 @@ Column {
                     text: header.entriesText
                     textStyle: Theme.labelMedium
                     weight: 800
-                    color: "#FFFFFF"
+                    color: Theme.colorOnPrimary
                 }
             }
         }

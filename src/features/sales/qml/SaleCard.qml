@@ -10,7 +10,8 @@ SectionCard {
     property string invoice
     property string serialLabel
     property string paymentLabel
-    property color paymentColor: Theme.accent
+    // "paid", "pending", "unpaid", "failed" or "other".
+    property string paymentTone: "other"
     property string orderTypeLabel
     property bool refund: false
     property string dateTime
@@ -20,6 +21,11 @@ SectionCard {
 
     readonly property bool roomy: width >= 360
     readonly property color tint: refund ? Theme.negative : Theme.accent
+    readonly property color paymentColor: paymentTone === "paid" ? Theme.paymentPaid
+                                        : paymentTone === "pending" ? Theme.paymentPending
+                                        : paymentTone === "unpaid" ? Theme.paymentUnpaid
+                                        : paymentTone === "failed" ? Theme.paymentFailed
+                                        : Theme.paymentOther
 
     insets: 14
     Accessible.name: invoice + ", " + totalText + (paymentLabel.length > 0 ? ", " + paymentLabel : "")

@@ -24,7 +24,7 @@ enum Role {
     invoice,
     serialLabelRole,
     paymentLabelRole,
-    paymentColor,
+    paymentToneRole,
     orderTypeLabelRole,
     refund,
     dateTime,
@@ -56,7 +56,7 @@ QString whenText(const Sale &sale)
 } // namespace
 
 SalesModel::SalesModel(QObject *parent)
-    : data::ListModel<Sale>({"invoice", "serialLabel", "paymentLabel", "paymentColor", "orderTypeLabel",
+    : data::ListModel<Sale>({"invoice", "serialLabel", "paymentLabel", "paymentTone", "orderTypeLabel",
                              "refund", "dateTime", "detailLine", "totalText", "countText", "details",
                              "breakdown", "totalLabel", "items"},
                             parent)
@@ -72,8 +72,8 @@ QVariant SalesModel::field(const Sale &sale, int column) const
         return serialLabel(sale);
     case paymentLabelRole:
         return paymentLabel(sale);
-    case paymentColor:
-        return paymentToneColor(paymentTone(paymentLabel(sale)));
+    case paymentToneRole:
+        return paymentToneName(paymentTone(paymentLabel(sale)));
     case orderTypeLabelRole:
         return orderTypeLabel(sale);
     case refund:

@@ -15,7 +15,7 @@ SectionCard {
     property string durationText
     property string startText
 
-    readonly property color tone: open ? "#10B981" : "#1E3A8A"
+    readonly property color tone: open ? Theme.positive : Theme.accent
 
     insets: 12
     Accessible.name: title + (cashier.length > 0 ? ", " + cashier : "") + (open ? ", open" : ", closed")

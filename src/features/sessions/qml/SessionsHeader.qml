@@ -34,19 +34,19 @@ Column {
         spacing: 12
         CounterTile {
             objectName: "openCounter"
-            iconName: "play_circle_outline"; label: "Open"; value: header.view.openCount; tone: "#10B981"
+            iconName: "play_circle_outline"; label: "Open"; value: header.view.openCount; tone: Theme.positive
         }
         CounterTile {
             objectName: "sessionsCounter"
-            iconName: "history"; label: "Sessions"; value: header.view.shiftCount; tone: "#1E3A8A"
+            iconName: "history"; label: "Sessions"; value: header.view.shiftCount; tone: Theme.accent
         }
         CounterTile {
             objectName: "ordersCounter"
-            iconName: "receipt_long_outlined"; label: "Orders"; value: header.view.ordersTotal; tone: "#673AB7"
+            iconName: "receipt_long_outlined"; label: "Orders"; value: header.view.ordersTotal; tone: Theme.tertiaryAccent
         }
         CounterTile {
             objectName: "salesCounter"
-            iconName: "payments_outlined"; label: "Sales"; value: header.view.salesTotal; tone: "#009688"
+            iconName: "payments_outlined"; label: "Sales"; value: header.view.salesTotal; tone: Theme.secondaryAccent
         }
     }
 

@@ -79,7 +79,7 @@ ItemDelegate {
                 text: "Soon"
                 font: Theme.font({ size: 11, weight: 800, spacing: 0 })
                 lineHeight: 14
-                color: "#FF9800"
+                color: Theme.warning
             }
         }
     }

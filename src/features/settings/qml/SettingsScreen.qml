@@ -215,7 +215,7 @@ Rectangle {
                             height: 36
                             radius: 8
                             color: Qt.rgba(0xEF / 255, 0x44 / 255, 0x44 / 255, 0.10)
-                            Icon { anchors.centerIn: parent; name: "logout"; size: 20; color: "#EF4444" }
+                            Icon { anchors.centerIn: parent; name: "logout"; size: 20; color: Theme.negative }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
