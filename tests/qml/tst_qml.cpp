@@ -117,6 +117,9 @@ public:
         }
         tarnvale::awaitBlocking(context->settings().saveCompanyId(companyId));
         tarnvale::awaitBlocking(context->settings().saveBranchId(branchId));
+        // The scope an earlier case chose is forgotten: the next load starts
+        // from the stored choice, as at start-up.
+        context->scope().reset();
     }
     // While on, no file of this process may grow: the settings box's next
     // write fails as on a full disk.

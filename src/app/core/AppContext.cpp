@@ -2,7 +2,6 @@
 
 #include "features/dashboard/AnalyticsLoads.h"
 #include "features/sales/SalesUpdate.h"
-#include "features/settings/BusinessDay.h"
 
 #include <QQmlEngine>
 
@@ -32,94 +31,30 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
     buildDataHolders();
 }
 
-namespace {
-
-// The window of the stored business day and data range, now.
-settings::ReportWindow windowNow(const settings::Preferences &preferences)
-{
-    return settings::reportWindow(QDateTime::currentDateTime(), preferences.businessDayStartHour(),
-                                  preferences.businessDayPeriod());
-}
-
-dashboard::BranchScope branchScopeOf(const company::ScopeTarget &target)
-{
-    if (target.branches.empty())
-        return target.allBranches ? dashboard::BranchScope::all({}) : dashboard::BranchScope::none();
-    QStringList ids;
-    for (const QString &id : target.ids())
-        ids << id;
-    return target.allBranches ? dashboard::BranchScope::all(ids) : dashboard::BranchScope::one(ids.front());
-}
-
-} // namespace
-
 void AppContext::buildDataHolders()
 {
     auto *client = m_client.get();
-    auto *scope = m_scope.get();
-    auto *preferences = m_preferences.get();
     m_reports = std::make_unique<sales::ReportsRepository>(*client);
     m_sessionsRepository = std::make_unique<sessions::SessionsRepository>(*client);
     m_expensesRepository = std::make_unique<expenses::ExpensesRepository>(*client);
     auto *reports = m_reports.get();
     auto *sessionsRepository = m_sessionsRepository.get();
     auto *expensesRepository = m_expensesRepository.get();
+    using data::LoadRequest;
 
-    m_summary = std::make_unique<data::ScopedData<dashboard::SalesSummary>>(
-        *scope, *preferences, [=]() -> QCoro::Task<dashboard::SalesSummary> {
-            const company::ScopeTarget target = co_await scope->loadTarget();
-            co_return co_await dashboard::loadSummary(*client, branchScopeOf(target),
-                                                      windowNow(*preferences));
-        });
-    m_topProducts = std::make_unique<data::ScopedData<std::vector<dashboard::TopProduct>>>(
-        *scope, *preferences, [=]() -> QCoro::Task<std::vector<dashboard::TopProduct>> {
-            const company::ScopeTarget target = co_await scope->loadTarget();
-            co_return co_await dashboard::loadTopProducts(*client, branchScopeOf(target),
-                                                          windowNow(*preferences));
-        });
-    // A tick reads only the newest part of the window while the list shown
-    // is of the same branches and window, and was read whole recently.
-    struct WholeRead {
-        std::vector<QString> branchIds;
-        settings::ReportWindow window;
-        qint64 atMs = 0;
-    };
-    auto wholeRead = std::make_shared<std::optional<WholeRead>>();
-    m_salesList = std::make_unique<data::ScopedData<SalesList>>(
-        *scope, *preferences,
-        [=](std::optional<SalesList> shown, data::LoadReason reason) -> QCoro::Task<SalesList> {
-            const company::ScopeTarget target = co_await scope->loadTarget();
-            std::vector<QString> ids = target.ids();
-            const settings::ReportWindow window = windowNow(*preferences);
-            const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            const WholeRead *last = wholeRead->has_value() ? &**wholeRead : nullptr;
-            if (reason == data::LoadReason::tick && shown && *shown && last && last->branchIds == ids
-                && last->window == window && now - last->atMs < sales::kWholeWindowEveryMs)
-                co_return co_await reports->loadNewerSales(std::move(ids), window, *shown, now);
-            std::vector<sales::Sale> list = co_await reports->loadSalesForScope(ids, window);
-            *wholeRead = WholeRead{std::move(ids), window, now};
-            co_return std::make_shared<const std::vector<sales::Sale>>(std::move(list));
-        });
-    m_sessions = std::make_unique<data::ScopedData<std::vector<sessions::ShiftSession>>>(
-        *scope, *preferences, [=]() -> QCoro::Task<std::vector<sessions::ShiftSession>> {
-            const company::ScopeTarget target = co_await scope->loadTarget();
-            std::vector<sessions::BranchRef> branches;
-            for (const company::Branch &b : target.branches)
-                branches.push_back({b.id, b.name.isEmpty() ? std::nullopt : std::optional(b.name)});
-            co_return co_await sessionsRepository->loadSessionsForScope(std::move(branches),
-                                                                        windowNow(*preferences));
-        });
-    m_expenses = std::make_unique<data::ScopedData<std::vector<expenses::Expense>>>(
-        *scope, *preferences, [=]() -> QCoro::Task<std::vector<expenses::Expense>> {
-            const company::ScopeTarget target = co_await scope->loadTarget();
-            co_return co_await expensesRepository->loadExpensesForScope(
-                target.ids(), windowNow(*preferences),
-                target.allBranches ? expenses::ExpensesRepository::Scope::allBranches
-                                   : expenses::ExpensesRepository::Scope::oneBranch);
-        });
+    m_summary = holder<dashboard::SalesSummary>(
+        "summary", [=](LoadRequest r) { return dashboard::loadSummary(*client, r); });
+    m_topProducts = holder<std::vector<dashboard::TopProduct>>(
+        "top products", [=](LoadRequest r) { return dashboard::loadTopProducts(*client, r); });
+    m_salesList = holder<SalesList>(
+        "sales", [=](LoadRequest r, std::optional<SalesList> shown) { return reports->loadSales(r, shown); });
+    m_sessions = holder<std::vector<sessions::ShiftSession>>(
+        "sessions", [=](LoadRequest r) { return sessionsRepository->loadSessions(r); });
+    m_expenses = holder<std::vector<expenses::Expense>>(
+        "expenses", [=](LoadRequest r) { return expensesRepository->loadExpenses(r); });
 
     // Shift summaries are not kept across a change of scope or owner.
-    connect(scope, &company::ScopeController::scopeKeyChanged, this,
+    connect(m_scope.get(), &company::ScopeController::scopeKeyChanged, this,
             [sessionsRepository] { sessionsRepository->clearSummaryCache(); });
 }
 

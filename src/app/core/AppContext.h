@@ -66,6 +66,15 @@ public:
 
 private:
     void buildDataHolders();
+    // A holder of the scope and preferences here, loaded by `load`; the
+    // name is what the log calls it.
+    template <typename T, typename Load>
+    std::unique_ptr<data::ScopedData<T>> holder(const char *name, Load load)
+    {
+        auto made = std::make_unique<data::ScopedData<T>>(*m_scope, *m_preferences, std::move(load));
+        made->setObjectName(QLatin1String(name));
+        return made;
+    }
 
     QString m_settingsFolder;
     std::unique_ptr<store::BoxFile> m_box;

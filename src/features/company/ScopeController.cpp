@@ -2,6 +2,7 @@
 
 #include "api/Failure.h"
 #include "features/company/CompanyOverview.h"
+#include "store/Await.h"
 
 #include <QPointer>
 #include <QScopeGuard>
@@ -22,15 +23,18 @@ ScopeController::ScopeController(CompanyService &service, SettingsStore &setting
 template <typename Update> void ScopeController::publish(Update update)
 {
     const ScopeKey before = scopeKey();
+    const std::optional<ScopeTarget> targetBefore = heldTarget();
     update(m_state);
     Q_EMIT stateChanged();
     if (scopeKey() != before)
         Q_EMIT scopeKeyChanged();
+    else if (targetBefore && heldTarget() != targetBefore)
+        Q_EMIT dataInvalidated(); // a till joined or left the scope, or was renamed
 }
 
 void ScopeController::publishFailure(const std::exception &e)
 {
-    const QString text = api::Failure::of(e).text;
+    const QString text = api::Failure::of(e).shownText();
     publish([&](ScopeState &s) {
         s.isLoading = false;
         s.errorMessage = text;
@@ -331,8 +335,36 @@ QCoro::Task<std::vector<QString>> ScopeController::companyBranchIds()
     co_return ids;
 }
 
+bool ScopeController::isSettling() const
+{
+    return m_state.isLoading && m_state.selectedCompany && !m_state.selectedBranchId;
+}
+
+std::optional<ScopeTarget> ScopeController::heldTarget() const
+{
+    if (!m_state.selectedCompany || !m_state.selectedBranchId)
+        return std::nullopt;
+    if (*m_state.selectedBranchId == SettingsStore::kAllBranches)
+        return ScopeTarget{true, m_state.branches};
+    Branch branch;
+    branch.id = *m_state.selectedBranchId;
+    for (const Branch &known : m_state.branches) {
+        if (known.id == branch.id)
+            branch = known;
+    }
+    return ScopeTarget{false, {branch}};
+}
+
 QCoro::Task<ScopeTarget> ScopeController::loadTarget()
 {
+    QPointer<ScopeController> self(this);
+    while (isSettling()) {
+        co_await nextEmission(this, &ScopeController::stateChanged);
+        if (!self)
+            co_return ScopeTarget{};
+    }
+    if (std::optional<ScopeTarget> held = heldTarget())
+        co_return std::move(*held);
     const std::optional<QString> branchId = effectiveBranchId();
     if (!branchId)
         co_return ScopeTarget{};
@@ -349,6 +381,46 @@ QCoro::Task<ScopeTarget> ScopeController::loadTarget()
             branch = known;
     }
     co_return ScopeTarget{false, {branch}};
+}
+
+QCoro::Task<void> ScopeController::refreshBranches()
+{
+    if (m_branchesRefreshing || !m_state.selectedCompany || m_state.isLoading)
+        co_return;
+    QPointer<ScopeController> self(this);
+    m_branchesRefreshing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_branchesRefreshing = false;
+    });
+    const quint64 selection = m_selection;
+    const QString companyId = m_state.selectedCompany->id;
+    std::vector<Branch> branches;
+    try {
+        branches = co_await m_service.branches(companyId);
+    } catch (...) {
+        // The list held stays; each screen reports its own failures.
+        co_return;
+    }
+    if (!self || selection != m_selection || m_state.isLoading || !m_state.selectedCompany
+        || m_state.selectedCompany->id != companyId || branches == m_state.branches)
+        co_return;
+    publish([&](ScopeState &s) {
+        if (s.selectedBranch) {
+            for (const Branch &b : branches) {
+                if (b.id == s.selectedBranch->id)
+                    s.selectedBranch = b;
+            }
+        }
+        s.branches = std::move(branches);
+    });
+}
+
+bool ScopeTarget::operator==(const ScopeTarget &other) const
+{
+    return allBranches == other.allBranches
+        && std::equal(branches.begin(), branches.end(), other.branches.begin(), other.branches.end(),
+                      [](const Branch &a, const Branch &b) { return a.id == b.id && a.name == b.name; });
 }
 
 std::vector<QString> ScopeTarget::ids() const

@@ -35,14 +35,15 @@ struct ScopeKey {
     bool operator==(const ScopeKey &) const = default;
 };
 
-// What a data load asks for, read from the settings box at each load:
-// nothing (no company or branch in scope), one branch, or every branch of
-// the company.
+// What a data load asks for: nothing (no company or branch in scope), one
+// branch, or every branch of the company.
 struct ScopeTarget {
     bool allBranches = false;
     std::vector<Branch> branches; // empty: nothing to ask
 
     std::vector<QString> ids() const;
+    // The same branches asked, under the same names (their state aside).
+    bool operator==(const ScopeTarget &other) const;
 };
 
 // The application-wide holder of the scope. Operations overlap freely and
@@ -74,12 +75,22 @@ public:
     QCoro::Task<void> createCompany(QString name);
     void reset();
 
-    // For data loaders, from the settings box at each load.
+    // What the data holders ask for, with the branches' names where known.
+    // Once the chosen company's branches are listed this is the scope held
+    // here, with no request; while they are on their way it waits for them.
+    // Before any company is listed (at start-up) it is the stored choice.
+    QCoro::Task<ScopeTarget> loadTarget();
+    // The stored choice: a branch id or kAllBranches, or none.
     std::optional<QString> effectiveBranchId() const;
     QCoro::Task<std::vector<QString>> companyBranchIds();
     QCoro::Task<std::vector<Branch>> companyBranches();
-    // The branches a data load asks, with their names where known.
-    QCoro::Task<ScopeTarget> loadTarget();
+
+    // Lists the chosen company's branches again, for everyone that shows
+    // them, so that a new till joins the all-branches scope: one request,
+    // skipped while the previous one runs. A list that changed while every
+    // branch is in scope tells the data holders to load again.
+    QCoro::Task<void> refreshBranches();
+    void refreshBranchesOnTick() { refreshBranches(); }
 
     // Tells the five scoped data holders to load again.
     void invalidateData() { Q_EMIT dataInvalidated(); }
@@ -93,6 +104,9 @@ Q_SIGNALS:
 private:
     template <typename Update> void publish(Update update);
     void publishFailure(const std::exception &e);
+    // The choice is known, but the chosen company's branches are not yet.
+    bool isSettling() const;
+    std::optional<ScopeTarget> heldTarget() const;
 
     CompanyService &m_service;
     store::SettingsStore &m_settings;
@@ -105,6 +119,7 @@ private:
     quint64 m_selection = 0;
     quint64 m_refresh = 0;
     int m_refreshesRunning = 0;
+    bool m_branchesRefreshing = false;
 };
 
 } // namespace tarnvale::company

@@ -65,6 +65,26 @@ QCoro::Task<std::vector<TopProduct>> fetchTopProducts(api::ApiClient &client, QS
     co_return readTopProducts(r.json, size_t(std::max(limit, 0)));
 }
 
+BranchScope BranchScope::of(const company::ScopeTarget &target)
+{
+    QStringList ids;
+    for (const company::Branch &b : target.branches)
+        ids << b.id;
+    if (target.allBranches)
+        return all(std::move(ids));
+    return ids.isEmpty() ? none() : one(ids.front());
+}
+
+QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, data::LoadRequest request)
+{
+    return loadSummary(client, BranchScope::of(request.target), request.window);
+}
+
+QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, data::LoadRequest request)
+{
+    return loadTopProducts(client, BranchScope::of(request.target), request.window);
+}
+
 QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,
                                       settings::ReportWindow window)
 {

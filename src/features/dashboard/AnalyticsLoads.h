@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "features/dashboard/Records.h"
+#include "features/data/ScopedData.h"
 #include "features/settings/BusinessDay.h"
 
 #include <QStringList>
@@ -27,6 +28,7 @@ struct BranchScope {
     static BranchScope one(QString branchId) { return {{std::move(branchId)}, false}; }
     // A company's branches; no branches ask nothing.
     static BranchScope all(QStringList branchIds) { return {std::move(branchIds), true}; }
+    static BranchScope of(const company::ScopeTarget &target);
 };
 
 // Every call fails with ApiException when the request fails and with
@@ -53,5 +55,9 @@ QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,
 // order and merged down to five.
 QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, BranchScope scope,
                                                      settings::ReportWindow window);
+
+// The home screen holders' loads: the scope and window of one load.
+QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, data::LoadRequest request);
+QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, data::LoadRequest request);
 
 } // namespace tarnvale::dashboard

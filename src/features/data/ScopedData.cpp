@@ -1,39 +1,12 @@
 #include "features/data/ScopedData.h"
 
+#include "api/Log.h"
+#include "store/Await.h"
+
 #include <QTimer>
 
-#include <coroutine>
-#include <memory>
 
 namespace tarnvale::data {
-
-namespace {
-
-// Resumes the awaiting coroutine once, on the event loop's next turn after
-// the holder's next change. (A queued connection to the change would post
-// one call per change, and the second of a burst would reach a waiter that
-// has already gone on.) A holder that goes first leaves it waiting.
-class NextChange {
-public:
-    explicit NextChange(ScopedDataBase *holder) : m_holder(holder) { }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiter) const
-    {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(m_holder, &ScopedDataBase::changed, m_holder,
-                                       [holder = m_holder, connection, waiter] {
-                                           QObject::disconnect(*connection);
-                                           QMetaObject::invokeMethod(
-                                               holder, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-                                       });
-    }
-    void await_resume() const noexcept { }
-
-private:
-    ScopedDataBase *m_holder;
-};
-
-} // namespace
 
 ScopedDataBase::ScopedDataBase(company::ScopeController &scope, settings::Preferences &preferences,
                                QObject *parent)
@@ -54,6 +27,9 @@ void ScopedDataBase::markWatched()
         return;
     m_watched = true;
     // Listening starts the refresh tick: nothing ticks before a screen watches.
+    // The scope's branch list is brought in once per tick for every holder.
+    connect(&m_preferences, &settings::Preferences::refreshTick, &m_scope,
+            &company::ScopeController::refreshBranchesOnTick, Qt::UniqueConnection);
     connect(&m_preferences, &settings::Preferences::refreshTick, this, &ScopedDataBase::onTick);
 }
 
@@ -78,7 +54,7 @@ QCoro::Task<void> ScopedDataBase::refreshAndWait()
     co_await start(Kind::refresh);
     // Overtaken: wait for the newer load's outcome.
     while (self && m_busy)
-        co_await NextChange(this);
+        co_await nextEmission(this, &ScopedDataBase::changed);
 }
 
 void ScopedDataBase::onPreferencesChanged()
@@ -139,6 +115,18 @@ QCoro::Task<void> ScopedDataBase::start(Kind kind)
     co_await runLoad(generation, reason); // publishes only while still the latest
 }
 
+QCoro::Task<std::optional<LoadRequest>> ScopedDataBase::requestFor(quint64 generation, LoadReason reason)
+{
+    QPointer<ScopedDataBase> self(this);
+    company::ScopeTarget target = co_await m_scope.loadTarget();
+    if (!self || !isLatest(generation))
+        co_return std::nullopt;
+    co_return LoadRequest{std::move(target),
+                          settings::reportWindow(QDateTime::currentDateTime(), m_preferences.businessDayStartHour(),
+                                                 m_preferences.businessDayPeriod()),
+                          reason};
+}
+
 void ScopedDataBase::publishValue(quint64 generation)
 {
     if (!isLatest(generation))
@@ -153,6 +141,7 @@ void ScopedDataBase::publishFailure(quint64 generation, api::Failure failure)
 {
     if (!isLatest(generation))
         return;
+    qCDebug(lcTarnvale).noquote() << "load failed:" << objectName() << "-" << failure.text;
     m_busy = false;
     m_failure = std::move(failure);
     m_status = LoadStatus::failed;

@@ -2,6 +2,7 @@
 
 #include "api/Failure.h"
 #include "features/company/ScopeController.h"
+#include "features/settings/BusinessDay.h"
 #include "features/settings/Preferences.h"
 
 #include <QObject>
@@ -20,6 +21,14 @@ enum class LoadStatus { loading, ready, failed };
 // Why a load runs: the first of a scope, start hour or data range (nothing
 // shown), an explicit or invalidating refresh, or the refresh tick.
 enum class LoadReason { first, refresh, tick };
+
+// What one load asks for, worked out once by the holder as it starts: the
+// branches in scope and the report window, now.
+struct LoadRequest {
+    company::ScopeTarget target;
+    settings::ReportWindow window;
+    LoadReason reason = LoadReason::first;
+};
 
 // The watched inputs and the load bookkeeping that every scoped data holder
 // shares; ScopedData<T> adds the value.
@@ -66,6 +75,9 @@ protected:
     virtual void clearValue() = 0;
 
     bool isLatest(quint64 generation) const { return generation == m_generation; }
+    // The request of a load about to run; none when a newer load overtook it
+    // while it waited for the scope.
+    QCoro::Task<std::optional<LoadRequest>> requestFor(quint64 generation, LoadReason reason);
     void publishValue(quint64 generation);
     void publishFailure(quint64 generation, api::Failure failure);
 
@@ -92,10 +104,10 @@ private:
 // A scoped data holder of one kind of value, given the function that loads it.
 template <typename T> class ScopedData : public ScopedDataBase {
 public:
-    using Loader = std::function<QCoro::Task<T>()>;
-    // A loader that is told what is shown and why it loads, so that a tick
-    // can ask only for what may have changed since.
-    using UpdatingLoader = std::function<QCoro::Task<T>(std::optional<T> shown, LoadReason reason)>;
+    using Loader = std::function<QCoro::Task<T>(LoadRequest request)>;
+    // A loader that is also told what is shown, so that a tick can ask only
+    // for what may have changed since.
+    using UpdatingLoader = std::function<QCoro::Task<T>(LoadRequest request, std::optional<T> shown)>;
 
     ScopedData(company::ScopeController &scope, settings::Preferences &preferences, Loader loader,
                QObject *parent = nullptr)
@@ -118,10 +130,13 @@ protected:
         std::optional<T> loaded;
         std::optional<api::Failure> failure;
         try {
+            std::optional<LoadRequest> request = co_await requestFor(generation, reason);
+            if (!self || !request)
+                co_return;
             if (m_updatingLoader)
-                loaded.emplace(co_await m_updatingLoader(m_value, reason));
+                loaded.emplace(co_await m_updatingLoader(std::move(*request), m_value));
             else
-                loaded.emplace(co_await m_loader());
+                loaded.emplace(co_await m_loader(std::move(*request)));
         } catch (...) {
             failure = api::Failure::ofCurrent();
         }

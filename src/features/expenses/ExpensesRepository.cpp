@@ -80,4 +80,10 @@ QCoro::Task<std::vector<Expense>> ExpensesRepository::loadExpensesForScope(std::
     co_return expenses;
 }
 
+QCoro::Task<std::vector<Expense>> ExpensesRepository::loadExpenses(data::LoadRequest request)
+{
+    return loadExpensesForScope(request.target.ids(), request.window,
+                                request.target.allBranches ? Scope::allBranches : Scope::oneBranch);
+}
+
 } // namespace tarnvale::expenses

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "features/data/ScopedData.h"
 #include "features/expenses/Records.h"
 #include "features/settings/BusinessDay.h"
 
@@ -33,6 +34,8 @@ public:
     // fails the load once all have finished. No branches: no request.
     QCoro::Task<std::vector<Expense>> loadExpensesForScope(std::vector<QString> branchIds,
                                                            settings::ReportWindow window, Scope scope);
+    // The expenses screen holder's load: the scope and window of one load.
+    QCoro::Task<std::vector<Expense>> loadExpenses(data::LoadRequest request);
 
 private:
     api::ApiClient &m_client;

@@ -158,4 +158,17 @@ ReportsRepository::loadNewerSales(std::vector<QString> branchIds, settings::Repo
     co_return std::make_shared<const std::vector<Sale>>(std::move(**merged));
 }
 
+QCoro::Task<ReportsRepository::SalesList> ReportsRepository::loadSales(data::LoadRequest request,
+                                                                       std::optional<SalesList> shown)
+{
+    std::vector<QString> ids = request.target.ids();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (request.reason == data::LoadReason::tick && shown && *shown && m_wholeRead && m_wholeRead->branchIds == ids
+        && m_wholeRead->window == request.window && now - m_wholeRead->atMs < kWholeWindowEveryMs)
+        co_return co_await loadNewerSales(std::move(ids), request.window, *shown, now);
+    std::vector<Sale> list = co_await loadSalesForScope(ids, request.window);
+    m_wholeRead = WholeRead{std::move(ids), request.window, now};
+    co_return std::make_shared<const std::vector<Sale>>(std::move(list));
+}
+
 } // namespace tarnvale::sales

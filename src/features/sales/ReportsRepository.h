@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "api/Json.h"
+#include "features/data/ScopedData.h"
 #include "features/sales/Sale.h"
 #include "features/sales/SalesDecoder.h"
 #include "features/settings/BusinessDay.h"
@@ -16,9 +17,10 @@
 
 namespace tarnvale::sales {
 
-// Loads reports from the service. Holds only the client; every input comes
-// as an argument. Failures: ApiException for the service (as mapped by the
-// client), api::ReadError for an answer it cannot read.
+// Loads reports from the service. Every input comes as an argument; the
+// only state kept is when the sales list was last read whole. Failures:
+// ApiException for the service (as mapped by the client), api::ReadError
+// for an answer it cannot read.
 class ReportsRepository {
 public:
     explicit ReportsRepository(api::ApiClient &client) : m_client(client) { }
@@ -46,12 +48,26 @@ public:
     loadNewerSales(std::vector<QString> branchIds, settings::ReportWindow window,
                    std::shared_ptr<const std::vector<Sale>> held, qint64 nowMs);
 
+    using SalesList = std::shared_ptr<const std::vector<Sale>>;
+    // The sales list holder's load. A tick reads only the newest part of
+    // the window (loadNewerSales) while the list shown is of the same
+    // branches and window and was read whole less than kWholeWindowEveryMs
+    // ago; every other load reads the whole window.
+    QCoro::Task<SalesList> loadSales(data::LoadRequest request, std::optional<SalesList> shown);
+
 private:
+    struct WholeRead {
+        std::vector<QString> branchIds;
+        settings::ReportWindow window;
+        qint64 atMs = 0;
+    };
+
     QCoro::Task<std::vector<Sale>> fetchDecoded(QString branchId, std::optional<settings::ReportWindow> query,
                                                 std::optional<settings::ReportWindow> cut,
                                                 SaleOrder order = SaleOrder::newestFirst);
 
     api::ApiClient &m_client;
+    std::optional<WholeRead> m_wholeRead;
 };
 
 } // namespace tarnvale::sales

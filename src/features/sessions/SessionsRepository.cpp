@@ -278,4 +278,12 @@ QCoro::Task<std::vector<ShiftSession>> SessionsRepository::State::forScope(std::
     co_return shifts;
 }
 
+QCoro::Task<std::vector<ShiftSession>> SessionsRepository::loadSessions(data::LoadRequest request)
+{
+    std::vector<BranchRef> branches;
+    for (const company::Branch &b : request.target.branches)
+        branches.push_back({b.id, b.name.isEmpty() ? std::nullopt : std::optional(b.name)});
+    return loadSessionsForScope(std::move(branches), request.window);
+}
+
 } // namespace tarnvale::sessions

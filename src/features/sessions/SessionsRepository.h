@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "features/data/ScopedData.h"
 #include "features/sessions/Records.h"
 #include "features/settings/BusinessDay.h"
 
@@ -66,6 +67,9 @@ public:
     // there is one. Any failing branch fails the load, once all have finished.
     QCoro::Task<std::vector<ShiftSession>> loadSessionsForScope(std::vector<BranchRef> branches,
                                                                 settings::ReportWindow window);
+    // The sessions screen holder's load: the scope and window of one load,
+    // each branch under its name where the scope knows it.
+    QCoro::Task<std::vector<ShiftSession>> loadSessions(data::LoadRequest request);
 
 private:
     struct State;

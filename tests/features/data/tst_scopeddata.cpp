@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "features/data/ScopedData.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -34,7 +35,7 @@ struct Probe {
         });
         api::ApiClient *client = &f.client();
         holder = std::make_unique<ScopedData<QString>>(
-            f.context->scope(), f.context->preferences(), [client, this]() -> QCoro::Task<QString> {
+            f.context->scope(), f.context->preferences(), [client, this](data::LoadRequest) -> QCoro::Task<QString> {
                 const api::ApiResponse r = co_await api::guarded(client->get(QStringLiteral("/probe")));
                 ++answered;
                 co_return r.json.toString();
@@ -188,6 +189,79 @@ private Q_SLOTS:
         QTRY_VERIFY(p.settled());
         p.f.context->scope().invalidateData();
         QTRY_COMPARE(p.value(), QStringLiteral("v2"));
+    }
+
+    // Every data screen of a company with three tills, all branches in
+    // scope, on one tick: each asks its own thing once per till, and the
+    // branch list is asked once, by the scope, for all of them.
+    void aTickAsksEachThingOncePerTill()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/mobile/companies"),
+                    ScriptedReply::json(200, R"([{"id":"c1","name":"Harbour Foods"}])"));
+        f.server.on("GET", QStringLiteral("/mobile/branches"),
+                    ScriptedReply::json(200, R"([{"id":"b1","name":"Quay","companyId":"c1"},)"
+                                             R"({"id":"b2","name":"Market","companyId":"c1"},)"
+                                             R"({"id":"b3","name":"Mill","companyId":"c1"}])"));
+        f.server.otherwise([](const test::RecordedRequest &r) {
+            if (r.path.contains(QLatin1String("/summary/")))
+                return ScriptedReply::json(200, R"({"data":{"financials":{},"stats":{}}})");
+            if (r.path.contains(QLatin1String("/top-products/")))
+                return ScriptedReply::json(200, R"({"data":{"products":[{"name":"Tea","quantity":1}]}})");
+            return ScriptedReply::json(200, "[]");
+        });
+        app::AppContext &app = *f.context;
+        awaitBlocking(app.preferences().setAutoRefresh(false));
+        awaitBlocking(app.scope().loadCompanies());
+        QCOMPARE(app.scope().scopeLabel(), QStringLiteral("Harbour Foods - All branches"));
+        const std::vector<data::ScopedDataBase *> holders{&app.summary(), &app.topProducts(), &app.salesList(),
+                                                          &app.sessions(), &app.expenses()};
+        const auto settled = [&] {
+            return std::none_of(holders.begin(), holders.end(), [](auto *h) { return h->isBusy(); });
+        };
+        for (auto *h : holders)
+            h->watch();
+        QTRY_VERIFY(settled());
+        for (auto *h : holders)
+            QVERIFY2(h->status() == LoadStatus::ready, qPrintable(h->failure() ? h->failure()->text : QString()));
+        QVERIFY(f.settle());
+        f.server.clearRequests();
+
+        Q_EMIT app.preferences().refreshTick(1);
+        QTRY_VERIFY(settled());
+        QVERIFY(f.settle());
+        QMap<QString, int> asked;
+        for (const auto &r : f.server.requests()) {
+            QString path = r.path.section(QLatin1Char('/'), 3); // without /api/v1/
+            path.remove(QRegularExpression(QStringLiteral("/b[123]$")));
+            if (!path.endsWith(test::kMarkerPath.mid(1)))
+                ++asked[path];
+        }
+        qInfo() << "one tick:" << asked;
+        const QMap<QString, int> expected{{QStringLiteral("analytics/summary/branch"), 3},
+                                          {QStringLiteral("analytics/top-products/branch"), 3},
+                                          {QStringLiteral("sales/branch"), 3},
+                                          {QStringLiteral("shifts/branch"), 3},
+                                          {QStringLiteral("expenses/branch"), 3},
+                                          {QStringLiteral("mobile/branches"), 1}};
+        QCOMPARE(asked, expected);
+
+        // A till that joins is in every screen's next load after a tick.
+        f.server.on("GET", QStringLiteral("/mobile/branches"),
+                    ScriptedReply::json(200, R"([{"id":"b1","name":"Quay","companyId":"c1"},)"
+                                             R"({"id":"b4","name":"New","companyId":"c1"}])"));
+        f.server.clearRequests();
+        Q_EMIT app.preferences().refreshTick(2);
+        const auto askedOfB4 = [&] {
+            QSet<QString> paths;
+            for (const auto &r : f.server.requests())
+                if (r.path.endsWith(QLatin1String("/b4")))
+                    paths << r.path.section(QLatin1Char('/'), 3, -2);
+            return paths;
+        };
+        QTRY_COMPARE(askedOfB4().size(), 5);
+        QTRY_VERIFY(settled());
+        QCOMPARE(app.scope().state().branches.size(), size_t(2));
     }
 };
 
