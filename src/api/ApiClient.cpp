@@ -1,6 +1,7 @@
 #include "api/ApiClient.h"
 
 #include "api/Json.h"
+#include "api/Log.h"
 
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -323,6 +324,7 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         failure.emplace(TransportError::Kind::Other, reply->errorString());
     }
 
+    qCDebug(lcTarnvale).noquote() << "refused:" << verb << path << "-" << failure->what();
     if (self)
         co_await m_interceptor.onError(*failure);
     throw *failure;

@@ -12,6 +12,18 @@ Failure Failure::of(const std::exception &error)
     return {text, text, std::nullopt};
 }
 
+QString Failure::shownText(Wording wording) const
+{
+    if (wording == Wording::textForm)
+        return text;
+    // A failure that is not the service's carries its text form as its message.
+    if (status == 403)
+        return QStringLiteral("Access denied for this branch");
+    if (status == 404)
+        return QStringLiteral("Branch not found");
+    return message;
+}
+
 Failure Failure::ofCurrent()
 {
     try {

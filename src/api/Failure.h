@@ -17,7 +17,18 @@ struct Failure {
     QString message;
     std::optional<int> status;
 
+    // How a screen words a failure.
+    enum class Wording {
+        textForm, // the text form: "ApiException: Server error (Status: 500)"
+        // The message alone, with 403 as "Access denied for this branch" and
+        // 404 as "Branch not found": for a screen of one branch's records.
+        branchMessage,
+    };
+
     bool operator==(const Failure &) const = default;
+
+    // What a screen shows of this failure: the one place its words are chosen.
+    QString shownText(Wording wording = Wording::textForm) const;
 
     static Failure of(const std::exception &error);
     // For a catch (...): the current exception, or an unknown one.

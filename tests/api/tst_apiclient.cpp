@@ -3,6 +3,8 @@
 #include "AppFixture.h"
 #include "TestCertificate.h"
 #include "api/ApiException.h"
+#include "api/Failure.h"
+#include "api/JsonRead.h"
 #include "api/Json.h"
 
 #include <QProcess>
@@ -21,6 +23,8 @@ using test::AppFixture;
 using test::ScriptedReply;
 using test::thrownBy;
 using Keys = store::SettingsStore::Keys;
+
+Q_DECLARE_METATYPE(tarnvale::api::Failure)
 
 namespace {
 
@@ -73,6 +77,38 @@ struct StuckPort {
 class TestApiClient : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // What a screen shows of a failure, in either wording.
+    void failureWording_data()
+    {
+        QTest::addColumn<api::Failure>("failure");
+        QTest::addColumn<QString>("textForm");
+        QTest::addColumn<QString>("branchMessage");
+        const auto service = [](const QString &message, std::optional<int> status) {
+            return api::Failure::of(api::ApiException(message, status));
+        };
+        QTest::newRow("service, 500") << service(QStringLiteral("Server error"), 500)
+                                      << "ApiException: Server error (Status: 500)" << "Server error";
+        QTest::newRow("service, no status") << service(QStringLiteral("Connection timeout"), std::nullopt)
+                                            << "ApiException: Connection timeout (Status: null)"
+                                            << "Connection timeout";
+        QTest::newRow("403") << service(QStringLiteral("Unauthorized access"), 403)
+                             << "ApiException: Unauthorized access (Status: 403)"
+                             << "Access denied for this branch";
+        QTest::newRow("404") << service(QStringLiteral("Nope"), 404) << "ApiException: Nope (Status: 404)"
+                             << "Branch not found";
+        QTest::newRow("a record it cannot read")
+            << api::Failure::of(api::ReadError("a sale is not an object")) << "a sale is not an object"
+            << "a sale is not an object";
+    }
+    void failureWording()
+    {
+        QFETCH(api::Failure, failure);
+        QFETCH(QString, textForm);
+        QFETCH(QString, branchMessage);
+        QCOMPARE(failure.shownText(), textForm);
+        QCOMPARE(failure.shownText(api::Failure::Wording::branchMessage), branchMessage);
+    }
+
     void bearerHeaderFollowsTheStoredToken()
     {
         AppFixture f;

@@ -20,7 +20,7 @@ QCoro::Task<QVariant> settle(QCoro::Task<QString> work)
     } catch (...) {
         failure = api::Failure::ofCurrent();
     }
-    co_return failure ? actionResult(false, failure->text) : actionResult(true, text);
+    co_return failure ? actionResult(false, failure->shownText()) : actionResult(true, text);
 }
 
 QCoro::Task<QString> saying(QCoro::Task<void> work)

@@ -60,7 +60,7 @@ bool DashboardView::summaryFailed() const
 
 QString DashboardView::summaryError() const
 {
-    return m_summary.failure() ? m_summary.failure()->text : QString();
+    return m_summary.failure() ? m_summary.failure()->shownText() : QString();
 }
 
 QString DashboardView::netSalesText() const
@@ -117,7 +117,7 @@ bool DashboardView::productsFailed() const
 
 QString DashboardView::productsError() const
 {
-    return m_topProducts.failure() ? m_topProducts.failure()->text : QString();
+    return m_topProducts.failure() ? m_topProducts.failure()->shownText() : QString();
 }
 
 QVariantList DashboardView::products() const

@@ -40,16 +40,6 @@ QString expenseLineDetail(const ExpenseItem &item)
     return parts.join(QStringLiteral(" - "));
 }
 
-QString expensesErrorText(const api::Failure &failure)
-{
-    // A failure that is not the service's carries its text form as its message.
-    if (failure.status == 403)
-        return QStringLiteral("Access denied for this branch");
-    if (failure.status == 404)
-        return QStringLiteral("Branch not found");
-    return failure.message;
-}
-
 ExpenseListModel::ExpenseListModel(QObject *parent)
     : ListModel({"title", "whenText", "amountText", "person", "itemsChip", "lines", "itemsText", "hasBox"},
                 parent)
@@ -119,7 +109,7 @@ void ExpensesView::update()
 QString ExpensesView::errorText() const
 {
     const auto &failure = m_holder.failure();
-    return failure ? expensesErrorText(*failure) : QString();
+    return failure ? failure->shownText(api::Failure::Wording::branchMessage) : QString();
 }
 
 QString ExpensesView::totalText() const

@@ -35,8 +35,6 @@ struct ExpenseCardTexts {
 QString expenseTitle(const Expense &expense);
 // "Qty 3 - 30.00", "Qty 2", "30.00", or empty when the line has neither.
 QString expenseLineDetail(const ExpenseItem &item);
-// What the error view says of a failed load.
-QString expensesErrorText(const api::Failure &failure);
 
 // The expenses of the loaded list, one row per card.
 class ExpenseListModel : public data::ListModel<Expense> {

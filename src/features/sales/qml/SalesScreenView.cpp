@@ -147,7 +147,7 @@ SalesScreenView::Status SalesScreenView::status() const
 
 QString SalesScreenView::failureText() const
 {
-    return m_holder.failure() ? m_holder.failure()->text : QString();
+    return m_holder.failure() ? m_holder.failure()->shownText() : QString();
 }
 
 QString SalesScreenView::totalText() const

@@ -45,7 +45,7 @@ public:
     SessionSummaryView(SessionsRepository &repository, ShiftSession session, QObject *parent);
 
     int status() const { return m_status; }
-    QString errorText() const { return m_failure ? m_failure->text : QString(); }
+    QString errorText() const { return m_failure ? m_failure->shownText() : QString(); }
     QString branchLine() const;
     QVariantList sections() const;
 

@@ -248,7 +248,7 @@ void SessionsView::forgetShown()
 QString SessionsView::errorText() const
 {
     const auto &failure = m_holder.failure();
-    return failure ? failure->text : QString();
+    return failure ? failure->shownText() : QString();
 }
 
 QString SessionsView::todayText() const
