@@ -21,7 +21,7 @@
 // line, and stops; with BENCH_PROFILE_DECODE=N it only decodes and joins
 // the answers N times (for profiling the decoder).
 // Build it in the release preset.
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 #include "features/sales/SalesDecoder.h"
 #include "features/sales/SalesView.h"
 #include "features/sales/qml/SalesScreenView.h"
@@ -229,7 +229,7 @@ void showOnScreen(const SalesView &view, SalesModel &model, qsizetype &sink)
 {
     const auto &filtered = view.filtered();
     model.setRows(view.salesList(), std::vector<int>(filtered.begin(), filtered.end()));
-    sink += moneyText(view.filteredTotal()).size();
+    sink += data::moneyText(view.filteredTotal()).size();
     sink += (QString::number(view.filteredCount()) + QStringLiteral(" of ")
              + QString::number(view.loadedCount()) + QStringLiteral(" orders"))
                 .size();

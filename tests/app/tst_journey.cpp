@@ -9,7 +9,7 @@
 #include "TempFolder.h"
 #include "features/dashboard/Records.h"
 #include "features/expenses/Records.h"
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -126,7 +126,7 @@ class TestJourney : public QObject {
     }
     QString expectedNetSales()
     {
-        return sales::moneyText(dashboard::netTotal(serviceAnswer(m_demo->context().summary())));
+        return data::moneyText(dashboard::netTotal(serviceAnswer(m_demo->context().summary())));
     }
 
     // Home's net sales, Sales' count, Expenses' total and Sessions' count,
@@ -161,7 +161,7 @@ class TestJourney : public QObject {
             return false;
         if (!clickOn(QStringLiteral("railItem2")))
             return false;
-        if (!expenses.empty() ? !awaitText(QStringLiteral("expensesTotal"), sales::moneyText(expenses::expensesTotal(expenses)))
+        if (!expenses.empty() ? !awaitText(QStringLiteral("expensesTotal"), data::moneyText(expenses::expensesTotal(expenses)))
                               : !awaitShown(QStringLiteral("expensesEmpty")))
             return false;
         if (!clickOn(QStringLiteral("railItem3")))

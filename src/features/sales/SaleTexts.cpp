@@ -1,6 +1,6 @@
 #include "features/sales/SaleTexts.h"
 
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 
 #include <QStringList>
 
@@ -21,12 +21,12 @@ QString paymentLabel(const Sale &sale)
 QString linesText(const Sale &sale)
 {
     if (sale.items.empty())
-        return countText(sale.itemsCount);
+        return data::countText(sale.itemsCount);
     QStringList lines;
     lines.reserve(qsizetype(sale.items.size()));
     for (const SaleItem &item : sale.items)
-        lines.append(item.name + QStringLiteral(" x") + quantityText(item.quantity) + QLatin1Char(' ')
-                     + moneyText(item.unitPrice));
+        lines.append(item.name + QStringLiteral(" x") + data::quantityText(item.quantity) + QLatin1Char(' ')
+                     + data::moneyText(item.unitPrice));
     return lines.join(QStringLiteral(", "));
 }
 
@@ -46,6 +46,41 @@ std::vector<BreakdownRow> breakdownRows(const Sale &sale)
         if (row.amount != 0)
             rows.push_back(row);
     return rows;
+}
+
+PaymentTone paymentTone(const QString &paymentLabel)
+{
+    const QString t = paymentLabel.toLower();
+    const auto has = [&t](std::initializer_list<const char *> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&t](const char *w) { return t.contains(QLatin1String(w)); });
+    };
+    if (has({"unpaid", "not paid"}))
+        return PaymentTone::unpaid;
+    if (has({"incomplete", "unsuccessful", "failed", "cancel"}))
+        return PaymentTone::failed;
+    if (has({"paid", "complete", "success"}))
+        return PaymentTone::paid;
+    if (has({"pending", "partial"}))
+        return PaymentTone::pending;
+    return PaymentTone::other;
+}
+
+QString paymentToneName(PaymentTone tone)
+{
+    switch (tone) {
+    case PaymentTone::unpaid:
+        return QStringLiteral("unpaid");
+    case PaymentTone::failed:
+        return QStringLiteral("failed");
+    case PaymentTone::paid:
+        return QStringLiteral("paid");
+    case PaymentTone::pending:
+        return QStringLiteral("pending");
+    case PaymentTone::other:
+        break;
+    }
+    return QStringLiteral("other");
 }
 
 } // namespace tarnvale::sales

@@ -29,4 +29,19 @@ struct BreakdownRow {
 // each only when its amount is not 0.
 std::vector<BreakdownRow> breakdownRows(const Sale &sale);
 
+// How a payment status is shown. The failure words are tested before
+// the success words, so "Incomplete" or "Not paid" is never taken for paid.
+enum class PaymentTone {
+    unpaid, // "unpaid", "not paid"
+    failed, // "incomplete", "unsuccessful", "failed", "cancel…"
+    paid, // "paid", "complete", "success"
+    pending, // "pending", "partial"
+    other,
+};
+// The tone of a payment label, by the first rule that applies to its
+// lower-case form.
+PaymentTone paymentTone(const QString &paymentLabel);
+// The tone as QML reads it: "unpaid", "failed", "paid", "pending", "other".
+QString paymentToneName(PaymentTone tone);
+
 } // namespace tarnvale::sales

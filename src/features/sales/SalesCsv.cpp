@@ -1,6 +1,6 @@
 #include "features/sales/SalesCsv.h"
 
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 #include "features/sales/SaleTexts.h"
 
 namespace tarnvale::sales {
@@ -62,8 +62,8 @@ QByteArray salesCsv(const SalesView &view)
         const std::pair<QString, bool> cells[] = {
             {s.id, true},
             {serialLabel(s), true},
-            {dateText(at), true},
-            {timeText(at), true},
+            {data::dateText(at), true},
+            {data::timeText(at), true},
             {s.branchId, true},
             {s.cashierName.value_or(unknown), true},
             {s.paymentMethod.value_or(unknown), true},
@@ -72,14 +72,14 @@ QByteArray salesCsv(const SalesView &view)
             {statusText(s, unknown), true},
             {QString::number(s.itemsCount), false},
             {linesText(s), true},
-            {plainMoneyText(s.subtotal), false},
-            {plainMoneyText(s.gstAmount), false},
-            {plainMoneyText(s.serviceCharge), false},
-            {plainMoneyText(s.discountAmount), false},
-            {plainMoneyText(s.deliveryCharges), false},
-            {plainMoneyText(s.otherCharges), false},
-            {plainMoneyText(s.totalRefund), false},
-            {plainMoneyText(signedTotal(s)), false},
+            {data::plainMoneyText(s.subtotal), false},
+            {data::plainMoneyText(s.gstAmount), false},
+            {data::plainMoneyText(s.serviceCharge), false},
+            {data::plainMoneyText(s.discountAmount), false},
+            {data::plainMoneyText(s.deliveryCharges), false},
+            {data::plainMoneyText(s.otherCharges), false},
+            {data::plainMoneyText(s.totalRefund), false},
+            {data::plainMoneyText(signedTotal(s)), false},
         };
         bool firstCell = true;
         for (const auto &[value, text] : cells) {

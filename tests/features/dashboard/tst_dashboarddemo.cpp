@@ -4,7 +4,7 @@
 // answer, for one branch and for all branches of a company.
 #include "DemoSession.h"
 #include "app/core/Router.h"
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 #include "features/settings/BusinessDay.h"
 
 #include <QJsonArray>
@@ -149,11 +149,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(loaded(), 10000);
         const Figures quayFigures = summaryOf(demo.client(), {QStringLiteral("br_quay")}, week);
         QVERIFY(quayFigures.orders > 0);
-        QTRY_COMPARE(textOf(root, "netSalesText"), sales::moneyText(quayFigures.net));
+        QTRY_COMPARE(textOf(root, "netSalesText"), data::moneyText(quayFigures.net));
         QCOMPARE(tileValue(root, "ordersTile"), QString::number(quayFigures.orders));
-        QCOMPARE(tileValue(root, "subtotalTile"), sales::moneyText(quayFigures.subtotal));
-        QCOMPARE(tileValue(root, "discountsTile"), sales::moneyText(quayFigures.discount));
-        QCOMPARE(tileValue(root, "refundsTile"), sales::moneyText(quayFigures.refunds));
+        QCOMPARE(tileValue(root, "subtotalTile"), data::moneyText(quayFigures.subtotal));
+        QCOMPARE(tileValue(root, "discountsTile"), data::moneyText(quayFigures.discount));
+        QCOMPARE(tileValue(root, "refundsTile"), data::moneyText(quayFigures.refunds));
 
         const QJsonArray best
             = answer(demo.client(), QStringLiteral("/analytics/top-products/branch/br_quay"),
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(!best.isEmpty());
         QStringList expectedRevenue;
         for (const QJsonValue &p : best)
-            expectedRevenue << sales::moneyText(p.toObject().value(QStringLiteral("revenue")).toDouble());
+            expectedRevenue << data::moneyText(p.toObject().value(QStringLiteral("revenue")).toDouble());
         const auto shownRevenue = [&] {
             QStringList texts;
             for (QQuickItem *item :
@@ -179,11 +179,11 @@ private Q_SLOTS:
         awaitBlocking(scope.selectAllBranches());
         const Figures all = summaryOf(demo.client(), kHarbourBranches, week);
         QVERIFY(all.orders > quayFigures.orders);
-        QTRY_COMPARE_WITH_TIMEOUT(textOf(root, "netSalesText"), sales::moneyText(all.net), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(root, "netSalesText"), data::moneyText(all.net), 10000);
         QVERIFY(loaded());
         QCOMPARE(tileValue(root, "ordersTile"), QString::number(all.orders));
-        QCOMPARE(tileValue(root, "subtotalTile"), sales::moneyText(all.subtotal));
-        QCOMPARE(tileValue(root, "refundsTile"), sales::moneyText(all.refunds));
+        QCOMPARE(tileValue(root, "subtotalTile"), data::moneyText(all.subtotal));
+        QCOMPARE(tileValue(root, "refundsTile"), data::moneyText(all.refunds));
         QCOMPARE(shownRevenue().size(), 5);
     }
 };

@@ -3,7 +3,7 @@
 #include "app/core/AppContext.h"
 
 #include "features/data/QmlAction.h"
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -17,7 +17,7 @@ namespace {
 QVariantMap row(const char *label, double amount)
 {
     return {{QStringLiteral("label"), QString::fromUtf8(label)},
-            {QStringLiteral("amount"), sales::moneyText(amount)}};
+            {QStringLiteral("amount"), data::moneyText(amount)}};
 }
 
 } // namespace
@@ -45,7 +45,7 @@ DashboardView::DashboardView(data::ScopedData<SalesSummary> &summary,
 
 QString DashboardView::todayText() const
 {
-    return sales::dateText(QDateTime::currentDateTime());
+    return data::dateText(QDateTime::currentDateTime());
 }
 
 SalesSummary DashboardView::currentSummary() const
@@ -65,7 +65,7 @@ QString DashboardView::summaryError() const
 
 QString DashboardView::netSalesText() const
 {
-    return sales::moneyText(netTotal(currentSummary()));
+    return data::moneyText(netTotal(currentSummary()));
 }
 
 QVariantList DashboardView::breakdown() const
@@ -82,17 +82,17 @@ QVariantList DashboardView::breakdown() const
 
 QString DashboardView::subtotalText() const
 {
-    return sales::moneyText(currentSummary().subtotal);
+    return data::moneyText(currentSummary().subtotal);
 }
 
 QString DashboardView::discountsText() const
 {
-    return sales::moneyText(currentSummary().discountAmount);
+    return data::moneyText(currentSummary().discountAmount);
 }
 
 QString DashboardView::refundsText() const
 {
-    return sales::moneyText(currentSummary().totalRefund);
+    return data::moneyText(currentSummary().totalRefund);
 }
 
 bool DashboardView::chartFailed() const
@@ -128,8 +128,8 @@ QVariantList DashboardView::products() const
         out.append(QVariantMap{
             {QStringLiteral("name"), p.name},
             {QStringLiteral("soldText"), QString::number(sold) + QStringLiteral(" sold")},
-            {QStringLiteral("revenueText"), sales::moneyText(p.revenue)},
-            {QStringLiteral("profitText"), QStringLiteral("Profit ") + sales::moneyText(p.profit)}});
+            {QStringLiteral("revenueText"), data::moneyText(p.revenue)},
+            {QStringLiteral("profitText"), QStringLiteral("Profit ") + data::moneyText(p.profit)}});
     }
     return out;
 }

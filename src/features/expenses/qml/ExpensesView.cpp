@@ -2,7 +2,7 @@
 
 #include "app/core/AppContext.h"
 #include "features/data/QmlAction.h"
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 
 #include <QPointer>
 
@@ -10,7 +10,7 @@
 
 namespace tarnvale::expenses {
 
-using sales::moneyText;
+using data::moneyText;
 
 namespace {
 
@@ -52,13 +52,13 @@ QVariant ExpenseListModel::field(const Expense &row, int column) const
     case title:
         return expenseTitle(row);
     case whenText:
-        return sales::dateText(row.createdAt) + QStringLiteral(" - ") + sales::timeText(row.createdAt);
+        return data::dateText(row.createdAt) + QStringLiteral(" - ") + data::timeText(row.createdAt);
     case amountText:
         return moneyText(row.totalAmount);
     case person:
         return row.expenseBy == QLatin1String("Unknown") ? row.cashierUsername : row.expenseBy;
     case itemsChip:
-        return row.items.empty() ? QString() : sales::countText(qint64(row.items.size()));
+        return row.items.empty() ? QString() : data::countText(qint64(row.items.size()));
     case lines: {
         QVariantList out;
         for (size_t i = 0; i < row.items.size() && i < size_t(kShownLines); ++i)

@@ -2,7 +2,7 @@
 
 #include "app/core/AppContext.h"
 #include "features/data/QmlAction.h"
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 #include "features/sales/SaleTexts.h"
 #include "features/sales/SalesCsv.h"
 
@@ -50,7 +50,7 @@ QVariantMap pair(const QString &label, const QString &value)
 QString whenText(const Sale &sale)
 {
     const QDateTime at = sale.createdAt();
-    return dateText(at) + QLatin1Char(' ') + timeText(at);
+    return data::dateText(at) + QLatin1Char(' ') + data::timeText(at);
 }
 
 } // namespace
@@ -85,9 +85,9 @@ QVariant SalesModel::field(const Sale &sale, int column) const
                        + orUnknown(sale.paymentMethod, QStringLiteral("unknown")) + QStringLiteral(" - ")
                        + statusText(sale, QStringLiteral("unknown")));
     case totalText:
-        return moneyText(signedTotal(sale));
+        return data::moneyText(signedTotal(sale));
     case countTextRole:
-        return countText(sale.itemsCount);
+        return data::countText(sale.itemsCount);
     case details:
         return QVariantList{
             pair(QStringLiteral("Invoice number"), QStringLiteral("#") + sale.id),
@@ -102,7 +102,7 @@ QVariant SalesModel::field(const Sale &sale, int column) const
     case breakdown: {
         QVariantList rows;
         for (const BreakdownRow &row : breakdownRows(sale))
-            rows.append(pair(row.label, moneyText(row.amount)));
+            rows.append(pair(row.label, data::moneyText(row.amount)));
         return rows;
     }
     case totalLabel:
@@ -110,8 +110,8 @@ QVariant SalesModel::field(const Sale &sale, int column) const
     case items: {
         QVariantList rows;
         for (const SaleItem &item : sale.items)
-            rows.append(pair(item.name + QStringLiteral(" x") + quantityText(item.quantity),
-                             moneyText(item.lineTotal)));
+            rows.append(pair(item.name + QStringLiteral(" x") + data::quantityText(item.quantity),
+                             data::moneyText(item.lineTotal)));
         return rows;
     }
     }
@@ -152,7 +152,7 @@ QString SalesScreenView::failureText() const
 
 QString SalesScreenView::totalText() const
 {
-    return moneyText(m_view.filteredTotal());
+    return data::moneyText(m_view.filteredTotal());
 }
 
 QString SalesScreenView::ordersText() const
@@ -273,7 +273,7 @@ QCoro::QmlTask SalesScreenView::exportCsv(const QUrl &file)
             throw std::runtime_error(
                 ("Could not save " + QFileInfo(path).fileName() + ": " + out.errorString()).toStdString());
         co_return QStringLiteral("Exported ")
-            + countText(rows).replace(QStringLiteral("item"), QStringLiteral("sale")) + QStringLiteral(" to ")
+            + data::countText(rows).replace(QStringLiteral("item"), QStringLiteral("sale")) + QStringLiteral(" to ")
             + QFileInfo(path).fileName();
     }(this, file));
 }

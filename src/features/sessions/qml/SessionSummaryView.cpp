@@ -1,13 +1,13 @@
 #include "features/sessions/qml/SessionSummaryView.h"
 
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 #include "features/sessions/qml/SessionsView.h"
 
 #include <QPointer>
 
 namespace tarnvale::sessions {
 
-using sales::moneyText;
+using data::moneyText;
 
 namespace {
 

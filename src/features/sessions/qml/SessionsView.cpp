@@ -2,7 +2,7 @@
 
 #include "app/core/AppContext.h"
 #include "features/data/QmlAction.h"
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 
 #include <QPointer>
 
@@ -47,7 +47,7 @@ QString startText(const ShiftSession &session)
 {
     if (!session.openedAt)
         return QStringLiteral("Start time unavailable");
-    return sales::dateText(*session.openedAt) + u' ' + sales::timeText(*session.openedAt);
+    return data::dateText(*session.openedAt) + u' ' + data::timeText(*session.openedAt);
 }
 
 std::optional<QString> selectedBranchName(const company::ScopeState &state)
@@ -77,7 +77,7 @@ SessionCounters SessionCounters::of(const std::vector<ShiftSession> &sessions)
     }
     return {QString::number(openShifts), QString::number(sessions.size()),
             counted ? QString::number(orders) : QStringLiteral("--"),
-            counted ? sales::moneyText(sales) : QStringLiteral("--")};
+            counted ? data::moneyText(sales) : QStringLiteral("--")};
 }
 
 SessionListModel::SessionListModel(Clock now, QObject *parent)
@@ -103,7 +103,7 @@ QVariant SessionListModel::field(const ShiftSession &row, int column) const
     case open:
         return isOpen(row);
     case salesText:
-        return row.hasTotals ? sales::moneyText(row.totalSales) : QStringLiteral("--");
+        return row.hasTotals ? data::moneyText(row.totalSales) : QStringLiteral("--");
     case ordersText:
         return row.hasTotals ? QString::number(row.ordersCount) : QStringLiteral("--");
     case duration:
@@ -253,7 +253,7 @@ QString SessionsView::errorText() const
 
 QString SessionsView::todayText() const
 {
-    return sales::dateText(QDateTime::currentDateTime());
+    return data::dateText(QDateTime::currentDateTime());
 }
 
 QCoro::QmlTask SessionsView::refresh()

@@ -1,6 +1,6 @@
-// The display formats every screen uses, the payment colours, and the
+// The display formats every screen uses, and the payment tones and the
 // texts of a sale's card and details sheet. Run in America/New_York.
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 #include "features/sales/SaleTexts.h"
 
 #include <QtTest>
@@ -9,9 +9,10 @@
 
 #include <limits>
 
+using namespace tarnvale::data;
 using namespace tarnvale::sales;
 
-class TestDisplayFormats : public QObject {
+class TestFormats : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // A zone with daylight saving, whatever the machine's.
@@ -200,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDisplayFormats)
-#include "tst_displayformats.moc"
+QTEST_GUILESS_MAIN(TestFormats)
+#include "tst_formats.moc"

@@ -1,11 +1,11 @@
-#include "features/sales/DisplayFormats.h"
+#include "features/data/Formats.h"
 
 #include <QLocale>
 
 #include <algorithm>
 #include <cmath>
 
-namespace tarnvale::sales {
+namespace tarnvale::data {
 
 namespace {
 
@@ -65,39 +65,4 @@ QString countText(qint64 count)
     return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
 }
 
-PaymentTone paymentTone(const QString &paymentLabel)
-{
-    const QString t = paymentLabel.toLower();
-    const auto has = [&t](std::initializer_list<const char *> words) {
-        return std::any_of(words.begin(), words.end(),
-                           [&t](const char *w) { return t.contains(QLatin1String(w)); });
-    };
-    if (has({"unpaid", "not paid"}))
-        return PaymentTone::unpaid;
-    if (has({"incomplete", "unsuccessful", "failed", "cancel"}))
-        return PaymentTone::failed;
-    if (has({"paid", "complete", "success"}))
-        return PaymentTone::paid;
-    if (has({"pending", "partial"}))
-        return PaymentTone::pending;
-    return PaymentTone::other;
-}
-
-QString paymentToneName(PaymentTone tone)
-{
-    switch (tone) {
-    case PaymentTone::unpaid:
-        return QStringLiteral("unpaid");
-    case PaymentTone::failed:
-        return QStringLiteral("failed");
-    case PaymentTone::paid:
-        return QStringLiteral("paid");
-    case PaymentTone::pending:
-        return QStringLiteral("pending");
-    case PaymentTone::other:
-        break;
-    }
-    return QStringLiteral("other");
-}
-
-} // namespace tarnvale::sales
+} // namespace tarnvale::data

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace tarnvale::sales {
+namespace tarnvale::data {
 
 // The display formats every screen uses, all in the locale en_US.
 
@@ -22,19 +22,4 @@ QString quantityText(double quantity);
 // "1 item", "3 items", "0 items".
 QString countText(qint64 count);
 
-// How a payment status is shown. The failure words are tested before
-// the success words, so "Incomplete" or "Not paid" is never taken for paid.
-enum class PaymentTone {
-    unpaid, // "unpaid", "not paid"
-    failed, // "incomplete", "unsuccessful", "failed", "cancel…"
-    paid, // "paid", "complete", "success"
-    pending, // "pending", "partial"
-    other,
-};
-// The tone of a payment label, by the first rule that applies to its
-// lower-case form.
-PaymentTone paymentTone(const QString &paymentLabel);
-// The tone as QML reads it: "unpaid", "failed", "paid", "pending", "other".
-QString paymentToneName(PaymentTone tone);
-
-} // namespace tarnvale::sales
+} // namespace tarnvale::data
