@@ -33,8 +33,8 @@ Item {
             const shell = createTemporaryObject(shellComponent, root)
             App.router.navigate("/expenses")
             const screen = item(shell, "expensesScreen")
-            Expenses.reload()
-            tryVerify(() => !Expenses.busy && Expenses.status !== 0, 5000)
+            Expenses.load.reload()
+            tryVerify(() => !Expenses.load.busy && Expenses.load.status !== LoadState.Loading, 5000)
             return screen
         }
         function cards(screen) {
@@ -119,7 +119,7 @@ Item {
             const view = item(screen, "expensesList")
             keepsThePlace(view, "expenseCard", "expenseAmount",
                           [expense({ expense_by: "newcomer", total_amount: 7, created_at: recent() })].concat(older),
-                          () => Expenses.reload(), 41)
+                          () => Expenses.load.reload(), 41)
         }
 
         function test_headerCountsAndTotal_data() {

@@ -208,8 +208,8 @@ Item {
         // The expenses screen: lines, plain text, more than three lines, empty, each error.
         function expensesLoad(status, body) {
             backend.reply("GET", "/expenses/branch/b1", status, body)
-            Expenses.reload()
-            tryVerify(() => !Expenses.busy && Expenses.status !== 0, 5000)
+            Expenses.load.reload()
+            tryVerify(() => !Expenses.load.busy && Expenses.load.status !== LoadState.Loading, 5000)
         }
         function expensesGallery() {
             backend.storeScope("c1", "b1")
@@ -224,7 +224,7 @@ Item {
                           { name: "Butter", amount: 95 }, { name: "Yeast", amount: 12.75 }] },
                 { expense_by: "Unknown", cashier_username: "Unknown", created_at: at(200), total_amount: 20 },
             ]
-            Expenses.watch()
+            Expenses.load.watch()
             expensesLoad(200, JSON.stringify(list))
             shoot(expensesScreen, "expenses")
             expensesLoad(200, "[]")
@@ -242,8 +242,8 @@ Item {
         // The sessions screen: grid and column (the gallery widths), empty, error, the summary sheet.
         function sessionsLoad(status, body) {
             backend.reply("GET", "/shifts/branch/b1", status, body)
-            Sessions.refresh()
-            tryVerify(() => !Sessions.busy && Sessions.status !== 0, 5000)
+            Sessions.load.refreshAndWait()
+            tryVerify(() => !Sessions.load.busy && Sessions.load.status !== LoadState.Loading, 5000)
         }
         function sessionsGallery() {
             backend.storeScope("c1", "b1")
@@ -262,7 +262,7 @@ Item {
                 suppliers: { purchase: 800, payment: 500, returns: 20, opening_balance: 1000, total: 1280 },
                 wages: { total_paid: 450, payment_count: 3 }, expenses: { total: 86.5, expense_count: 2 },
                 openingCash: 500, expectedCash: 1920.5, closingCash: 1870.5 }))
-            Sessions.watch()
+            Sessions.load.watch()
             sessionsLoad(200, JSON.stringify(list))
             shoot(sessionsScreen, "sessions")
             shoot(sessionsScreen, "sessions-summary", s => { waitForRendering(s); s.openSummary(2) },

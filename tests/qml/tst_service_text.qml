@@ -44,7 +44,7 @@ Item {
             const shell = createTemporaryObject(shellComponent, root)
             App.router.navigate("/expenses")
             const screen = item(shell, "expensesScreen")
-            Expenses.reload()
+            Expenses.load.reload()
             const error = item(screen, "expensesError")
             tryVerify(() => error.visible, 5000)
             verifyPlain(item(screen, "expensesErrorText"), page)

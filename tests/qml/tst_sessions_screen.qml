@@ -36,8 +36,8 @@ Item {
             const shell = createTemporaryObject(shellComponent, root)
             App.router.navigate("/sessions")
             const screen = item(shell, "sessionsScreen")
-            Sessions.refresh()
-            tryVerify(() => !Sessions.busy && Sessions.status !== 0, 5000)
+            Sessions.load.refreshAndWait()
+            tryVerify(() => !Sessions.load.busy && Sessions.load.status !== LoadState.Loading, 5000)
             return screen
         }
         function counter(screen, name) { return findChild(item(screen, name), "counterValue").text }
@@ -385,7 +385,7 @@ Item {
             const view = item(screen, data.view)
             keepsThePlace(view, "sessionCard", "sessionCashier",
                           [shift({ id: "new", cashierName: "newcomer", openedAt: ago(5), closedAt: ago(1) })].concat(older),
-                          () => Sessions.refresh(), 41)
+                          () => Sessions.load.refreshAndWait(), 41)
         }
 
         function test_pullOnlyFromTheTop_data() {
@@ -433,7 +433,7 @@ Item {
             // The shell's own first load of the companies settles too: every
             // request sent so far is on record and has been answered.
             verify(backend.settle(), "a later request reached the service")
-            tryVerify(() => !Scope.loading && !Sessions.busy, 5000)
+            tryVerify(() => !Scope.loading && !Sessions.load.busy, 5000)
             compare(findChild(firstCard(screen), "sessionTitle").text, "Quay Street")
             const before = backend.requestsTo(path)
             // The periodic refresh of the scope learns the new name; the scope stays.

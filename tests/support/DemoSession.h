@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "ServiceProcess.h"
 #include "app/QmlModules.h"
+#include "features/data/LoadState.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -74,16 +75,21 @@ public:
     }
 
     QQuickItem *screen() const { return m_screen.get(); }
-    // The screen's view once `reload` has run on it (its holder may hold an
+    // The screen's view once its load state has reloaded (its holder may hold an
     // earlier scope's list) and it shows a loaded list; null when it does not.
-    QObject *reloadedView(const char *reload) const
+    QObject *reloadedView() const
     {
         QObject *view = m_screen ? m_screen->property("view").value<QObject *>() : nullptr;
-        if (!view)
+        QObject *load = view ? view->property("load").value<QObject *>() : nullptr;
+        if (!load)
             return nullptr;
-        QMetaObject::invokeMethod(view, reload);
+        QMetaObject::invokeMethod(load, "reload");
         const bool loaded = QTest::qWaitFor(
-            [&] { return view->property("status").toInt() == 1 && !view->property("busy").toBool(); }, 30000);
+            [&] {
+                return load->property("status").value<data::LoadState::Status>() == data::LoadState::Status::Ready
+                    && !load->property("busy").toBool();
+            },
+            30000);
         return loaded ? view : nullptr;
     }
     // The first item under `root` (the screen when none) with that object name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Router.h"
+#include "features/data/LoadState.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -35,6 +36,15 @@ struct RouterForeign {
     QML_FOREIGN(tarnvale::app::Router)
     QML_NAMED_ELEMENT(Router)
     QML_UNCREATABLE("The router belongs to the application.")
+};
+
+// The load state every data screen's view gives as its `load`, as QML
+// tooling sees it; screens read its Status keys as LoadState.Loading, …
+struct LoadStateForeign {
+    Q_GADGET
+    QML_FOREIGN(tarnvale::data::LoadState)
+    QML_NAMED_ELEMENT(LoadState)
+    QML_UNCREATABLE("Each data screen's view gives its load state.")
 };
 
 } // namespace tarnvale::app

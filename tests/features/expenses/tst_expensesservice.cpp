@@ -160,7 +160,7 @@ private Q_SLOTS:
         app::AppContext &app = m_demo->context();
         m_demo->chooseScope(branch, settings::BusinessDayPeriod::oneMonth);
         test::ScreenWindow window(app, "Tarnvale.Expenses", "ExpensesScreen", {800, 900});
-        QObject *view = window.reloadedView("reload");
+        QObject *view = window.reloadedView();
         QVERIFY(view);
 
         // What the service sends for the screen's month of business days,

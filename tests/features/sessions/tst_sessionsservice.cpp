@@ -251,7 +251,7 @@ private Q_SLOTS:
 
         // One card under the other (a body narrower than 900 px).
         test::ScreenWindow window(app, "Tarnvale.Sessions", "SessionsScreen", {800, 900});
-        QObject *view = window.reloadedView("refresh");
+        QObject *view = window.reloadedView();
         QVERIFY(view);
 
         // What the service sends for the screen's seven business days.

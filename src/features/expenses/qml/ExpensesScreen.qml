@@ -11,17 +11,8 @@ Rectangle {
     color: Theme.background
 
     readonly property var view: Expenses
-    property bool pulling: false
 
-    function reload() { screen.view.reload() }
-
-    Component.onCompleted: screen.view.watch()
-
-    Shortcut {
-        sequences: ["F5", "Ctrl+R"]
-        enabled: screen.visible
-        onActivated: screen.reload()
-    }
+    Component.onCompleted: screen.view.load.watch()
 
     ColumnLayout {
         anchors.fill: parent
@@ -34,59 +25,24 @@ Rectangle {
                 objectName: "refreshButton"
                 iconName: "refresh"
                 tip: "Refresh expenses"
-                onClicked: screen.reload()
+                onClicked: screen.view.load.reload()
             }
         }
 
-        Item {
+        LoadFrame {
+            id: frame
             Layout.fillWidth: true
             Layout.fillHeight: true
-
-            BusyIndicator {
-                objectName: "expensesLoading"
-                anchors.centerIn: parent
-                visible: screen.view.status === 0
-                running: visible
-            }
-
-            ColumnLayout {
-                objectName: "expensesError"
-                visible: screen.view.status === 2
-                anchors.centerIn: parent
-                width: parent.width - 48
-                spacing: 12
-                AppText {
-                    objectName: "expensesErrorText"
-                    Layout.fillWidth: true
-                    text: screen.view.errorText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    lineHeightMode: Text.ProportionalHeight
-                    lineHeight: 1.2
-                }
-                RaisedButton {
-                    objectName: "retryButton"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.fillWidth: false
-                    Layout.preferredWidth: 160
-                    loading: screen.view.busy
-                    text: "Retry"
-                    onClicked: screen.reload()
-                }
-            }
-
-            AppText {
-                objectName: "expensesEmpty"
-                anchors.centerIn: parent
-                visible: screen.view.status === 1 && list.count === 0
-                text: "No expenses found"
-            }
+            load: screen.view.load
+            name: "expenses"
+            empty: list.count === 0
+            emptyText: "No expenses found"
 
             ListView {
                 id: list
                 objectName: "expensesList"
                 anchors.fill: parent
-                visible: screen.view.status === 1 && count > 0
+                visible: frame.showsContent
                 model: screen.view.model
                 PlaceKeeper { view: list } // a refresh keeps the card being read where it is
                 spacing: 12
@@ -124,10 +80,8 @@ Rectangle {
                 property bool pullFromTop: false
                 onDragStarted: list.pullFromTop = list.atYBeginning
                 onDragEnded: {
-                    if (list.pullFromTop && !screen.pulling && list.contentY < -list.topMargin - 72) {
-                        screen.pulling = true
-                        screen.view.refreshAndWait().then(() => { screen.pulling = false })
-                    }
+                    if (list.pullFromTop && list.contentY < -list.topMargin - 72)
+                        frame.pull()
                 }
             }
             // The list has the keyboard: its frame says so.
@@ -140,15 +94,6 @@ Rectangle {
                 border.width: 2
                 border.color: Theme.accent
                 visible: list.visible && list.activeFocus
-            }
-
-            Spinner {
-                objectName: "pullIndicator"
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 40
-                size: 36
-                stroke: 2.5
-                visible: screen.pulling
             }
         }
     }

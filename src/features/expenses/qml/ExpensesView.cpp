@@ -1,10 +1,8 @@
 #include "features/expenses/qml/ExpensesView.h"
 
 #include "app/core/AppContext.h"
-#include "features/data/QmlAction.h"
 #include "features/data/Formats.h"
 
-#include <QPointer>
 
 #include <cmath>
 
@@ -106,12 +104,6 @@ void ExpensesView::update()
     Q_EMIT changed();
 }
 
-QString ExpensesView::errorText() const
-{
-    const auto &failure = m_holder.failure();
-    return failure ? failure->shownText(api::Failure::Wording::branchMessage) : QString();
-}
-
 QString ExpensesView::totalText() const
 {
     const auto &value = m_holder.value();
@@ -128,14 +120,6 @@ QString ExpensesView::caption() const
 {
     return m_preferences.autoRefreshEnabled() ? QStringLiteral("Auto-refresh 10s")
                                               : QStringLiteral("Pull to refresh");
-}
-
-QCoro::QmlTask ExpensesView::refreshAndWait()
-{
-    return data::qmlAction([](QPointer<ExpensesView> self) -> QCoro::Task<QString> {
-        co_await self->m_holder.refreshAndWait();
-        co_return QString();
-    }(this));
 }
 
 } // namespace tarnvale::expenses

@@ -2,6 +2,7 @@
 
 #include "api/Failure.h"
 #include "features/data/ListModel.h"
+#include "features/data/LoadState.h"
 #include "features/data/ScopedData.h"
 #include "features/expenses/Records.h"
 #include "features/settings/Preferences.h"
@@ -10,7 +11,6 @@
 #include <QQmlEngine>
 #include <QVariantList>
 
-#include <qcoro/qcoroqmltask.h>
 
 #include <vector>
 
@@ -51,10 +51,7 @@ class ExpensesView : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Expenses)
     QML_SINGLETON
-    // 0 loading, 1 ready, 2 failed
-    Q_PROPERTY(int status READ status NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(tarnvale::data::LoadState *load READ load CONSTANT)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(QString entriesText READ entriesText NOTIFY changed)
     Q_PROPERTY(QString caption READ caption NOTIFY changed)
@@ -64,18 +61,11 @@ public:
                  QObject *parent = nullptr);
     static ExpensesView *create(QQmlEngine *engine, QJSEngine *);
 
-    int status() const { return int(m_holder.status()); }
-    bool busy() const { return m_holder.isBusy(); }
-    QString errorText() const;
+    data::LoadState *load() { return &m_load; }
     QString totalText() const;
     QString entriesText() const;
     QString caption() const;
     QAbstractItemModel *model() { return &m_model; }
-
-    Q_INVOKABLE void watch() { m_holder.watch(); }
-    Q_INVOKABLE void reload() { m_holder.reload(); }
-    // Ends with {ok, text} once the reload's outcome is shown.
-    Q_INVOKABLE QCoro::QmlTask refreshAndWait();
 
 Q_SIGNALS:
     void changed();
@@ -85,6 +75,8 @@ private:
 
     data::ScopedData<std::vector<Expense>> &m_holder;
     settings::Preferences &m_preferences;
+    // The pay-outs of one branch: a 403 or 404 is worded for it.
+    data::LoadState m_load{m_holder, api::Failure::Wording::branchMessage};
     ExpenseListModel m_model;
     std::shared_ptr<const std::vector<Expense>> m_rows;
 };

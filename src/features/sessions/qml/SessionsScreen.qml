@@ -11,34 +11,22 @@ Rectangle {
     color: Theme.background
 
     readonly property var view: Sessions
-    property bool pulling: false
+    readonly property bool pulling: frame.pulling
     // The summary sheet while it is open.
     property SessionSummarySheet sheet: null
     // The body's width decides between a grid of cards and one column.
     readonly property bool wide: width >= 900
 
-    function refresh() { return screen.view.refresh() }
-    function pull() {
-        if (screen.pulling)
-            return
-        screen.pulling = true
-        screen.refresh().then(() => { screen.pulling = false })
-    }
+    function pull() { frame.pull() }
     function openSummary(row) {
         const sheet = sheetComponent.createObject(Overlay.overlay, { row: row })
         screen.sheet = sheet
         sheet.open()
     }
 
-    Component.onCompleted: screen.view.watch()
+    Component.onCompleted: screen.view.load.watch()
     // The sheet is the overlay's: it goes when the screen goes.
     Component.onDestruction: if (sheet) sheet.destroy()
-
-    Shortcut {
-        sequences: ["F5", "Ctrl+R"]
-        enabled: screen.visible
-        onActivated: screen.refresh()
-    }
 
     Component {
         id: sheetComponent
@@ -56,91 +44,24 @@ Rectangle {
                 objectName: "refreshButton"
                 iconName: "refresh"
                 tip: "Refresh sessions"
-                onClicked: screen.refresh()
+                onClicked: screen.view.load.reload()
             }
         }
 
-        Item {
-            id: body
+        LoadFrame {
+            id: frame
             Layout.fillWidth: true
             Layout.fillHeight: true
-
-            BusyIndicator {
-                objectName: "sessionsLoading"
-                anchors.centerIn: parent
-                visible: screen.view.status === 0
-                running: visible
-            }
-
-            ColumnLayout {
-                objectName: "sessionsError"
-                visible: screen.view.status === 2
-                anchors.centerIn: parent
-                width: parent.width - 48
-                spacing: 12
-                AppText {
-                    objectName: "sessionsErrorText"
-                    Layout.fillWidth: true
-                    text: screen.view.errorText
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    lineHeightMode: Text.ProportionalHeight
-                    lineHeight: 1.2
-                }
-                RaisedButton {
-                    objectName: "retryButton"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.fillWidth: false
-                    Layout.preferredWidth: 160
-                    loading: screen.view.busy
-                    text: "Retry"
-                    onClicked: screen.refresh()
-                }
-            }
-
-            Flickable {
-                objectName: "sessionsEmpty"
-                anchors.fill: parent
-                visible: screen.view.status === 1 && screen.view.model.count === 0
-                contentHeight: height + 1
-                // A pull counts only when it starts with the list at its top.
-                property bool pullFromTop: false
-                onDragStarted: pullFromTop = atYBeginning
-                onDragEnded: if (pullFromTop && contentY < -72) screen.pull()
-                Column {
-                    x: 24
-                    width: parent.width - 48
-                    topPadding: 24 + 120
-                    spacing: 14
-                    Icon {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: "history_toggle_off"
-                        size: 46
-                        color: Theme.mutedText
-                    }
-                    AppText {
-                        objectName: "sessionsEmptyText"
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: "No sessions found for the selected branch"
-                    }
-                }
-            }
+            load: screen.view.load
+            name: "sessions"
+            empty: screen.view.model.count === 0
+            emptyText: "No sessions found for the selected branch"
+            emptyIcon: "history_toggle_off"
 
             Loader {
                 anchors.fill: parent
-                active: screen.view.status === 1 && screen.view.model.count > 0
+                active: frame.showsContent
                 sourceComponent: screen.wide ? gridComponent : columnComponent
-            }
-
-            Spinner {
-                objectName: "pullIndicator"
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 40
-                size: 36
-                stroke: 2.5
-                visible: screen.pulling
             }
         }
     }
@@ -152,11 +73,11 @@ Rectangle {
             objectName: "sessionsGrid"
             // The inner width g: the body less its insets; the cells carry
             // the 12 px gap on their right, so the view is 12 px wider.
-            readonly property real inner: body.width - 32
+            readonly property real inner: frame.width - 32
             readonly property int columns: Math.ceil(inner / (430 + 12))
             x: 16
             width: inner + 12
-            height: body.height
+            height: frame.height
             topMargin: 16
             bottomMargin: 4
             clip: true
@@ -213,8 +134,8 @@ Rectangle {
         ListView {
             id: column
             objectName: "sessionsColumn"
-            width: body.width
-            height: body.height
+            width: frame.width
+            height: frame.height
             topMargin: 16
             bottomMargin: 4
             clip: true

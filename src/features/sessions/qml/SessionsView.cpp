@@ -245,34 +245,26 @@ void SessionsView::forgetShown()
     m_fetching = 0;
 }
 
-QString SessionsView::errorText() const
-{
-    const auto &failure = m_holder.failure();
-    return failure ? failure->shownText() : QString();
-}
-
 QString SessionsView::todayText() const
 {
     return data::dateText(QDateTime::currentDateTime());
 }
 
-QCoro::QmlTask SessionsView::refresh()
+QCoro::Task<void> SessionsView::refresh()
 {
-    return data::qmlAction([](QPointer<SessionsView> self) -> QCoro::Task<QString> {
-        // The shifts whose cards asked are asked again once the list is back.
-        const QSet<QString> asked = self->m_asked;
-        self->m_repository.clearSummaryCache();
-        self->forgetShown();
-        co_await self->m_holder.refreshAndWait();
-        if (self && self->m_rows) {
-            for (int row = 0; row < self->m_model.count(); ++row) {
-                const ShiftSession *shift = self->m_model.row(row);
-                if (shift && asked.contains(shiftKey(*shift)))
-                    self->showing(row);
-            }
-        }
-        co_return QString();
-    }(this));
+    QPointer<SessionsView> self(this);
+    // The shifts whose cards asked are asked again once the list is back.
+    const QSet<QString> asked = m_asked;
+    m_repository.clearSummaryCache();
+    forgetShown();
+    co_await m_holder.refreshAndWait();
+    if (!self || !m_rows)
+        co_return;
+    for (int row = 0; row < m_model.count(); ++row) {
+        const ShiftSession *shift = m_model.row(row);
+        if (shift && asked.contains(shiftKey(*shift)))
+            showing(row);
+    }
 }
 
 SessionSummaryView *SessionsView::summaryFor(int row, QObject *owner)

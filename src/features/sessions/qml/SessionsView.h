@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/data/ListModel.h"
+#include "features/data/LoadState.h"
 #include "features/data/ScopedData.h"
 #include "features/sessions/Records.h"
 #include "features/sessions/SessionsRepository.h"
@@ -63,10 +64,8 @@ class SessionsView : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Sessions)
     QML_SINGLETON
-    // 0 loading, 1 ready, 2 failed
-    Q_PROPERTY(int status READ status NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // A refresh also forgets the summaries of the shifts shown.
+    Q_PROPERTY(tarnvale::data::LoadState *load READ load CONSTANT)
     Q_PROPERTY(QString todayText READ todayText NOTIFY changed)
     Q_PROPERTY(QString openCount READ openCount NOTIFY changed)
     Q_PROPERTY(QString shiftCount READ shiftCount NOTIFY changed)
@@ -78,9 +77,7 @@ public:
                  company::ScopeController &scope, QObject *parent = nullptr);
     static SessionsView *create(QQmlEngine *engine, QJSEngine *);
 
-    int status() const { return int(m_holder.status()); }
-    bool busy() const { return m_holder.isBusy(); }
-    QString errorText() const;
+    data::LoadState *load() { return &m_load; }
     QString todayText() const;
     QString openCount() const { return m_counters.open; }
     QString shiftCount() const { return m_counters.shifts; }
@@ -88,10 +85,6 @@ public:
     QString salesTotal() const { return m_counters.sales; }
     QAbstractItemModel *model() { return &m_model; }
 
-    Q_INVOKABLE void watch() { m_holder.watch(); }
-    // Forgets the cached summaries and loads the list again; ends with
-    // {ok, text} once the outcome is shown.
-    Q_INVOKABLE QCoro::QmlTask refresh();
     // The summary of the shift at `row`, loading now, owned by `owner`
     // (the sheet), so that it lives exactly as long as the sheet.
     Q_INVOKABLE tarnvale::sessions::SessionSummaryView *summaryFor(int row, QObject *owner);
@@ -120,6 +113,8 @@ private:
     void forgetShown();
     void fetchWanted();
     QCoro::Task<void> fetchTotals(Wanted wanted, quint64 generation);
+    // Forgets the cached summaries and loads the list again.
+    QCoro::Task<void> refresh();
 
     data::ScopedData<std::vector<ShiftSession>> &m_holder;
     SessionsRepository &m_repository;
@@ -139,6 +134,7 @@ private:
     int m_fetching = 0;
     quint64 m_generation = 0;
     bool m_showQueued = false;
+    data::LoadState m_load{m_holder, api::Failure::Wording::textForm, [this] { return refresh(); }};
 };
 
 } // namespace tarnvale::sessions

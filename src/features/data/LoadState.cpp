@@ -1,0 +1,52 @@
+#include "features/data/LoadState.h"
+
+#include "features/data/QmlAction.h"
+
+namespace tarnvale::data {
+
+LoadState::LoadState(ScopedDataBase &holder, api::Failure::Wording wording, Refresh refresh, QObject *parent)
+    : QObject(parent), m_holder(holder), m_wording(wording), m_refresh(std::move(refresh))
+{
+    connect(&m_holder, &ScopedDataBase::changed, this, &LoadState::changed);
+}
+
+LoadState::Status LoadState::status() const
+{
+    switch (m_holder.status()) {
+    case LoadStatus::loading:
+        return Status::Loading;
+    case LoadStatus::ready:
+        return Status::Ready;
+    case LoadStatus::failed:
+        break;
+    }
+    return Status::Failed;
+}
+
+QString LoadState::errorText() const
+{
+    const auto &failure = m_holder.failure();
+    return failure ? failure->shownText(m_wording) : QString();
+}
+
+QCoro::Task<void> LoadState::refreshNow()
+{
+    if (m_refresh)
+        return m_refresh();
+    return m_holder.refreshAndWait();
+}
+
+void LoadState::reload()
+{
+    if (m_refresh)
+        m_refresh();
+    else
+        m_holder.reload();
+}
+
+QCoro::QmlTask LoadState::refreshAndWait()
+{
+    return data::qmlAction(refreshNow());
+}
+
+} // namespace tarnvale::data

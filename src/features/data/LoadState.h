@@ -1,0 +1,59 @@
+#pragma once
+
+#include "api/Failure.h"
+#include "features/data/ScopedData.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcoroqmltask.h>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace tarnvale::data {
+
+// What a data screen shows of its holder's load, declared once for every
+// screen (each view gives one as its `load`): loading, ready or failed;
+// whether a load runs, also while something is shown; the failure's text;
+// and the calls the screen makes.
+class LoadState : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Status status READ status NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+public:
+    // QML's enum keys are capitalised.
+    enum class Status { Loading, Ready, Failed };
+    Q_ENUM(Status)
+    // What a refresh does in place of the holder's own, for a screen that
+    // forgets more than the holder (cached details) first.
+    using Refresh = std::function<QCoro::Task<void>()>;
+
+    explicit LoadState(ScopedDataBase &holder, api::Failure::Wording wording = api::Failure::Wording::textForm,
+                       Refresh refresh = {}, QObject *parent = nullptr);
+
+    Status status() const;
+    bool busy() const { return m_holder.isBusy(); }
+    QString errorText() const;
+
+    // The first call starts loading; the screen calls it when first shown.
+    Q_INVOKABLE void watch() { m_holder.watch(); }
+    // Loads again, keeping what is shown until the outcome arrives (F5,
+    // Ctrl+R, the refresh button, Retry).
+    Q_INVOKABLE void reload();
+    // reload(), ending with {ok, text} once the outcome is shown (a pull).
+    Q_INVOKABLE QCoro::QmlTask refreshAndWait();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<void> refreshNow();
+
+    ScopedDataBase &m_holder;
+    api::Failure::Wording m_wording;
+    Refresh m_refresh;
+};
+
+} // namespace tarnvale::data
