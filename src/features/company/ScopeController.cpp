@@ -385,7 +385,9 @@ QCoro::Task<ScopeTarget> ScopeController::loadTarget()
 
 QCoro::Task<void> ScopeController::refreshBranches()
 {
-    if (m_branchesRefreshing || !m_state.selectedCompany || m_state.isLoading)
+    // One branch in scope has nothing to gain from the list.
+    if (m_branchesRefreshing || !m_state.selectedCompany || m_state.isLoading
+        || m_state.selectedBranchId != SettingsStore::kAllBranches)
         co_return;
     QPointer<ScopeController> self(this);
     m_branchesRefreshing = true;

@@ -85,10 +85,10 @@ public:
     QCoro::Task<std::vector<QString>> companyBranchIds();
     QCoro::Task<std::vector<Branch>> companyBranches();
 
-    // Lists the chosen company's branches again, for everyone that shows
-    // them, so that a new till joins the all-branches scope: one request,
-    // skipped while the previous one runs. A list that changed while every
-    // branch is in scope tells the data holders to load again.
+    // With every branch in scope, lists the chosen company's branches
+    // again for everyone, so that a new till joins the scope: one request,
+    // skipped while the previous one runs. A list that changed tells the
+    // data holders to load again.
     QCoro::Task<void> refreshBranches();
     void refreshBranchesOnTick() { refreshBranches(); }
 

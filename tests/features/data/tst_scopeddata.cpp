@@ -262,6 +262,17 @@ private Q_SLOTS:
         QTRY_COMPARE(askedOfB4().size(), 5);
         QTRY_VERIFY(settled());
         QCOMPARE(app.scope().state().branches.size(), size_t(2));
+
+        // One branch in scope: a tick asks nothing of the branch list.
+        awaitBlocking(app.scope().selectBranch(app.scope().state().branches.front()));
+        QTRY_VERIFY(settled());
+        QVERIFY(f.settle());
+        f.server.clearRequests();
+        Q_EMIT app.preferences().refreshTick(3);
+        QTRY_VERIFY(settled());
+        QVERIFY(f.settle());
+        for (const auto &r : f.server.requests())
+            QVERIFY2(!r.path.endsWith(QLatin1String("/mobile/branches")), "the branch list was asked");
     }
 };
 
