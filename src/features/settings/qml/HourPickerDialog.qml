@@ -70,7 +70,8 @@ Dialog {
                         objectName: "period" + modelData
                         text: modelData
                         flat: true
-                        checkable: true
+                        // Chosen by the hour alone: a click sets the hour and
+                        // never toggles the button out of step with it.
                         checked: (dialog.hour >= 12) === (index === 1)
                         Accessible.name: modelData === "AM" ? "Before noon (AM)" : "After noon (PM)"
                         onClicked: dialog.hour = dialog.hour % 12 + (index === 1 ? 12 : 0)
