@@ -8,6 +8,7 @@
 #include "store/Await.h"
 
 #include <QFileInfo>
+#include <QTime>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -31,6 +32,12 @@ public:
     {
         auto credentials = std::make_unique<store::InMemoryCredentialStore>();
         context = std::make_unique<app::AppContext>(folder.path(), std::move(credentials), server.baseUrl());
+        // The cases script sales, shifts and expenses "minutes ago" and read
+        // them in a one-day range: the business day starts half a day from
+        // now, so that what a case made a few hours ago is today's, whatever
+        // the clock says, and no day ends while the cases run.
+        tarnvale::awaitBlocking(
+            context->preferences().setBusinessDayStartHour((QTime::currentTime().hour() + 12) % 24));
     }
 
     Q_INVOKABLE void reply(const QString &method, const QString &path, int status, const QString &body,

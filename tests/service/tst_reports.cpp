@@ -744,15 +744,26 @@ private Q_SLOTS:
 
     void theSameSeedGivesTheSameData()
     {
-        ServiceProcess twin;
-        QVERIFY(twin.ok());
-        AppFixture other(twin.baseUrl());
+        // The history is laid out back from the day a service starts on: two
+        // started on either side of midnight differ, so such a pair is made again.
+        std::unique_ptr<ServiceProcess> first, second;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const QDate day = QDate::currentDate();
+            first = std::make_unique<ServiceProcess>();
+            second = std::make_unique<ServiceProcess>();
+            if (QDate::currentDate() == day)
+                break;
+        }
+        QVERIFY(first->ok() && second->ok());
+        AppFixture one(first->baseUrl());
+        AppFixture other(second->baseUrl());
+        signIn(one);
         signIn(other);
         for (const char *path :
              {"/sales/branch/br_quay", "/sales/branch/br_market", "/sales/branch/br_airport",
               "/sales/branch/br_bakery", "/shifts/branch/br_market", "/expenses/branch/br_airport",
               "/analytics/top-products/branch/br_bakery"}) {
-            const auto mine = awaitBlocking(m_app->client().get(QLatin1String(path), lastWeek()));
+            const auto mine = awaitBlocking(one.client().get(QLatin1String(path), lastWeek()));
             const auto theirs = awaitBlocking(other.client().get(QLatin1String(path), lastWeek()));
             QCOMPARE(mine.status, 200);
             QVERIFY2(mine.json.toJson() == theirs.json.toJson(), path);
