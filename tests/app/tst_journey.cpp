@@ -157,7 +157,7 @@ class TestJourney : public QObject {
         if (!clickOn(QStringLiteral("railItem1")))
             return false;
         if (saleCount > 0 ? !awaitText(QStringLiteral("ordersChip"), QStringLiteral("%1 of %1 orders").arg(saleCount))
-                          : !awaitShown(QStringLiteral("noSales")))
+                          : !awaitShown(QStringLiteral("salesEmpty")))
             return false;
         if (!clickOn(QStringLiteral("railItem2")))
             return false;

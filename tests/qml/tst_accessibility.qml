@@ -75,7 +75,7 @@ Item {
             switch (name) {
             case "dashboardScreen": tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoading && !Dashboard.summaryBusy
                                                     && !Dashboard.productsBusy && Dashboard.products.length > 0, 5000); break
-            case "salesScreen": tryVerify(() => !Sales.busy && Sales.status === Sales.Ready, 5000); break
+            case "salesScreen": tryVerify(() => !Sales.load.busy && Sales.load.status === LoadState.Ready, 5000); break
             case "expensesScreen": tryVerify(() => !Expenses.load.busy && Expenses.load.status === LoadState.Ready, 5000); break
             case "sessionsScreen": tryVerify(() => !Sessions.load.busy && Sessions.load.status === LoadState.Ready, 5000); break
             case "companyScreen": tryVerify(() => !CompanyOverview.loading, 5000); break

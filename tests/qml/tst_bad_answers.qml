@@ -26,7 +26,7 @@ Item {
         // shows, a good answer, and what that answer shows.
         readonly property var screens: [
             { name: "sales", route: "/sales", screen: "salesScreen", path: "/sales/branch/b1",
-              error: "salesError", text: "salesErrorText", retry: "retryButton", good: "[]", shows: "noSales" },
+              error: "salesError", text: "salesErrorText", retry: "retryButton", good: "[]", shows: "salesEmpty" },
             { name: "expenses", route: "/expenses", screen: "expensesScreen", path: "/expenses/branch/b1",
               error: "expensesError", text: "expensesErrorText", retry: "retryButton", good: "[]",
               shows: "expensesEmpty", messageOnly: true },

@@ -67,8 +67,8 @@ Item {
             backend.reply("GET", path, 200, body === undefined ? sales() : body)
             const screen = createTemporaryObject(screenComponent, root)
             const before = backend.requestCount()
-            Sales.reload()
-            tryVerify(() => backend.requestCount() > before && !Sales.busy && Sales.status === Sales.Ready, 5000)
+            Sales.load.reload()
+            tryVerify(() => backend.requestCount() > before && !Sales.load.busy && Sales.load.status === LoadState.Ready, 5000)
             return screen
         }
 
@@ -85,7 +85,7 @@ Item {
             App.router.navigate("/sales")
             const shell = createTemporaryObject(shellComponent, root)
             const screen = item(shell, "salesScreen")
-            tryCompare(Sales, "status", Sales.Ready, 5000)
+            tryCompare(Sales.load, "status", LoadState.Ready, 5000)
             tryCompare(item(screen, "ordersChip"), "text", "4 of 4 orders")
         }
 
@@ -101,19 +101,19 @@ Item {
             tryVerify(() => findChild(screen, "salesLoading").visible, 3000, "loading while the answer is awaited")
             verify(!findChild(screen, "salesError").visible)
             verify(!findChild(screen, "salesGrid").visible)
-            verify(!findChild(screen, "noSales").visible)
-            tryCompare(Sales, "status", Sales.Failed, 5000)
+            verify(!findChild(screen, "salesEmpty").visible)
+            tryCompare(Sales.load, "status", LoadState.Failed, 5000)
             verify(!findChild(screen, "salesLoading").visible)
             verify(item(screen, "salesError").visible)
             verify(!findChild(screen, "salesGrid").visible)
             compare(findChild(screen, "salesErrorText").text, "ApiException: Service down (Status: 503)")
             backend.reply("GET", path, 200, sales())
             mouseClick(item(screen, "retryButton"))
-            tryCompare(Sales, "status", Sales.Ready, 5000)
+            tryCompare(Sales.load, "status", LoadState.Ready, 5000)
             verify(!item(screen, "salesError").visible)
             tryCompare(item(screen, "ordersChip"), "text", "4 of 4 orders")
             Preferences.setPeriodAt(current)
-            tryVerify(() => Sales.status === Sales.Ready && !Sales.busy, 5000)
+            tryVerify(() => Sales.load.status === LoadState.Ready && !Sales.load.busy, 5000)
         }
 
         function test_loadingIndicator() {
@@ -125,15 +125,15 @@ Item {
             Preferences.setPeriodAt(current === 0 ? 1 : 0)
             tryVerify(() => findChild(screen, "salesLoading").visible, 3000)
             verify(!findChild(screen, "salesGrid").visible)
-            tryCompare(Sales, "status", Sales.Ready, 5000)
+            tryCompare(Sales.load, "status", LoadState.Ready, 5000)
             Preferences.setPeriodAt(current)
-            tryCompare(Sales, "status", Sales.Ready, 5000)
+            tryCompare(Sales.load, "status", LoadState.Ready, 5000)
             verify(findChild(screen, "salesGrid").visible)
         }
 
         function test_empty() {
             const screen = loaded("[]")
-            verify(item(screen, "noSales").visible)
+            verify(item(screen, "salesEmpty").visible)
             verify(!findChild(screen, "salesGrid").visible)
         }
 
@@ -280,7 +280,7 @@ Item {
             compare(findChild(sheet.contentItem, "noItems").visible, data.items === 0)
             // The copy stays while the list reloads to nothing.
             backend.reply("GET", path, 200, "[]")
-            Sales.reload()
+            Sales.load.reload()
             tryCompare(Sales, "loadedCount", 0, 5000)
             compare(total.amount, data.total)
             mouseClick(findChild(sheet.contentItem, "closeDetailsButton"))
@@ -355,9 +355,9 @@ Item {
             App.router.navigate("/sales")
             const shell = createTemporaryObject(shellComponent, root)
             const screen = item(shell, "salesScreen")
-            Sales.reload()
+            Sales.load.reload()
             tryCompare(Sales, "loadedCount", 60, 5000)
-            tryCompare(Sales, "busy", false, 5000)
+            tryCompare(Sales.load, "busy", false, 5000)
             const grid = findChild(screen, "salesGrid")
             tryVerify(() => cards(screen).length > 0, 3000)
             // The owner scrolls down a few screens, with the mouse wheel.
@@ -379,9 +379,9 @@ Item {
 
             const newer = manySales("N", data.newer, 1)
             backend.reply("GET", path, 200, JSON.stringify(newer.concat(older)))
-            Sales.reload()
+            Sales.load.reload()
             tryCompare(Sales, "loadedCount", 60 + data.newer, 5000)
-            tryCompare(Sales, "busy", false, 5000)
+            tryCompare(Sales.load, "busy", false, 5000)
             const same = () => cards(screen).find(c => findChild(c, "saleInvoice").text === invoice)
             tryVerify(() => same() !== undefined && y(same()) === where.y, 3000,
                       "the card read stays at the same height")
@@ -456,11 +456,46 @@ Item {
             backend.reply("GET", path, 200, sales(), 400)
             keyClick(data.key, data.modifiers)
             tryVerify(() => backend.requestCount() === before + 1, 3000)
-            verify(Sales.busy)
+            verify(Sales.load.busy)
             verify(findChild(screen, "salesGrid").visible, "the list stays while reloading")
             verify(!findChild(screen, "salesLoading").visible)
-            tryVerify(() => !Sales.busy, 3000)
+            tryVerify(() => !Sales.load.busy, 3000)
             verify(findChild(screen, "salesGrid").visible)
+        }
+
+        // A pull from the top shows the indicator once it is under way and
+        // refreshes when released far enough; one from further down does not.
+        function test_pullOnlyFromTheTop_data() {
+            return [{ tag: "from the top", scrolled: 0, refreshes: true },
+                    { tag: "from further down", scrolled: 200, refreshes: false }]
+        }
+        function test_pullOnlyFromTheTop(data) {
+            root.width = 700
+            const many = []
+            for (let i = 0; i < 20; ++i)
+                many.push({ id: "P" + i, branchId: "b1", total: 10 + i, subtotal: 10 + i, paymentStatus: "PAID", createdAt: at(i + 1) })
+            const screen = loaded(JSON.stringify(many))
+            const grid = item(screen, "salesGrid")
+            const indicator = item(screen, "pullIndicator")
+            tryVerify(() => grid.atYBeginning)
+            grid.contentY += data.scrolled
+            verify(grid.atYBeginning === (data.scrolled === 0))
+            const before = backend.requestsTo(path)
+            const x = grid.width / 2
+            mousePress(grid, x, 100)
+            for (let i = 1; i <= 20; ++i)
+                mouseMove(grid, x, 100 + i * (data.scrolled + 200) / 20, 10)
+            compare(indicator.visible, data.refreshes, "the indicator while pulled")
+            mouseRelease(grid, x, 100 + data.scrolled + 200, Qt.LeftButton, Qt.NoModifier, 10)
+            if (data.refreshes) {
+                tryVerify(() => backend.requestsTo(path) > before, 5000)
+            } else {
+                verify(backend.settle(), "a later request reached the service")
+                compare(backend.requestsTo(path), before)
+                verify(!screen.pulling)
+            }
+            tryVerify(() => !screen.pulling && !indicator.visible, 5000)
+            root.width = 1400
         }
 
         function test_exportShortcutAsksForAFile() {

@@ -82,8 +82,8 @@ Item {
         // The sales screen: wide and narrow, filtered to nothing, error, empty, details.
         function salesLoad(status, body) {
             backend.reply("GET", "/sales/branch/b1", status, body)
-            Sales.reload()
-            tryVerify(() => !Sales.busy && Sales.status !== Sales.Loading, 5000)
+            Sales.load.reload()
+            tryVerify(() => !Sales.load.busy && Sales.load.status !== LoadState.Loading, 5000)
         }
         function salesGallery() {
             backend.storeScope("c1", "b1")
@@ -99,7 +99,7 @@ Item {
                             items: i % 4 === 1 ? [] : [{ name: "Flat white", quantity: 1 + i % 3, unitPrice: 4.5, lineTotal: 4.5 * (1 + i % 3) },
                                                        { name: "Almond croissant", quantity: 1, unitPrice: 5.25, lineTotal: 5.25 }] })
             }
-            Sales.watch()
+            Sales.load.watch()
             salesLoad(200, JSON.stringify(list))
             shoot(salesScreen, "sales")
             shoot(salesScreen, "sales-details", s => { tryVerify(() => Sales.filteredCount > 0, 3000); s.openDetails(0) }, s => findChild(s, "saleDetails").opened)
@@ -110,7 +110,7 @@ Item {
             shoot(salesScreen, "sales-error", null, s => findChild(s, "salesError").visible)
             salesLoad(200, "[]")
             shoot(salesScreen, "sales-empty", null,
-                  s => findChild(s, "noSales").visible && findChild(s, "noSales").text === "No sales found"
+                  s => findChild(s, "salesEmpty").visible && findChild(s, "salesEmpty").text === "No sales found"
                        && !findChild(s, "salesGrid").visible)
         }
 

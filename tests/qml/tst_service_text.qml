@@ -68,15 +68,15 @@ Item {
             const shell = createTemporaryObject(shellComponent, root)
             App.router.navigate("/sales")
             const screen = item(shell, "salesScreen")
-            Sales.reload()
+            Sales.load.reload()
             tryVerify(() => item(screen, "salesError").visible, 5000)
-            verify(!findChild(screen, "noSales").visible)
+            verify(!findChild(screen, "salesEmpty").visible)
             verifyPlain(item(screen, "salesErrorText"),
                         "ApiException: The service sent an answer that could not be read (Status: null)")
 
             backend.reply("GET", "/sales/branch/b1", 200, "[]")
             mouseClick(item(screen, "retryButton"))
-            tryVerify(() => findChild(screen, "noSales").visible, 5000)
+            tryVerify(() => findChild(screen, "salesEmpty").visible, 5000)
         }
     }
 }

@@ -7,9 +7,9 @@ import Tarnvale.Theme
 // the progress indicator while nothing is shown, the failure's text with
 // "Retry", the empty text (a pull refreshes there too), the indicator of
 // a pull, and F5 / Ctrl+R. The screen's own content goes inside; show it
-// while `showsContent`. Its parts are named after `name`: <name>Loading,
-// <name>Error, <name>ErrorText, <name>Empty, <name>EmptyText, and
-// retryButton and pullIndicator.
+// while `showsContent`, and give its list a PullToRefresh. Its parts are
+// named after `name`: <name>Loading, <name>Error, <name>ErrorText,
+// <name>Empty, <name>EmptyText, and retryButton and pullIndicator.
 Item {
     id: frame
 
@@ -19,7 +19,11 @@ Item {
     property bool empty: false
     property string emptyText
     property string emptyIcon: ""
+    property color emptyColor: Theme.colorOnSurface
+    property color errorColor: Theme.colorOnSurface
     property bool pulling: false
+    // A pull is under way (set by the PullToRefresh of the list shown).
+    property bool pullHint: false
     readonly property bool showsContent: frame.load.status === LoadState.Ready && !frame.empty
     default property alias content: body.data
 
@@ -54,6 +58,7 @@ Item {
             objectName: frame.name + "ErrorText"
             Layout.fillWidth: true
             text: frame.load.errorText
+            color: frame.errorColor
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             lineHeightMode: Text.ProportionalHeight
@@ -99,6 +104,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: frame.emptyText
+                color: frame.emptyColor
             }
         }
     }
@@ -114,6 +120,6 @@ Item {
         y: 40
         size: 36
         stroke: 2.5
-        visible: frame.pulling
+        visible: frame.pulling || frame.pullHint
     }
 }

@@ -16,11 +16,20 @@ LoadState::Status LoadState::status() const
     case LoadStatus::loading:
         return Status::Loading;
     case LoadStatus::ready:
-        return Status::Ready;
+        return m_shown ? Status::Ready : Status::Loading;
     case LoadStatus::failed:
         break;
     }
     return Status::Failed;
+}
+
+void LoadState::setPresented(bool shown, bool preparing)
+{
+    if (shown == m_shown && preparing == m_preparing)
+        return;
+    m_shown = shown;
+    m_preparing = preparing;
+    Q_EMIT changed();
 }
 
 QString LoadState::errorText() const

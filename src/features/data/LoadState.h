@@ -34,8 +34,14 @@ public:
                        Refresh refresh = {}, QObject *parent = nullptr);
 
     Status status() const;
-    bool busy() const { return m_holder.isBusy(); }
+    bool busy() const { return m_holder.isBusy() || m_preparing; }
     QString errorText() const;
+
+    // For a view that prepares each value off the UI thread before showing
+    // it: whether one of the holder's values is shown, and whether a newer
+    // one is being prepared. The load stays busy while one is prepared, and
+    // loading until one is shown.
+    void setPresented(bool shown, bool preparing);
 
     // The first call starts loading; the screen calls it when first shown.
     Q_INVOKABLE void watch() { m_holder.watch(); }
@@ -54,6 +60,8 @@ private:
     ScopedDataBase &m_holder;
     api::Failure::Wording m_wording;
     Refresh m_refresh;
+    bool m_shown = true;
+    bool m_preparing = false;
 };
 
 } // namespace tarnvale::data

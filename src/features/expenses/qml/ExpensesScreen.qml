@@ -45,6 +45,7 @@ Rectangle {
                 visible: frame.showsContent
                 model: screen.view.model
                 PlaceKeeper { view: list } // a refresh keeps the card being read where it is
+                PullToRefresh { view: list; loadFrame: frame }
                 spacing: 12
                 topMargin: 16
                 bottomMargin: 16
@@ -75,14 +76,6 @@ Rectangle {
                     caption: screen.view.caption
                 }
                 delegate: ExpenseCard { width: list.width - 32; x: 16 }
-
-                // A pull counts only when it starts with the list at its top.
-                property bool pullFromTop: false
-                onDragStarted: list.pullFromTop = list.atYBeginning
-                onDragEnded: {
-                    if (list.pullFromTop && list.contentY < -list.topMargin - 72)
-                        frame.pull()
-                }
             }
             // The list has the keyboard: its frame says so.
             Rectangle {

@@ -6,8 +6,8 @@ import Tarnvale.Theme
 import Tarnvale.Sales
 
 // /sales: the sales of the scope and window, searched and filtered, with
-// their total; a card opens a sale's details. F5 / Ctrl+R reload, Ctrl+E
-// exports the sales shown.
+// their total; a card opens a sale's details. Ctrl+E exports the sales
+// shown.
 Rectangle {
     id: screen
     objectName: "salesScreen"
@@ -15,7 +15,7 @@ Rectangle {
 
     readonly property var sales: Sales
     readonly property alias detailsSheet: details
-    property bool pulling: false
+    readonly property bool pulling: frame.pulling
     signal exportAsked()
 
     function openDetails(row) { details.show(screen.sales.get(row)) }
@@ -28,20 +28,14 @@ Rectangle {
     function exportTo(file) {
         screen.sales.exportCsv(file).then(result => Notices.show(result.text, screen))
     }
-    function pull() {
-        if (screen.pulling)
-            return
-        screen.pulling = true
-        screen.sales.refreshAndWait().then(() => { screen.pulling = false })
-    }
+    function pull() { frame.pull() }
 
     // Search and filters live with the screen: a new sign-in starts clean.
     Component.onCompleted: {
         sales.clearAll()
-        sales.watch()
+        sales.load.watch()
     }
 
-    Shortcut { sequences: ["F5", "Ctrl+R"]; enabled: screen.visible; onActivated: screen.sales.reload() }
     Shortcut { sequence: "Ctrl+E"; enabled: screen.visible; onActivated: screen.askExport() }
 
     // The system's save dialog (the widgets one where the platform has none).
@@ -70,60 +64,26 @@ Rectangle {
                 objectName: "refreshButton"
                 iconName: "refresh"
                 tip: "Refresh sales"
-                onClicked: screen.sales.reload()
+                onClicked: screen.sales.load.reload()
             }
         }
 
-        Item {
-            id: body
+        LoadFrame {
+            id: frame
             Layout.fillWidth: true
             Layout.fillHeight: true
-
-            BusyIndicator {
-                objectName: "salesLoading"
-                anchors.centerIn: parent
-                visible: screen.sales.status === Sales.Loading
-                running: visible
-            }
-
-            ColumnLayout {
-                objectName: "salesError"
-                anchors.centerIn: parent
-                width: parent.width - 48
-                visible: screen.sales.status === Sales.Failed
-                spacing: 12
-                AppText {
-                    objectName: "salesErrorText"
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: screen.sales.failureText
-                    color: Theme.strongText
-                }
-                RaisedButton {
-                    objectName: "retryButton"
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.fillWidth: false
-                    Layout.preferredWidth: 160
-                    loading: screen.sales.busy
-                    text: "Retry"
-                    onClicked: screen.sales.reload()
-                }
-            }
-
-            AppText {
-                objectName: "noSales"
-                anchors.centerIn: parent
-                visible: screen.sales.status === Sales.Ready && screen.sales.loadedCount === 0
-                text: "No sales found"
-                color: Theme.mutedText
-            }
+            load: screen.sales.load
+            name: "sales"
+            empty: screen.sales.loadedCount === 0
+            emptyText: "No sales found"
+            emptyColor: Theme.mutedText
+            errorColor: Theme.strongText
 
             GridView {
                 id: grid
                 objectName: "salesGrid"
                 anchors.fill: parent
-                visible: screen.sales.status === Sales.Ready && screen.sales.loadedCount > 0
+                visible: frame.showsContent
                 clip: true
 
                 readonly property real inset: width >= 900 ? 24 : 16
@@ -137,6 +97,7 @@ Rectangle {
 
                 // A refresh keeps the card being read where it is.
                 PlaceKeeper { view: grid }
+                PullToRefresh { view: grid; loadFrame: frame }
                 // The cards are one stop of Tab; the arrows go on from there.
                 RowKeys { id: rowKeys; view: grid }
                 KeepInView { flickable: grid }
@@ -148,10 +109,6 @@ Rectangle {
                 // focus from the search field at every keystroke.
                 currentIndex: -1
                 ScrollBar.vertical: ScrollBar {}
-                onDragEnded: {
-                    if (contentY < originY - 72)
-                        screen.pull()
-                }
 
                 header: Item {
                     width: grid.width
@@ -322,14 +279,6 @@ Rectangle {
                         tapAction: () => screen.openDetails(cell.index)
                     }
                 }
-            }
-
-            BusyIndicator {
-                objectName: "pullIndicator"
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 12
-                visible: screen.pulling || (grid.visible && grid.contentY < grid.originY - 24)
-                running: visible
             }
         }
     }

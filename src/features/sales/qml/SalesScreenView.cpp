@@ -132,24 +132,6 @@ SalesScreenView *SalesScreenView::create(QQmlEngine *engine, QJSEngine *)
     return new SalesScreenView(app.salesList(), app.preferences(), engine);
 }
 
-SalesScreenView::Status SalesScreenView::status() const
-{
-    switch (m_holder.status()) {
-    case data::LoadStatus::failed:
-        return Status::Failed;
-    case data::LoadStatus::ready:
-        return m_published ? Status::Ready : Status::Loading;
-    case data::LoadStatus::loading:
-        break;
-    }
-    return Status::Loading;
-}
-
-QString SalesScreenView::failureText() const
-{
-    return m_holder.failure() ? m_holder.failure()->shownText() : QString();
-}
-
 QString SalesScreenView::totalText() const
 {
     return data::moneyText(m_view.filteredTotal());
@@ -167,17 +149,11 @@ void SalesScreenView::onHolderChanged()
     if (!value || !*value) {
         m_published = false;
         m_pending.reset();
-        Q_EMIT changed();
-        return;
-    }
-    if (*value == m_view.salesList() && m_published) {
-        Q_EMIT changed();
-        return;
-    }
-    if (*value != m_pending) {
+    } else if ((*value != m_view.salesList() || !m_published) && *value != m_pending) {
         m_pending = *value;
         publish();
     }
+    m_load.setPresented(m_published, m_pending != nullptr);
     Q_EMIT changed();
 }
 
@@ -198,6 +174,7 @@ QCoro::Task<void> SalesScreenView::publish()
     m_view.setSales(list, std::move(index));
     m_pending.reset();
     m_published = true;
+    m_load.setPresented(true, false);
     showFiltered(KeepPlace::yes);
 }
 
@@ -213,14 +190,6 @@ void SalesScreenView::showFiltered(KeepPlace keep)
     else
         m_model.setRows(m_view.salesList(), std::move(shown));
     Q_EMIT changed();
-}
-
-QCoro::QmlTask SalesScreenView::refreshAndWait()
-{
-    return data::qmlAction([](QPointer<SalesScreenView> self) -> QCoro::Task<QString> {
-        co_await self->m_holder.refreshAndWait();
-        co_return QString();
-    }(this));
 }
 
 void SalesScreenView::setSearchText(const QString &text)

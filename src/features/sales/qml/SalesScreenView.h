@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/data/ListModel.h"
+#include "features/data/LoadState.h"
 #include "features/data/ScopedData.h"
 #include "features/sales/SalesView.h"
 #include "features/settings/Preferences.h"
@@ -27,15 +28,13 @@ protected:
     QVariant field(const Sale &sale, int column) const override;
 };
 
-// The sales screen's state over the sales list holder: the load status, the
-// search and filters, the summary figures, the filtered list and the export.
+// The sales screen's state over the sales list holder: the load, the search
+// and filters, the summary figures, the filtered list and the export.
 class SalesScreenView : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Sales)
     QML_SINGLETON
-    Q_PROPERTY(Status status READ status NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
+    Q_PROPERTY(tarnvale::data::LoadState *load READ load CONSTANT)
     Q_PROPERTY(bool autoRefresh READ autoRefresh NOTIFY changed)
     Q_PROPERTY(int loadedCount READ loadedCount NOTIFY changed)
     Q_PROPERTY(int filteredCount READ filteredCount NOTIFY changed)
@@ -51,16 +50,13 @@ class SalesScreenView : public QObject {
     Q_PROPERTY(bool canClearAll READ canClearAll NOTIFY changed)
     Q_PROPERTY(tarnvale::sales::SalesModel *model READ model CONSTANT)
 public:
-    enum class Status { Loading, Ready, Failed };
-    Q_ENUM(Status)
-
     using Holder = data::ScopedData<std::shared_ptr<const std::vector<Sale>>>;
     SalesScreenView(Holder &holder, settings::Preferences &preferences, QObject *parent = nullptr);
     static SalesScreenView *create(QQmlEngine *engine, QJSEngine *);
 
-    Status status() const;
-    bool busy() const { return m_holder.isBusy() || m_pending; }
-    QString failureText() const;
+    // Ready once the holder's list is indexed and shown; busy also while a
+    // newer list is indexed.
+    data::LoadState *load() { return &m_load; }
     bool autoRefresh() const { return m_preferences.autoRefreshEnabled(); }
     int loadedCount() const { return int(m_view.loadedCount()); }
     int filteredCount() const { return int(m_view.filteredCount()); }
@@ -73,13 +69,6 @@ public:
     QString orderTypeFilter() const { return m_view.orderTypeFilter().value_or(QString()); }
     bool canClearAll() const { return m_view.canClearAll(); }
     SalesModel *model() { return &m_model; }
-
-    // The first call starts loading; the screen calls it when first shown.
-    Q_INVOKABLE void watch() { m_holder.watch(); }
-    // Loads again, keeping what is shown until the outcome arrives.
-    Q_INVOKABLE void reload() { m_holder.reload(); }
-    // reload(), ending with an action result when the outcome is in.
-    Q_INVOKABLE QCoro::QmlTask refreshAndWait();
 
     Q_INVOKABLE void setSearchText(const QString &text);
     Q_INVOKABLE void clearSearch();
@@ -118,6 +107,7 @@ private:
     // the holder's latest value.
     std::shared_ptr<const std::vector<Sale>> m_pending;
     bool m_published = false;
+    data::LoadState m_load{m_holder};
 };
 
 } // namespace tarnvale::sales

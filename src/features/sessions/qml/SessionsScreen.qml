@@ -86,9 +86,7 @@ Rectangle {
             RowKeys { id: gridKeys; view: grid } // the cards are one stop of Tab; the arrows go on from there
             cellWidth: (inner + 12) / columns
             cellHeight: 158 + 12
-            property bool pullFromTop: false
-            onDragStarted: grid.pullFromTop = grid.atYBeginning
-            onDragEnded: if (grid.pullFromTop && grid.contentY < -grid.topMargin - 72) screen.pull()
+            PullToRefresh { view: grid; loadFrame: frame }
             ScrollBar.vertical: ScrollBar {}
             header: Item {
                 width: grid.inner
@@ -142,9 +140,7 @@ Rectangle {
             model: screen.view.model
             PlaceKeeper { view: column }
             RowKeys { id: columnKeys; view: column }
-            property bool pullFromTop: false
-            onDragStarted: column.pullFromTop = column.atYBeginning
-            onDragEnded: if (column.pullFromTop && column.contentY < -column.topMargin - 72) screen.pull()
+            PullToRefresh { view: column; loadFrame: frame }
             ScrollBar.vertical: ScrollBar {}
             header: Item {
                 width: column.width
