@@ -73,8 +73,8 @@ Item {
         // Waits until what a screen loads is in (no spinner of its own left).
         function loaded(name) {
             switch (name) {
-            case "dashboardScreen": tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoading && !Dashboard.summaryBusy
-                                                    && !Dashboard.productsBusy && Dashboard.products.length > 0, 5000); break
+            case "dashboardScreen": tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoad.busy && !Dashboard.summaryLoad.busy
+                                                    && !Dashboard.productsLoad.busy && Dashboard.products.length > 0, 5000); break
             case "salesScreen": tryVerify(() => !Sales.load.busy && Sales.load.status === LoadState.Ready, 5000); break
             case "expensesScreen": tryVerify(() => !Expenses.load.busy && Expenses.load.status === LoadState.Ready, 5000); break
             case "sessionsScreen": tryVerify(() => !Sessions.load.busy && Sessions.load.status === LoadState.Ready, 5000); break

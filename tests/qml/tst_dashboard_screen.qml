@@ -273,15 +273,15 @@ Item {
             backend.reply("GET", "/analytics/top-products/branch/b1", 200, JSON.stringify({ data: { products: [
                 { _id: "p9", name: "Chai", quantity: 5, revenue: 90, cost: 10, profit: 80 } ] } }), 800)
             Preferences.setPeriodAt(1)
-            tryVerify(() => Dashboard.productsBusy, 3000)
+            tryVerify(() => Dashboard.productsLoad.busy, 3000)
             verify(item(screen, "productsCard").visible)
             verify(!item(screen, "productsEmpty").visible)
             compare(item(screen, "productName").text, "Masala Tea")
-            tryVerify(() => !Dashboard.productsBusy && Dashboard.products.length === 1, 3000)
+            tryVerify(() => !Dashboard.productsLoad.busy && Dashboard.products.length === 1, 3000)
             compare(Dashboard.products[0].name, "Chai")
             verify(item(screen, "productsCard").visible)
             Preferences.setPeriodAt(0)
-            tryVerify(() => !Dashboard.productsBusy, 3000)
+            tryVerify(() => !Dashboard.productsLoad.busy, 3000)
         }
 
         // The live tick (as F5) keeps the chart and its header drawn until the

@@ -117,7 +117,7 @@ Item {
         // The dashboard: every data range, the breakdown sheet, the failures.
         function dashboardLoad() {
             Dashboard.refresh()
-            tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoading, 5000)
+            tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoad.busy, 5000)
         }
         function dashboardGallery() {
             backend.storeScope("c1", "b1")

@@ -2,16 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 import Tarnvale.Theme
 
-// A failed load in place of what it would have shown: the failure's text
-// and "Retry".
+// An area's failed load in place of what it would have shown: the
+// failure's text and "Retry", shown while its load state has failed.
 SectionCard {
     id: card
 
-    property string text
-    property bool busy: false
+    required property LoadState load
     // What "Retry" loads again, for assistive tools ("Retry top products").
     property string retryName: "Retry"
-    signal retry()
+    visible: card.load.status === LoadState.Failed
 
     ColumnLayout {
         anchors.left: parent.left
@@ -20,7 +19,7 @@ SectionCard {
         AppText {
             objectName: "errorText"
             Layout.fillWidth: true
-            text: card.text
+            text: card.load.errorText
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             lineHeightMode: Text.ProportionalHeight
@@ -32,10 +31,10 @@ SectionCard {
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: false
             Layout.preferredWidth: 160
-            loading: card.busy
+            loading: card.load.busy
             text: "Retry"
             Accessible.name: card.retryName
-            onClicked: card.retry()
+            onClicked: card.load.reload()
         }
     }
 }

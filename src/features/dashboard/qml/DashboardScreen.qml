@@ -137,17 +137,14 @@ Rectangle {
                     DashboardErrorCard {
                         objectName: "summaryError"
                         Layout.fillWidth: true
-                        visible: screen.view.summaryFailed
-                        text: screen.view.summaryError
-                        busy: screen.view.summaryBusy
+                        load: screen.view.summaryLoad
                         retryName: "Retry the figures"
-                        onRetry: screen.view.retrySummary()
                     }
 
                     ColumnLayout {
                         objectName: "summaryArea"
                         Layout.fillWidth: true
-                        visible: !screen.view.summaryFailed
+                        visible: screen.view.summaryLoad.status !== LoadState.Failed
                         spacing: 12
 
                         SectionCard {
@@ -262,16 +259,13 @@ Rectangle {
                     DashboardErrorCard {
                         objectName: "productsError"
                         Layout.fillWidth: true
-                        visible: screen.view.productsFailed
-                        text: screen.view.productsError
-                        busy: screen.view.productsBusy
+                        load: screen.view.productsLoad
                         retryName: "Retry top products"
-                        onRetry: screen.view.retryProducts()
                     }
                     SectionCard {
                         objectName: "productsCard"
                         Layout.fillWidth: true
-                        visible: !screen.view.productsFailed && screen.view.products.length > 0
+                        visible: screen.view.productsLoad.status !== LoadState.Failed && screen.view.products.length > 0
                         insets: 0
                         Column {
                             anchors.left: parent.left
@@ -285,7 +279,7 @@ Rectangle {
                     SectionCard {
                         objectName: "productsEmpty"
                         Layout.fillWidth: true
-                        visible: !screen.view.productsFailed && screen.view.products.length === 0
+                        visible: screen.view.productsLoad.status !== LoadState.Failed && screen.view.products.length === 0
                         AppText {
                             anchors.left: parent.left
                             anchors.right: parent.right

@@ -53,16 +53,6 @@ SalesSummary DashboardView::currentSummary() const
     return m_summary.value().value_or(SalesSummary{});
 }
 
-bool DashboardView::summaryFailed() const
-{
-    return m_summary.status() == data::LoadStatus::failed && m_summary.failure().has_value();
-}
-
-QString DashboardView::summaryError() const
-{
-    return m_summary.failure() ? m_summary.failure()->shownText() : QString();
-}
-
 QString DashboardView::netSalesText() const
 {
     return data::moneyText(netTotal(currentSummary()));
@@ -95,11 +85,6 @@ QString DashboardView::refundsText() const
     return data::moneyText(currentSummary().totalRefund);
 }
 
-bool DashboardView::chartFailed() const
-{
-    return m_salesList.status() == data::LoadStatus::failed && !m_salesList.isBusy();
-}
-
 QString DashboardView::chartTitle() const
 {
     return dashboard::chartTitle(settings::chartModeFor(m_preferences.businessDayPeriod()));
@@ -108,16 +93,6 @@ QString DashboardView::chartTitle() const
 QString DashboardView::chartSubtitle() const
 {
     return dashboard::chartSubtitle(m_preferences.businessDayPeriod(), m_preferences.businessDayStartHour());
-}
-
-bool DashboardView::productsFailed() const
-{
-    return m_topProducts.status() == data::LoadStatus::failed && m_topProducts.failure().has_value();
-}
-
-QString DashboardView::productsError() const
-{
-    return m_topProducts.failure() ? m_topProducts.failure()->shownText() : QString();
 }
 
 QVariantList DashboardView::products() const
@@ -196,16 +171,6 @@ void DashboardView::watch()
 QCoro::QmlTask DashboardView::refresh()
 {
     return data::qmlAction(runRefresh({&m_summary, &m_topProducts, &m_salesList}));
-}
-
-QCoro::QmlTask DashboardView::retrySummary()
-{
-    return data::qmlAction(runRefresh({&m_summary, &m_salesList}));
-}
-
-QCoro::QmlTask DashboardView::retryProducts()
-{
-    return data::qmlAction(runRefresh({&m_topProducts}));
 }
 
 QCoro::Task<void> DashboardView::runRefresh(QList<data::ScopedDataBase *> holders)

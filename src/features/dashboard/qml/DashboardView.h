@@ -2,6 +2,7 @@
 
 #include "features/dashboard/Records.h"
 #include "features/dashboard/SalesChart.h"
+#include "features/data/LoadState.h"
 #include "features/data/ScopedData.h"
 #include "features/sales/Sale.h"
 #include "features/settings/Preferences.h"
@@ -22,8 +23,9 @@ namespace tarnvale::dashboard {
 using SalesList = std::shared_ptr<const std::vector<sales::Sale>>;
 
 // The home screen's texts and figures over the summary, the top products and
-// the sales list (the chart). The chart's buckets are built here when the
-// sales list or the preferences change, never while painting.
+// the sales list (the chart), with one load state per area. The chart's
+// buckets are built here when the sales list or the preferences change,
+// never while painting.
 class DashboardView : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Dashboard)
@@ -34,10 +36,9 @@ class DashboardView : public QObject {
     Q_PROPERTY(bool live READ live NOTIFY headerChanged)
     Q_PROPERTY(QString refreshModeText READ refreshModeText NOTIFY headerChanged)
 
-    // Summary area: net sales, its breakdown, the key figures
-    Q_PROPERTY(bool summaryFailed READ summaryFailed NOTIFY summaryChanged)
-    Q_PROPERTY(QString summaryError READ summaryError NOTIFY summaryChanged)
-    Q_PROPERTY(bool summaryBusy READ summaryBusy NOTIFY summaryChanged)
+    // Summary area: net sales, its breakdown, the key figures. Its Retry
+    // loads the sales list of the chart too.
+    Q_PROPERTY(tarnvale::data::LoadState *summaryLoad READ summaryLoad CONSTANT)
     Q_PROPERTY(QString netSalesText READ netSalesText NOTIFY summaryChanged)
     // [{label, amount}]: the seven parts of the net total, zeros included
     Q_PROPERTY(QVariantList breakdown READ breakdown NOTIFY summaryChanged)
@@ -46,9 +47,8 @@ class DashboardView : public QObject {
     Q_PROPERTY(QString discountsText READ discountsText NOTIFY summaryChanged)
     Q_PROPERTY(QString refundsText READ refundsText NOTIFY summaryChanged)
 
-    // Chart card
-    Q_PROPERTY(bool chartLoading READ chartLoading NOTIFY chartChanged)
-    Q_PROPERTY(bool chartFailed READ chartFailed NOTIFY chartChanged)
+    // Chart card, over the sales list
+    Q_PROPERTY(tarnvale::data::LoadState *chartLoad READ chartLoad CONSTANT)
     Q_PROPERTY(QString chartTitle READ chartTitle NOTIFY chartChanged)
     Q_PROPERTY(QString chartSubtitle READ chartSubtitle NOTIFY chartChanged)
     Q_PROPERTY(QList<double> chartTotals READ chartTotals NOTIFY chartChanged)
@@ -58,9 +58,7 @@ class DashboardView : public QObject {
     Q_PROPERTY(QString chartPeakText READ chartPeakText NOTIFY chartChanged)
 
     // Top products: [{name, soldText, revenueText, profitText}] in list order
-    Q_PROPERTY(bool productsFailed READ productsFailed NOTIFY productsChanged)
-    Q_PROPERTY(QString productsError READ productsError NOTIFY productsChanged)
-    Q_PROPERTY(bool productsBusy READ productsBusy NOTIFY productsChanged)
+    Q_PROPERTY(tarnvale::data::LoadState *productsLoad READ productsLoad CONSTANT)
     Q_PROPERTY(QVariantList products READ products NOTIFY productsChanged)
 
     // A refresh started here is running.
@@ -77,9 +75,7 @@ public:
     bool live() const { return m_preferences.autoRefreshEnabled(); }
     QString refreshModeText() const { return live() ? QStringLiteral("Live") : QStringLiteral("Manual"); }
 
-    bool summaryFailed() const;
-    QString summaryError() const;
-    bool summaryBusy() const { return m_summary.isBusy(); }
+    data::LoadState *summaryLoad() { return &m_summaryLoad; }
     QString netSalesText() const;
     QVariantList breakdown() const;
     QString ordersText() const { return QString::number(currentSummary().salesCount); }
@@ -87,14 +83,7 @@ public:
     QString discountsText() const;
     QString refundsText() const;
 
-    // Nothing to draw until the sales list arrives: a first load, a new
-    // scope or range, a retry after a failure. A refresh or a tick keeps
-    // the chart drawn until the new buckets replace it.
-    bool chartLoading() const
-    {
-        return m_salesList.isBusy() && m_salesList.status() != data::LoadStatus::ready;
-    }
-    bool chartFailed() const;
+    data::LoadState *chartLoad() { return &m_chartLoad; }
     QString chartTitle() const;
     QString chartSubtitle() const;
     QList<double> chartTotals() const { return m_chartTotals; }
@@ -103,9 +92,7 @@ public:
     QString chartAverageText() const { return m_figures.averageText; }
     QString chartPeakText() const { return m_figures.peakText; }
 
-    bool productsFailed() const;
-    QString productsError() const;
-    bool productsBusy() const { return m_topProducts.isBusy(); }
+    data::LoadState *productsLoad() { return &m_productsLoad; }
     QVariantList products() const;
 
     bool refreshing() const { return m_refreshing > 0; }
@@ -117,10 +104,6 @@ public:
     // (with an action result) when all three have finished, whatever their
     // outcome.
     Q_INVOKABLE QCoro::QmlTask refresh();
-    // The summary area's Retry: the summary with the sales list of its chart.
-    Q_INVOKABLE QCoro::QmlTask retrySummary();
-    // The top products' Retry.
-    Q_INVOKABLE QCoro::QmlTask retryProducts();
 
 Q_SIGNALS:
     void headerChanged();
@@ -153,6 +136,12 @@ private:
     // replaced by what that load publishes.
     std::vector<TopProduct> m_shownProducts;
     int m_refreshing = 0;
+
+    data::LoadState m_summaryLoad{m_summary, api::Failure::Wording::textForm,
+                                  [this] { return runRefresh({&m_summary, &m_salesList}); }};
+    data::LoadState m_chartLoad{m_salesList};
+    data::LoadState m_productsLoad{m_topProducts, api::Failure::Wording::textForm,
+                                   [this] { return runRefresh({&m_topProducts}); }};
 };
 
 } // namespace tarnvale::dashboard

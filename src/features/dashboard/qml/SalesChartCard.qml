@@ -9,6 +9,11 @@ SectionCard {
     id: card
 
     required property var view
+    // Nothing to draw until the sales list arrives: a first load, a new
+    // scope or range, a retry after a failure. A refresh or a tick keeps
+    // the chart drawn until the new buckets replace it.
+    readonly property bool loading: card.view.chartLoad.busy && card.view.chartLoad.status !== LoadState.Ready
+    readonly property bool failed: card.view.chartLoad.status === LoadState.Failed && !card.view.chartLoad.busy
 
     // A pill centred across its line of the wrapping row.
     component StatPill: Item {
@@ -109,13 +114,13 @@ SectionCard {
             BusyIndicator {
                 objectName: "chartLoading"
                 anchors.centerIn: parent
-                visible: card.view.chartLoading
+                visible: card.loading
                 running: visible
             }
             AppText {
                 objectName: "chartUnavailable"
                 anchors.centerIn: parent
-                visible: !card.view.chartLoading && card.view.chartFailed
+                visible: !card.loading && card.failed
                 text: card.view.chartTitle + " unavailable"
                 color: Theme.mutedText
             }
@@ -126,7 +131,7 @@ SectionCard {
                 Accessible.name: card.view.chartTitle + ", " + card.view.chartSubtitle
                 Accessible.description: "Total " + card.view.chartTotalText + ", average " + card.view.chartAverageText
                                         + ", peak " + card.view.chartPeakText
-                visible: !card.view.chartLoading && !card.view.chartFailed
+                visible: !card.loading && !card.failed
                 totals: card.view.chartTotals
                 axisLabels: card.view.chartAxisLabels
                 fontFamily: Theme.fontFamily
