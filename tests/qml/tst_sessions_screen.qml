@@ -233,7 +233,7 @@ Item {
                   expenses: { total: 60, expense_count: 3 } }, data.body)))
             const screen = openWith([s])
             const sheet = openSheet(screen)
-            tryCompare(sheet.summary, "status", 1, 5000)
+            tryCompare(sheet.summary.load, "status", LoadState.Ready, 5000)
             compare(item(sheet.contentItem, "branchLine").text, "Quay Street")
             const shown = shownSummary(sheet)
             compare(shown.titles,
@@ -285,7 +285,7 @@ Item {
                 by_payment_method: [{ payment_method: "card", count: 12, total: 640 }] }))
             const screen = openWith([s])
             const sheet = openSheet(screen)
-            tryCompare(sheet.summary, "status", 1, 5000)
+            tryCompare(sheet.summary.load, "status", LoadState.Ready, 5000)
             compare(shownSummary(sheet).rows["Payment Methods/card (12)"].value, "640.00")
             verify(!findChild(item(sheet.contentItem, "summarySection2"), "sectionEmpty").visible)
         }
@@ -296,13 +296,13 @@ Item {
             backend.reply("GET", summaryPath(s.id), 500, JSON.stringify({ message: "Summary offline" }))
             const screen = openWith([s])
             let sheet = openSheet(screen)
-            tryCompare(sheet.summary, "status", 2, 5000)
+            tryCompare(sheet.summary.load, "status", LoadState.Failed, 5000)
             verify(item(sheet.contentItem, "summaryErrorText").text.indexOf("Summary offline") >= 0)
             backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({ closingCash: 10, expectedCash: 10 }))
             sheet.close()
             tryVerify(() => screen.sheet === null, 3000)
             sheet = openSheet(screen)
-            tryCompare(sheet.summary, "status", 1, 5000)
+            tryCompare(sheet.summary.load, "status", LoadState.Ready, 5000)
             sheet.close()
         }
 
@@ -311,10 +311,15 @@ Item {
             backend.reply("GET", summaryPath(s.id), 500, JSON.stringify({ message: "Summary offline" }))
             const screen = openWith([s])
             const sheet = openSheet(screen)
-            tryCompare(sheet.summary, "status", 2, 5000)
-            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({ closingCash: 10, expectedCash: 10 }))
-            mouseClick(item(sheet.contentItem, "summaryRetry"))
-            tryCompare(sheet.summary, "status", 1, 5000)
+            tryCompare(sheet.summary.load, "status", LoadState.Failed, 5000)
+            backend.reply("GET", summaryPath(s.id), 200, JSON.stringify({ closingCash: 10, expectedCash: 10 }), 400)
+            const retry = item(sheet.contentItem, "summaryRetry")
+            mouseClick(retry)
+            // The failure stays on view, the button busy, until the outcome.
+            tryVerify(() => sheet.summary.load.busy && retry.loading, 3000)
+            verify(item(sheet.contentItem, "summaryError").visible)
+            tryCompare(sheet.summary.load, "status", LoadState.Ready, 5000)
+            verify(!sheet.summary.load.busy)
             sheet.close()
         }
 
@@ -458,7 +463,7 @@ Item {
             backend.reply("GET", summaryPath(s.id), 200, JSON.stringify(body))
             const screen = openWith([s])
             const sheet = openSheet(screen)
-            tryCompare(sheet.summary, "status", 1, 5000)
+            tryCompare(sheet.summary.load, "status", LoadState.Ready, 5000)
             return sheet
         }
         function near(actual, expected, what) {

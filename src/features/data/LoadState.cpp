@@ -5,14 +5,39 @@
 namespace tarnvale::data {
 
 LoadState::LoadState(ScopedDataBase &holder, api::Failure::Wording wording, Refresh refresh, QObject *parent)
-    : QObject(parent), m_holder(holder), m_wording(wording), m_refresh(std::move(refresh))
+    : QObject(parent), m_holder(&holder), m_wording(wording), m_refresh(std::move(refresh))
 {
-    connect(&m_holder, &ScopedDataBase::changed, this, &LoadState::changed);
+    connect(m_holder, &ScopedDataBase::changed, this, &LoadState::changed);
+}
+
+LoadState::LoadState(Refresh load, api::Failure::Wording wording, QObject *parent)
+    : QObject(parent), m_wording(wording), m_refresh(std::move(load))
+{
+}
+
+void LoadState::watch()
+{
+    if (m_holder)
+        m_holder->watch();
+}
+
+void LoadState::started()
+{
+    m_ownBusy = true;
+    Q_EMIT changed();
+}
+
+void LoadState::finished(std::optional<api::Failure> failure)
+{
+    m_ownBusy = false;
+    m_ownStatus = failure ? LoadStatus::failed : LoadStatus::ready;
+    m_ownFailure = std::move(failure);
+    Q_EMIT changed();
 }
 
 LoadState::Status LoadState::status() const
 {
-    switch (m_holder.status()) {
+    switch (m_holder ? m_holder->status() : m_ownStatus) {
     case LoadStatus::loading:
         return Status::Loading;
     case LoadStatus::ready:
@@ -34,7 +59,7 @@ void LoadState::setPresented(bool shown, bool preparing)
 
 QString LoadState::errorText() const
 {
-    const auto &failure = m_holder.failure();
+    const auto &failure = m_holder ? m_holder->failure() : m_ownFailure;
     return failure ? failure->shownText(m_wording) : QString();
 }
 
@@ -42,7 +67,7 @@ QCoro::Task<void> LoadState::refreshNow()
 {
     if (m_refresh)
         return m_refresh();
-    return m_holder.refreshAndWait();
+    return m_holder->refreshAndWait();
 }
 
 void LoadState::reload()
@@ -50,7 +75,7 @@ void LoadState::reload()
     if (m_refresh)
         m_refresh();
     else
-        m_holder.reload();
+        m_holder->reload();
 }
 
 QCoro::QmlTask LoadState::refreshAndWait()

@@ -16,7 +16,8 @@ namespace tarnvale::data {
 // What a data screen shows of its holder's load, declared once for every
 // screen (each view gives one as its `load`): loading, ready or failed;
 // whether a load runs, also while something is shown; the failure's text;
-// and the calls the screen makes.
+// and the calls the screen makes. A view whose data has no scoped holder
+// (one shift's summary) runs its own load and reports it here instead.
 class LoadState : public QObject {
     Q_OBJECT
     Q_PROPERTY(Status status READ status NOTIFY changed)
@@ -32,9 +33,13 @@ public:
 
     explicit LoadState(ScopedDataBase &holder, api::Failure::Wording wording = api::Failure::Wording::textForm,
                        Refresh refresh = {}, QObject *parent = nullptr);
+    // Without a holder: `load` runs each load, and reports through
+    // started() and finished().
+    explicit LoadState(Refresh load, api::Failure::Wording wording = api::Failure::Wording::textForm,
+                       QObject *parent = nullptr);
 
     Status status() const;
-    bool busy() const { return m_holder.isBusy() || m_preparing; }
+    bool busy() const { return (m_holder ? m_holder->isBusy() : m_ownBusy) || m_preparing; }
     QString errorText() const;
 
     // For a view that prepares each value off the UI thread before showing
@@ -43,8 +48,13 @@ public:
     // loading until one is shown.
     void setPresented(bool shown, bool preparing);
 
+    // A load without a holder: started, and its outcome. While a load runs
+    // the last outcome stays on view.
+    void started();
+    void finished(std::optional<api::Failure> failure);
+
     // The first call starts loading; the screen calls it when first shown.
-    Q_INVOKABLE void watch() { m_holder.watch(); }
+    Q_INVOKABLE void watch();
     // Loads again, keeping what is shown until the outcome arrives (F5,
     // Ctrl+R, the refresh button, Retry).
     Q_INVOKABLE void reload();
@@ -57,11 +67,15 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> refreshNow();
 
-    ScopedDataBase &m_holder;
+    ScopedDataBase *m_holder = nullptr;
     api::Failure::Wording m_wording;
     Refresh m_refresh;
     bool m_shown = true;
     bool m_preparing = false;
+    // Without a holder: the last outcome, and whether a load runs.
+    LoadStatus m_ownStatus = LoadStatus::loading;
+    std::optional<api::Failure> m_ownFailure;
+    bool m_ownBusy = false;
 };
 
 } // namespace tarnvale::data

@@ -51,7 +51,7 @@ DraggableSheet {
 
         Item {
             objectName: "summaryLoading"
-            visible: sheet.summary !== null && sheet.summary.status === 0
+            visible: sheet.summary !== null && sheet.summary.load.status === LoadState.Loading
             Layout.topMargin: 16
             Layout.fillWidth: true
             implicitHeight: 180
@@ -60,14 +60,14 @@ DraggableSheet {
 
         ColumnLayout {
             objectName: "summaryError"
-            visible: sheet.summary !== null && sheet.summary.status === 2
+            visible: sheet.summary !== null && sheet.summary.load.status === LoadState.Failed
             Layout.topMargin: 16
             Layout.fillWidth: true
             spacing: 12
             AppText {
                 objectName: "summaryErrorText"
                 Layout.fillWidth: true
-                text: sheet.summary ? sheet.summary.errorText : ""
+                text: sheet.summary ? sheet.summary.load.errorText : ""
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
             }
@@ -77,13 +77,14 @@ DraggableSheet {
                 Layout.fillWidth: false
                 Layout.preferredWidth: 160
                 text: "Retry"
-                onClicked: sheet.summary.retry()
+                loading: sheet.summary !== null && sheet.summary.load.busy
+                onClicked: sheet.summary.load.reload()
             }
         }
 
         ColumnLayout {
             objectName: "summarySections"
-            visible: sheet.summary !== null && sheet.summary.status === 1
+            visible: sheet.summary !== null && sheet.summary.load.status === LoadState.Ready
             Layout.topMargin: 16
             Layout.fillWidth: true
             spacing: 0

@@ -91,7 +91,7 @@ std::vector<SummarySection> summarySections(const ShiftSession &session, const S
 SessionSummaryView::SessionSummaryView(SessionsRepository &repository, ShiftSession session, QObject *parent)
     : QObject(parent), m_repository(repository), m_session(std::move(session))
 {
-    load();
+    m_load.reload();
 }
 
 QString SessionSummaryView::branchLine() const
@@ -118,16 +118,12 @@ QVariantList SessionSummaryView::sections() const
     return out;
 }
 
-void SessionSummaryView::retry()
-{
-    load();
-}
-
-QCoro::Task<void> SessionSummaryView::load()
+QCoro::Task<void> SessionSummaryView::loadSummary()
 {
     // A retry keeps the failure on view until its own outcome arrives.
     const quint64 generation = ++m_generation;
     QPointer<SessionSummaryView> self(this);
+    m_load.started();
     std::optional<ShiftSummary> loaded;
     std::optional<api::Failure> failure;
     try {
@@ -137,15 +133,10 @@ QCoro::Task<void> SessionSummaryView::load()
     }
     if (!self || generation != m_generation)
         co_return;
-    if (failure) {
-        m_failure = std::move(failure);
-        m_status = 2;
-    } else {
+    if (!failure)
         m_summary = std::move(loaded);
-        m_failure.reset();
-        m_status = 1;
-    }
     Q_EMIT changed();
+    m_load.finished(std::move(failure));
 }
 
 } // namespace tarnvale::sessions

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/Failure.h"
+#include "features/data/LoadState.h"
 #include "features/sessions/Records.h"
 #include "features/sessions/SessionsRepository.h"
 
@@ -30,39 +30,33 @@ struct SummarySection {
 std::vector<SummarySection> summarySections(const ShiftSession &session, const ShiftSummary &summary);
 
 // The summary of one shift for as long as its sheet is open: it loads when
-// made, and again on retry(); a sheet opened later makes a new one.
+// made, and again on its load's reload(); a sheet opened later makes a new one.
 class SessionSummaryView : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by Sessions.summaryFor")
-    // 0 loading, 1 ready, 2 failed
-    Q_PROPERTY(int status READ status NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(tarnvale::data::LoadState *load READ load CONSTANT)
     Q_PROPERTY(QString branchLine READ branchLine CONSTANT)
     // [{title, emptyText, rows: [{label, value, emphasised, negative}]}]
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
 public:
     SessionSummaryView(SessionsRepository &repository, ShiftSession session, QObject *parent);
 
-    int status() const { return m_status; }
-    QString errorText() const { return m_failure ? m_failure->shownText() : QString(); }
+    data::LoadState *load() { return &m_load; }
     QString branchLine() const;
     QVariantList sections() const;
-
-    Q_INVOKABLE void retry();
 
 Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> load();
+    QCoro::Task<void> loadSummary();
 
     SessionsRepository &m_repository;
     ShiftSession m_session;
-    int m_status = 0;
     quint64 m_generation = 0;
     std::optional<ShiftSummary> m_summary;
-    std::optional<api::Failure> m_failure;
+    data::LoadState m_load{[this] { return loadSummary(); }};
 };
 
 } // namespace tarnvale::sessions
