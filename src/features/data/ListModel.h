@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -37,10 +38,21 @@ protected:
 // A list model over rows of T. The rows are shared, not copied, and a model
 // may show a subset of them in any order (a filter's result), so a list of
 // 100,000 records is set in one step and only the visible rows are read.
+// Each role is declared with its name and how a row gives its value.
 template <typename T> class ListModel : public ListModelBase {
 public:
     using Rows = std::shared_ptr<const std::vector<T>>;
-    using ListModelBase::ListModelBase;
+    struct Role {
+        const char *name;
+        std::function<QVariant(const T &)> value;
+    };
+
+    explicit ListModel(std::vector<Role> roles, QObject *parent = nullptr)
+        : ListModelBase(namesOf(roles), parent)
+    {
+        for (Role &role : roles)
+            m_values.push_back(std::move(role.value));
+    }
 
     // Shows `rows`, or of them only the positions in `shown`, in that order.
     void setRows(Rows rows, std::optional<std::vector<int>> shown = std::nullopt)
@@ -170,9 +182,9 @@ public:
     {
         const T *r = row(index.row());
         const int column = role - kFirstRole;
-        if (!r || column < 0 || column >= int(m_roles.size()))
+        if (!r || column < 0 || column >= int(m_values.size()))
             return {};
-        return field(*r, column);
+        return m_values[size_t(column)](*r);
     }
 
     // The record shown at `position`; null outside the list.
@@ -183,14 +195,19 @@ public:
         return &(*m_rows)[size_t(m_shown ? (*m_shown)[size_t(position)] : position)];
     }
 
-protected:
-    // The value of role number `column` (its place in the role list) of `row`.
-    virtual QVariant field(const T &row, int column) const = 0;
-
 private:
+    static QByteArrayList namesOf(const std::vector<Role> &roles)
+    {
+        QByteArrayList names;
+        for (const Role &role : roles)
+            names.append(role.name);
+        return names;
+    }
+
     // More separate places changed than this: a new list, not an update.
     static constexpr int kMaxRuns = 64;
 
+    std::vector<std::function<QVariant(const T &)>> m_values;
     Rows m_rows;
     std::optional<std::vector<int>> m_shown;
 };

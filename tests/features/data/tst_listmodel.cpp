@@ -17,12 +17,10 @@ struct Row {
 
 class Rows : public ListModel<Row> {
 public:
-    Rows() : ListModel<Row>({"key", "version"}) { }
-
-protected:
-    QVariant field(const Row &row, int column) const override
+    Rows()
+        : ListModel<Row>({{"key", [](const Row &row) -> QVariant { return row.key; }},
+                          {"version", [](const Row &row) -> QVariant { return row.version; }}})
     {
-        return column == 0 ? QVariant(row.key) : QVariant(row.version);
     }
 };
 
@@ -47,6 +45,21 @@ QString shown(const Rows &model)
 class TestListModel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Each role is read under its own name, whatever its place in the list.
+    void rolesAreReadByName()
+    {
+        Rows model;
+        model.setRows(rowsOf(QStringLiteral("ab"), 7), std::vector<int>{1});
+        const QHash<int, QByteArray> names = model.roleNames();
+        QCOMPARE(names.size(), 2);
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            QCOMPARE(model.data(model.index(0), it.key()), model.get(0).value(QString::fromLatin1(it.value())));
+        QCOMPARE(model.get(0), (QVariantMap{{QStringLiteral("key"), QStringLiteral("b")},
+                                            {QStringLiteral("version"), 7}}));
+        QVERIFY(!model.data(model.index(0), ListModel<Row>::kFirstRole + 2).isValid());
+        QVERIFY(model.get(1).isEmpty());
+    }
+
     void updateTellsTheViewWhatChanged_data()
     {
         QTest::addColumn<QString>("before");

@@ -12,8 +12,6 @@ using data::moneyText;
 
 namespace {
 
-enum Column { title, whenText, amountText, person, itemsChip, lines, itemsText, hasBox };
-
 constexpr int kShownLines = 3;
 
 } // namespace
@@ -39,37 +37,39 @@ QString expenseLineDetail(const ExpenseItem &item)
 }
 
 ExpenseListModel::ExpenseListModel(QObject *parent)
-    : ListModel({"title", "whenText", "amountText", "person", "itemsChip", "lines", "itemsText", "hasBox"},
-                parent)
+    : ListModel(
+          {
+              {"title", [](const Expense &row) -> QVariant { return expenseTitle(row); }},
+              {"whenText",
+               [](const Expense &row) -> QVariant {
+                   return data::dateText(row.createdAt) + QStringLiteral(" - ") + data::timeText(row.createdAt);
+               }},
+              {"amountText", [](const Expense &row) -> QVariant { return moneyText(row.totalAmount); }},
+              {"person",
+               [](const Expense &row) -> QVariant {
+                   return row.expenseBy == QLatin1String("Unknown") ? row.cashierUsername : row.expenseBy;
+               }},
+              {"itemsChip",
+               [](const Expense &row) -> QVariant {
+                   return row.items.empty() ? QString() : data::countText(qint64(row.items.size()));
+               }},
+              {"lines",
+               [](const Expense &row) -> QVariant {
+                   QVariantList out;
+                   for (size_t i = 0; i < row.items.size() && i < size_t(kShownLines); ++i)
+                       out.append(QVariantMap{{QStringLiteral("name"), row.items[i].name},
+                                              {QStringLiteral("detail"), expenseLineDetail(row.items[i])}});
+                   return out;
+               }},
+              {"itemsText",
+               [](const Expense &row) -> QVariant {
+                   return row.items.empty() ? row.itemsText.value_or(QString()) : QString();
+               }},
+              {"hasBox",
+               [](const Expense &row) -> QVariant { return !row.items.empty() || row.itemsText.has_value(); }},
+          },
+          parent)
 {
-}
-
-QVariant ExpenseListModel::field(const Expense &row, int column) const
-{
-    switch (Column(column)) {
-    case title:
-        return expenseTitle(row);
-    case whenText:
-        return data::dateText(row.createdAt) + QStringLiteral(" - ") + data::timeText(row.createdAt);
-    case amountText:
-        return moneyText(row.totalAmount);
-    case person:
-        return row.expenseBy == QLatin1String("Unknown") ? row.cashierUsername : row.expenseBy;
-    case itemsChip:
-        return row.items.empty() ? QString() : data::countText(qint64(row.items.size()));
-    case lines: {
-        QVariantList out;
-        for (size_t i = 0; i < row.items.size() && i < size_t(kShownLines); ++i)
-            out.append(QVariantMap{{QStringLiteral("name"), row.items[i].name},
-                                   {QStringLiteral("detail"), expenseLineDetail(row.items[i])}});
-        return out;
-    }
-    case itemsText:
-        return row.items.empty() ? row.itemsText.value_or(QString()) : QString();
-    case hasBox:
-        return !row.items.empty() || row.itemsText.has_value();
-    }
-    return {};
 }
 
 ExpensesView::ExpensesView(data::ScopedData<std::vector<Expense>> &holder, settings::Preferences &preferences,

@@ -41,9 +41,6 @@ class ExpenseListModel : public data::ListModel<Expense> {
     Q_OBJECT
 public:
     explicit ExpenseListModel(QObject *parent = nullptr);
-
-protected:
-    QVariant field(const Expense &row, int column) const override;
 };
 
 // The expense list holder as the expenses screen sees it.

@@ -20,23 +20,6 @@ namespace tarnvale::sales {
 
 namespace {
 
-enum Role {
-    invoice,
-    serialLabelRole,
-    paymentLabelRole,
-    paymentToneRole,
-    orderTypeLabelRole,
-    refund,
-    dateTime,
-    detailLine,
-    totalText,
-    countTextRole,
-    details,
-    breakdown,
-    totalLabel,
-    items,
-};
-
 QString orUnknown(const std::optional<QString> &text, const QString &fallback)
 {
     return text && !text->isEmpty() ? *text : fallback;
@@ -56,66 +39,59 @@ QString whenText(const Sale &sale)
 } // namespace
 
 SalesModel::SalesModel(QObject *parent)
-    : data::ListModel<Sale>({"invoice", "serialLabel", "paymentLabel", "paymentTone", "orderTypeLabel",
-                             "refund", "dateTime", "detailLine", "totalText", "countText", "details",
-                             "breakdown", "totalLabel", "items"},
-                            parent)
+    : data::ListModel<Sale>(
+          {
+              {"invoice", [](const Sale &sale) -> QVariant { return QString(QStringLiteral("Invoice #") + sale.id); }},
+              {"serialLabel", [](const Sale &sale) -> QVariant { return serialLabel(sale); }},
+              {"paymentLabel", [](const Sale &sale) -> QVariant { return paymentLabel(sale); }},
+              {"paymentTone",
+               [](const Sale &sale) -> QVariant { return paymentToneName(paymentTone(paymentLabel(sale))); }},
+              {"orderTypeLabel", [](const Sale &sale) -> QVariant { return orderTypeLabel(sale); }},
+              {"refund", [](const Sale &sale) -> QVariant { return isRefund(sale); }},
+              {"dateTime", [](const Sale &sale) -> QVariant { return whenText(sale); }},
+              {"detailLine",
+               [](const Sale &sale) -> QVariant {
+                   return QString(linesText(sale) + QStringLiteral(" - ")
+                                  + orUnknown(sale.paymentMethod, QStringLiteral("unknown")) + QStringLiteral(" - ")
+                                  + statusText(sale, QStringLiteral("unknown")));
+               }},
+              {"totalText", [](const Sale &sale) -> QVariant { return data::moneyText(signedTotal(sale)); }},
+              {"countText", [](const Sale &sale) -> QVariant { return data::countText(sale.itemsCount); }},
+              {"details",
+               [](const Sale &sale) -> QVariant {
+                   return QVariantList{
+                       pair(QStringLiteral("Invoice number"), QStringLiteral("#") + sale.id),
+                       pair(QStringLiteral("Serial number"), serialLabel(sale)),
+                       pair(QStringLiteral("Status"), statusText(sale, QStringLiteral("Unknown"))),
+                       pair(QStringLiteral("Branch ID"), sale.branchId),
+                       pair(QStringLiteral("Date"), whenText(sale)),
+                       pair(QStringLiteral("Cashier"), orUnknown(sale.cashierName, QStringLiteral("Unknown"))),
+                       pair(QStringLiteral("Payment method"), orUnknown(sale.paymentMethod, QStringLiteral("Unknown"))),
+                       pair(QStringLiteral("Payment status"), orUnknown(sale.paymentStatus, QStringLiteral("Unknown"))),
+                   };
+               }},
+              {"breakdown",
+               [](const Sale &sale) -> QVariant {
+                   QVariantList rows;
+                   for (const BreakdownRow &row : breakdownRows(sale))
+                       rows.append(pair(row.label, data::moneyText(row.amount)));
+                   return rows;
+               }},
+              {"totalLabel",
+               [](const Sale &sale) -> QVariant {
+                   return isRefund(sale) ? QStringLiteral("Refund amount") : QStringLiteral("Total");
+               }},
+              {"items",
+               [](const Sale &sale) -> QVariant {
+                   QVariantList rows;
+                   for (const SaleItem &item : sale.items)
+                       rows.append(pair(item.name + QStringLiteral(" x") + data::quantityText(item.quantity),
+                                        data::moneyText(item.lineTotal)));
+                   return rows;
+               }},
+          },
+          parent)
 {
-}
-
-QVariant SalesModel::field(const Sale &sale, int column) const
-{
-    switch (Role(column)) {
-    case invoice:
-        return QString(QStringLiteral("Invoice #") + sale.id);
-    case serialLabelRole:
-        return serialLabel(sale);
-    case paymentLabelRole:
-        return paymentLabel(sale);
-    case paymentToneRole:
-        return paymentToneName(paymentTone(paymentLabel(sale)));
-    case orderTypeLabelRole:
-        return orderTypeLabel(sale);
-    case refund:
-        return isRefund(sale);
-    case dateTime:
-        return whenText(sale);
-    case detailLine:
-        return QString(linesText(sale) + QStringLiteral(" - ")
-                       + orUnknown(sale.paymentMethod, QStringLiteral("unknown")) + QStringLiteral(" - ")
-                       + statusText(sale, QStringLiteral("unknown")));
-    case totalText:
-        return data::moneyText(signedTotal(sale));
-    case countTextRole:
-        return data::countText(sale.itemsCount);
-    case details:
-        return QVariantList{
-            pair(QStringLiteral("Invoice number"), QStringLiteral("#") + sale.id),
-            pair(QStringLiteral("Serial number"), serialLabel(sale)),
-            pair(QStringLiteral("Status"), statusText(sale, QStringLiteral("Unknown"))),
-            pair(QStringLiteral("Branch ID"), sale.branchId),
-            pair(QStringLiteral("Date"), whenText(sale)),
-            pair(QStringLiteral("Cashier"), orUnknown(sale.cashierName, QStringLiteral("Unknown"))),
-            pair(QStringLiteral("Payment method"), orUnknown(sale.paymentMethod, QStringLiteral("Unknown"))),
-            pair(QStringLiteral("Payment status"), orUnknown(sale.paymentStatus, QStringLiteral("Unknown"))),
-        };
-    case breakdown: {
-        QVariantList rows;
-        for (const BreakdownRow &row : breakdownRows(sale))
-            rows.append(pair(row.label, data::moneyText(row.amount)));
-        return rows;
-    }
-    case totalLabel:
-        return isRefund(sale) ? QStringLiteral("Refund amount") : QStringLiteral("Total");
-    case items: {
-        QVariantList rows;
-        for (const SaleItem &item : sale.items)
-            rows.append(pair(item.name + QStringLiteral(" x") + data::quantityText(item.quantity),
-                             data::moneyText(item.lineTotal)));
-        return rows;
-    }
-    }
-    return {};
 }
 
 SalesScreenView::SalesScreenView(Holder &holder, settings::Preferences &preferences, QObject *parent)

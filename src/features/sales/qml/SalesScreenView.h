@@ -23,9 +23,6 @@ class SalesModel : public data::ListModel<Sale> {
     QML_UNCREATABLE("Given by Sales")
 public:
     explicit SalesModel(QObject *parent = nullptr);
-
-protected:
-    QVariant field(const Sale &sale, int column) const override;
 };
 
 // The sales screen's state over the sales list holder: the load, the search

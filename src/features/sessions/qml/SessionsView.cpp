@@ -10,8 +10,6 @@ namespace tarnvale::sessions {
 
 namespace {
 
-enum Column { title, cashier, open, salesText, ordersText, duration, start };
-
 QString shiftKey(const ShiftSession &shift)
 {
     return shift.branchId.value_or(QString()) + QLatin1Char('/')
@@ -81,7 +79,30 @@ SessionCounters SessionCounters::of(const std::vector<ShiftSession> &sessions)
 }
 
 SessionListModel::SessionListModel(Clock now, QObject *parent)
-    : ListModel({"title", "cashier", "open", "salesText", "ordersText", "durationText", "startText"}, parent),
+    : ListModel(
+          {
+              {"title", [](const ShiftSession &row) -> QVariant { return shiftTitle(row); }},
+              {"cashier",
+               [](const ShiftSession &row) -> QVariant {
+                   return row.cashierName && !row.cashierName->isEmpty() ? *row.cashierName
+                                                                         : QStringLiteral("Unassigned cashier");
+               }},
+              {"open", [](const ShiftSession &row) -> QVariant { return isOpen(row); }},
+              {"salesText",
+               [](const ShiftSession &row) -> QVariant {
+                   return row.hasTotals ? data::moneyText(row.totalSales) : QStringLiteral("--");
+               }},
+              {"ordersText",
+               [](const ShiftSession &row) -> QVariant {
+                   return row.hasTotals ? QString::number(row.ordersCount) : QStringLiteral("--");
+               }},
+              {"durationText",
+               [this](const ShiftSession &row) -> QVariant {
+                   return durationText(sessionDuration(row, m_now()));
+               }},
+              {"startText", [](const ShiftSession &row) -> QVariant { return startText(row); }},
+          },
+          parent),
       m_now(std::move(now))
 {
 }
@@ -90,28 +111,6 @@ void SessionListModel::touchAll()
 {
     if (count() > 0)
         Q_EMIT dataChanged(index(0), index(count() - 1));
-}
-
-QVariant SessionListModel::field(const ShiftSession &row, int column) const
-{
-    switch (Column(column)) {
-    case title:
-        return shiftTitle(row);
-    case cashier:
-        return row.cashierName && !row.cashierName->isEmpty() ? *row.cashierName
-                                                              : QStringLiteral("Unassigned cashier");
-    case open:
-        return isOpen(row);
-    case salesText:
-        return row.hasTotals ? data::moneyText(row.totalSales) : QStringLiteral("--");
-    case ordersText:
-        return row.hasTotals ? QString::number(row.ordersCount) : QStringLiteral("--");
-    case duration:
-        return durationText(sessionDuration(row, m_now()));
-    case start:
-        return startText(row);
-    }
-    return {};
 }
 
 SessionsView::SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder,

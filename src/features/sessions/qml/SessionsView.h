@@ -52,9 +52,6 @@ public:
     // Every row's texts anew (a running shift's duration).
     void touchAll();
 
-protected:
-    QVariant field(const ShiftSession &row, int column) const override;
-
 private:
     Clock m_now;
 };
