@@ -23,8 +23,8 @@
 // Build it in the release preset.
 #include "features/data/Formats.h"
 #include "features/sales/SalesDecoder.h"
-#include "features/sales/SalesView.h"
-#include "features/sales/qml/SalesScreenView.h"
+#include "features/sales/SalesFilter.h"
+#include "features/sales/qml/SalesView.h"
 
 #include "TempFolder.h"
 #include "app/QmlModules.h"
@@ -225,7 +225,7 @@ template <typename F> double medianMs(int runs, F &&work)
 // refiltered: the model is reset to the filtered rows, the summary texts
 // are read again, and the roles of the first screenful of rows are read as
 // their cards would read them. The cards themselves are not made.
-void showOnScreen(const SalesView &view, SalesModel &model, qsizetype &sink)
+void showOnScreen(const SalesFilter &view, SalesModel &model, qsizetype &sink)
 {
     const auto &filtered = view.filtered();
     model.setRows(view.salesList(), std::vector<int>(filtered.begin(), filtered.end()));
@@ -429,7 +429,7 @@ int main(int argc, char **argv)
     bodies.shrink_to_fit();
     reused = simdjson::dom::parser();
     auto list = std::make_shared<const std::vector<Sale>>(std::move(loaded));
-    SalesView view;
+    SalesFilter view;
     QElapsedTimer indexTimer;
     indexTimer.start();
     view.setSales(list);

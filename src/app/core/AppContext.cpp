@@ -1,6 +1,6 @@
 #include "app/core/AppContext.h"
 
-#include "features/dashboard/AnalyticsLoads.h"
+#include "features/dashboard/AnalyticsRepository.h"
 #include "features/sales/SalesUpdate.h"
 
 #include <QQmlEngine>
@@ -34,10 +34,10 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
 void AppContext::buildDataHolders()
 {
     auto *client = m_client.get();
-    m_reports = std::make_unique<sales::ReportsRepository>(*client);
+    m_salesRepository = std::make_unique<sales::SalesRepository>(*client);
     m_sessionsRepository = std::make_unique<sessions::SessionsRepository>(*client);
     m_expensesRepository = std::make_unique<expenses::ExpensesRepository>(*client);
-    auto *reports = m_reports.get();
+    auto *salesRepository = m_salesRepository.get();
     auto *sessionsRepository = m_sessionsRepository.get();
     auto *expensesRepository = m_expensesRepository.get();
     using data::LoadRequest;
@@ -47,7 +47,8 @@ void AppContext::buildDataHolders()
     m_topProducts = holder<std::vector<dashboard::TopProduct>>(
         "top products", [=](LoadRequest r) { return dashboard::loadTopProducts(*client, r); });
     m_salesList = holder<SalesList>(
-        "sales", [=](LoadRequest r, std::optional<SalesList> shown) { return reports->loadSales(r, shown); });
+        "sales",
+        [=](LoadRequest r, std::optional<SalesList> shown) { return salesRepository->loadSales(r, shown); });
     m_sessions = holder<std::vector<sessions::ShiftSession>>(
         "sessions", [=](LoadRequest r) { return sessionsRepository->loadSessions(r); });
     m_expenses = holder<std::vector<expenses::Expense>>(

@@ -9,7 +9,7 @@
 #include "features/dashboard/Records.h"
 #include "features/data/ScopedData.h"
 #include "features/expenses/ExpensesRepository.h"
-#include "features/sales/ReportsRepository.h"
+#include "features/sales/SalesRepository.h"
 #include "features/sessions/SessionsRepository.h"
 #include "features/settings/Preferences.h"
 #include "store/BoxFile.h"
@@ -50,7 +50,7 @@ public:
 
     // The loaders and the five scoped data holders of the data screens.
     using SalesList = std::shared_ptr<const std::vector<sales::Sale>>;
-    sales::ReportsRepository &reports() { return *m_reports; }
+    sales::SalesRepository &salesRepository() { return *m_salesRepository; }
     sessions::SessionsRepository &sessionsRepository() { return *m_sessionsRepository; }
     data::ScopedData<dashboard::SalesSummary> &summary() { return *m_summary; }
     data::ScopedData<std::vector<dashboard::TopProduct>> &topProducts() { return *m_topProducts; }
@@ -87,7 +87,7 @@ private:
     std::unique_ptr<company::ScopeController> m_scope;
     std::unique_ptr<settings::Preferences> m_preferences;
     std::unique_ptr<Router> m_router;
-    std::unique_ptr<sales::ReportsRepository> m_reports;
+    std::unique_ptr<sales::SalesRepository> m_salesRepository;
     std::unique_ptr<sessions::SessionsRepository> m_sessionsRepository;
     std::unique_ptr<expenses::ExpensesRepository> m_expensesRepository;
     std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summary;

@@ -22,7 +22,7 @@ QByteArray csvField(const QString &value, bool text)
     return bytes;
 }
 
-QByteArray salesCsv(const SalesView &view)
+QByteArray salesCsv(const SalesFilter &view)
 {
     static const char *const kHeader[] = {"Invoice number",
                                           "Serial number",

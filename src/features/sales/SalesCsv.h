@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/sales/SalesView.h"
+#include "features/sales/SalesFilter.h"
 
 #include <QByteArray>
 
@@ -17,7 +17,7 @@ namespace tarnvale::sales {
 // is signed, refunds negative). A text cell that a spreadsheet would take
 // for a formula (starting with "=", "+", "-", "@", a tab or a carriage
 // return) is prefixed with "'"; number cells are left as they are.
-QByteArray salesCsv(const SalesView &view);
+QByteArray salesCsv(const SalesFilter &view);
 
 // One field as written by salesCsv; `text` marks a text cell.
 QByteArray csvField(const QString &value, bool text);

@@ -5,7 +5,7 @@
 #include "api/Envelope.h"
 #include "api/JsonRead.h"
 #include "features/sales/LastingTexts.h"
-#include "features/sales/ReportsRepository.h"
+#include "features/sales/SalesRepository.h"
 #include "features/sales/Sale.h"
 #include "features/sales/SalesDecoder.h"
 

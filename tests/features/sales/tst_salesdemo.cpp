@@ -2,8 +2,8 @@
 // application loads them: three tills of different generations (each its
 // own spelling, envelope and time format) read into the same records.
 #include "DemoSession.h"
-#include "features/sales/ReportsRepository.h"
-#include "features/sales/SalesView.h"
+#include "features/sales/SalesRepository.h"
+#include "features/sales/SalesFilter.h"
 
 #include <QtTest>
 
@@ -26,7 +26,7 @@ private Q_SLOTS:
         const settings::ReportWindow window{today.addDays(-7), today};
         const std::vector<QString> branches{QStringLiteral("br_quay"), QStringLiteral("br_market"),
                                             QStringLiteral("br_airport")};
-        ReportsRepository repo(demo.client());
+        SalesRepository repo(demo.client());
         auto sales
             = std::make_shared<std::vector<Sale>>(awaitBlocking(repo.loadSalesForScope(branches, window)));
         QVERIFY(sales->size() > 100);
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(refunds > 0);
 
         // "PAID", "paid" and "Paid " are one option; so are the order types.
-        SalesView view;
+        SalesFilter view;
         view.setSales(sales);
         for (const QStringList &options : {view.paymentStatusOptions(), view.orderTypeOptions()}) {
             QStringList lower;

@@ -6,7 +6,7 @@
 #include "api/ApiException.h"
 #include "api/JsonRead.h"
 #include "app/core/AppContext.h"
-#include "features/sales/ReportsRepository.h"
+#include "features/sales/SalesRepository.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -55,7 +55,7 @@ private Q_SLOTS:
                                             + sale("start", "2024-03-05T10:00:00Z") + ","
                                             + sale("noon", "2024-03-05T12:00:00Z") + ","
                                             + sale("end", "2024-03-06T10:00:00Z") + "]"));
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         const auto sales = awaitBlocking(repo.loadSalesForScope({QStringLiteral("b1")}, kWindow));
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
@@ -79,7 +79,7 @@ private Q_SLOTS:
                     ScriptedReply::json(200,
                                         R"({"data":{"sales":[)" + sale("old", "2020-01-01T00:00:00Z") + ","
                                             + sale("new", "2030-01-01T00:00:00Z") + "]}}"));
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         QCOMPARE(idsOf(awaitBlocking(repo.fetchBranchSales(QStringLiteral("b1"), std::nullopt))),
                  (QStringList{"new", "old"}));
         QCOMPARE(f.server.requests().first().query.size(), 1);
@@ -92,7 +92,7 @@ private Q_SLOTS:
     void noBranchesNoRequest()
     {
         AppFixture f;
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         QVERIFY(awaitBlocking(repo.loadSalesForScope({}, kWindow)).empty());
         QVERIFY(f.server.requests().isEmpty());
     }
@@ -111,7 +111,7 @@ private Q_SLOTS:
                         .after(100));
         f.server.on("GET", QStringLiteral("/sales/branch/b3"),
                     ScriptedReply::json(200, R"({"data":{"sales":[]}})"));
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         const auto sales = awaitBlocking(repo.loadSalesForScope(
             {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}, kWindow));
         QCOMPARE(idsOf(sales), (QStringList{"b2-13h", "b1-11h", "b2-10h"}));
@@ -134,7 +134,7 @@ private Q_SLOTS:
                                              R"({"_id":"m3","created_at":"2024-03-05T13:00:00Z","total":1}])"));
         f.server.on("GET", QStringLiteral("/sales/branch/br_quay"),
                     ScriptedReply::json(200, R"([{"_id":"q1","created_at":"2024-03-05T14:00:00Z","total":1,"branch_id":"Quay"}])"));
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         for (const std::vector<QString> &scope :
              {std::vector<QString>{QStringLiteral("br_market")},
               std::vector<QString>{QStringLiteral("br_market"), QStringLiteral("br_quay")}}) {
@@ -151,7 +151,7 @@ private Q_SLOTS:
     {
         AppFixture f;
         f.server.otherwise([](const test::RecordedRequest &) { return ScriptedReply::hang(); });
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         auto load = repo.loadSalesForScope({QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")},
                                            kWindow);
         QTRY_COMPARE(f.server.requests().size(), 3);
@@ -170,7 +170,7 @@ private Q_SLOTS:
                     ScriptedReply::json(500, R"({"message":"boom"})"));
         f.server.on("GET", QStringLiteral("/sales/branch/b3"),
                     ScriptedReply::json(200, "[" + sale("fine", "2024-03-05T11:00:00Z") + "]").after(400));
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         QElapsedTimer clock;
         clock.start();
         const auto e = thrownBy<api::ApiException>(repo.loadSalesForScope(
@@ -188,7 +188,7 @@ private Q_SLOTS:
         f.client().setTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(300)});
         f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, "[]"));
         f.server.on("GET", QStringLiteral("/sales/branch/b2"), ScriptedReply::hang());
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         const auto e = thrownBy<api::ApiConnectionException>(
             repo.loadSalesForScope({QStringLiteral("b1"), QStringLiteral("b2")}, kWindow));
         QVERIFY(e);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         AppFixture f;
         f.server.otherwise(
             [&](const test::RecordedRequest &) { return ScriptedReply::text(status, body, type); });
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         const auto viaGet
             = thrownBy<api::ApiException>(api::guarded(f.client().get(QStringLiteral("/sales/branch/b1"))));
         const auto viaLoader
@@ -242,7 +242,7 @@ private Q_SLOTS:
         AppFixture f;
         f.server.otherwise(
             [&](const test::RecordedRequest &) { return ScriptedReply::text(200, body, type); });
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         QVERIFY(awaitBlocking(repo.loadSalesForScope({QStringLiteral("b1")}, kWindow)).empty());
     }
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
         AppFixture f;
         f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, "[]"));
         f.server.on("GET", QStringLiteral("/sales/branch/b2"), ScriptedReply::json(200, R"({"sales":[1]})"));
-        ReportsRepository repo(f.client());
+        SalesRepository repo(f.client());
         QVERIFY(thrownBy<api::ReadError>(repo.loadSalesForScope({QStringLiteral("b2")}, kWindow)));
         QVERIFY(thrownBy<api::ReadError>(
             repo.loadSalesForScope({QStringLiteral("b1"), QStringLiteral("b2")}, kWindow)));

@@ -2,7 +2,7 @@
 // card's texts and colours, the details rows with their fall-backs, the
 // breakdown, the total's label and the lines; and that the model shows the
 // filtered positions in their order.
-#include "features/sales/qml/SalesScreenView.h"
+#include "features/sales/qml/SalesView.h"
 
 #include <QtTest>
 

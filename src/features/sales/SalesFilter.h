@@ -39,11 +39,11 @@ struct SalesIndex {
 // count and its total. Every change recomputes the filtered list at once;
 // the loaded list is indexed once when it is set, so a keystroke or a
 // filter change over 100,000 sales stays a single linear pass.
-class SalesView {
+class SalesFilter {
 public:
     using SalesList = std::shared_ptr<const std::vector<Sale>>;
 
-    SalesView();
+    SalesFilter();
 
     // A newly loaded list. The search and the filters stay in force, also a
     // filter that is no longer among the options. Without an index (built

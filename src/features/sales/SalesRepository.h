@@ -21,9 +21,9 @@ namespace tarnvale::sales {
 // only state kept is when the sales list was last read whole. Failures:
 // ApiException for the service (as mapped by the client), api::ReadError
 // for an answer it cannot read.
-class ReportsRepository {
+class SalesRepository {
 public:
-    explicit ReportsRepository(api::ApiClient &client) : m_client(client) { }
+    explicit SalesRepository(api::ApiClient &client) : m_client(client) { }
 
     // GET /sales/branch/<branchId> with "start" and "end" (when the window
     // gives them) and "_" (the time now, so no cache answers): the

@@ -3,7 +3,7 @@
 #include "AppFixture.h"
 #include "api/ApiException.h"
 #include "api/JsonRead.h"
-#include "features/dashboard/AnalyticsLoads.h"
+#include "features/dashboard/AnalyticsRepository.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -85,7 +85,7 @@ QStringList ids(const std::vector<TopProduct> &list)
 
 } // namespace
 
-class TestAnalyticsLoads : public QObject {
+class TestAnalyticsRepository : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void summaryOfOneBranch()
@@ -263,5 +263,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestAnalyticsLoads)
-#include "tst_analyticsloads.moc"
+QTEST_MAIN(TestAnalyticsRepository)
+#include "tst_analyticsrepository.moc"

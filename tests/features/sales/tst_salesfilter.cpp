@@ -2,7 +2,7 @@
 // the search rules, the filtered list and total, clearing, a filter that
 // outlives its option, and the CSV export of what is shown.
 #include "features/sales/SalesCsv.h"
-#include "features/sales/SalesView.h"
+#include "features/sales/SalesFilter.h"
 
 #include <QtTest>
 
@@ -40,7 +40,7 @@ Sale make(const SaleSpec &spec)
     return s;
 }
 
-SalesView::SalesList listOf(std::initializer_list<SaleSpec> specs)
+SalesFilter::SalesList listOf(std::initializer_list<SaleSpec> specs)
 {
     auto list = std::make_shared<std::vector<Sale>>();
     for (const SaleSpec &spec : specs)
@@ -48,7 +48,7 @@ SalesView::SalesList listOf(std::initializer_list<SaleSpec> specs)
     return list;
 }
 
-QStringList shownIds(const SalesView &view)
+QStringList shownIds(const SalesFilter &view)
 {
     QStringList ids;
     for (qsizetype i = 0; i < view.filteredCount(); ++i)
@@ -57,7 +57,7 @@ QStringList shownIds(const SalesView &view)
 }
 
 // A small day of trade: paid, unpaid, a refund, no statuses.
-SalesView::SalesList fixture()
+SalesFilter::SalesList fixture()
 {
     return listOf({
         {"A1", 100, 12, "paid", "dine_in", nullptr, {"Iced Latte", "Muffin"}},
@@ -71,12 +71,12 @@ SalesView::SalesList fixture()
 
 } // namespace
 
-class TestSalesView : public QObject {
+class TestSalesFilter : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void optionsComeFromTheWholeList()
     {
-        SalesView view;
+        SalesFilter view;
         view.setSales(fixture());
         QCOMPARE(view.paymentStatusOptions(), (QStringList{"Paid", "Pending", "Unpaid"}));
         QCOMPARE(view.orderTypeOptions(), (QStringList{"Dine In", "Refund", "Sale", "Take Away"}));
@@ -87,7 +87,7 @@ private Q_SLOTS:
 
     void optionsSortByLowerCase()
     {
-        SalesView view;
+        SalesFilter view;
         view.setSales(
             listOf({{"a", 0, {}, "b_x"}, {"b", 0, {}, "A"}, {"c", 0, {}, "aa"}, {"d", 0, {}, "B"}}));
         QCOMPARE(view.paymentStatusOptions(), (QStringList{"A", "Aa", "B", "B X"}));
@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(QStringList, ids);
-        SalesView view;
+        SalesFilter view;
         view.setSales(fixture());
         view.setSearchText(search);
         QCOMPARE(shownIds(view), ids);
@@ -131,7 +131,7 @@ private Q_SLOTS:
         // The indexed pass and the one-sale rule agree.
         QStringList oneByOne;
         for (const Sale &s : view.sales())
-            if (SalesView::matchesSearch(s, search))
+            if (SalesFilter::matchesSearch(s, search))
                 oneByOne << s.id;
         QCOMPARE(oneByOne, ids);
     }
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QStringList, ids);
         QFETCH(double, total);
-        SalesView view;
+        SalesFilter view;
         view.setSales(fixture());
         if (!payment.isEmpty())
             view.setPaymentStatusFilter(payment);
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
     void aSaleWithoutPaymentStatusNeverPassesItsFilter()
     {
-        SalesView view;
+        SalesFilter view;
         view.setSales(listOf({{"a", 1, {}, nullptr}, {"b", 2, {}, "  "}, {"c", 3, {}, "paid"}}));
         QCOMPARE(view.paymentStatusOptions(), QStringList{"Paid"});
         view.setPaymentStatusFilter(QStringLiteral("Paid"));
@@ -199,7 +199,7 @@ private Q_SLOTS:
 
     void clearing()
     {
-        SalesView view;
+        SalesFilter view;
         view.setSales(fixture());
         QVERIFY(!view.canClearAll());
         view.setSearchText(QStringLiteral("  "));
@@ -225,7 +225,7 @@ private Q_SLOTS:
     // so the owner sees why nothing passes.
     void aFilterOutlivesItsOption()
     {
-        SalesView view;
+        SalesFilter view;
         view.setSales(fixture());
         view.setPaymentStatusFilter(QStringLiteral("Pending"));
         view.setOrderTypeFilter(QStringLiteral("Dine In"));
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     void emptyList()
     {
-        SalesView view;
+        SalesFilter view;
         QCOMPARE(view.loadedCount(), 0);
         view.setSearchText(QStringLiteral("sn"));
         view.setSales(nullptr);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         list->push_back(a);
         list->push_back(refund);
         list->push_back(hidden);
-        SalesView view;
+        SalesFilter view;
         view.setSales(list);
         view.setSearchText(QStringLiteral("d()"));
         view.clearSearch();
@@ -327,5 +327,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSalesView)
-#include "tst_salesview.moc"
+QTEST_GUILESS_MAIN(TestSalesFilter)
+#include "tst_salesfilter.moc"

@@ -1,4 +1,4 @@
-#include "features/sales/ReportsRepository.h"
+#include "features/sales/SalesRepository.h"
 
 #include "features/sales/SalesDecoder.h"
 #include "features/sales/SalesUpdate.h"
@@ -47,12 +47,12 @@ void giveBackFreedMemory()
 } // namespace
 
 QCoro::Task<std::vector<Sale>>
-ReportsRepository::fetchBranchSales(QString branchId, std::optional<settings::ReportWindow> window)
+SalesRepository::fetchBranchSales(QString branchId, std::optional<settings::ReportWindow> window)
 {
     co_return co_await fetchDecoded(std::move(branchId), std::move(window), std::nullopt);
 }
 
-QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
+QCoro::Task<std::vector<Sale>> SalesRepository::fetchDecoded(QString branchId,
                                                                std::optional<settings::ReportWindow> query,
                                                                std::optional<settings::ReportWindow> cut,
                                                                SaleOrder order)
@@ -98,7 +98,7 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::fetchDecoded(QString branchId,
     co_return std::move(outcome->sales);
 }
 
-QCoro::Task<std::vector<Sale>> ReportsRepository::loadSalesForScope(std::vector<QString> branchIds,
+QCoro::Task<std::vector<Sale>> SalesRepository::loadSalesForScope(std::vector<QString> branchIds,
                                                                     settings::ReportWindow window)
 {
     if (branchIds.empty())
@@ -142,7 +142,7 @@ QCoro::Task<std::vector<Sale>> ReportsRepository::loadSalesForScope(std::vector<
 }
 
 QCoro::Task<std::shared_ptr<const std::vector<Sale>>>
-ReportsRepository::loadNewerSales(std::vector<QString> branchIds, settings::ReportWindow window,
+SalesRepository::loadNewerSales(std::vector<QString> branchIds, settings::ReportWindow window,
                                   std::shared_ptr<const std::vector<Sale>> held, qint64 nowMs)
 {
     const settings::ReportWindow part = tickWindow(*held, window, nowMs);
@@ -158,7 +158,7 @@ ReportsRepository::loadNewerSales(std::vector<QString> branchIds, settings::Repo
     co_return std::make_shared<const std::vector<Sale>>(std::move(**merged));
 }
 
-QCoro::Task<ReportsRepository::SalesList> ReportsRepository::loadSales(data::LoadRequest request,
+QCoro::Task<SalesRepository::SalesList> SalesRepository::loadSales(data::LoadRequest request,
                                                                        std::optional<SalesList> shown)
 {
     std::vector<QString> ids = request.target.ids();

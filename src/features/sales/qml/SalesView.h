@@ -3,7 +3,7 @@
 #include "features/data/ListModel.h"
 #include "features/data/LoadState.h"
 #include "features/data/ScopedData.h"
-#include "features/sales/SalesView.h"
+#include "features/sales/SalesFilter.h"
 #include "features/settings/Preferences.h"
 
 #include <QObject>
@@ -27,7 +27,7 @@ public:
 
 // The sales screen's state over the sales list holder: the load, the search
 // and filters, the summary figures, the filtered list and the export.
-class SalesScreenView : public QObject {
+class SalesView : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Sales)
     QML_SINGLETON
@@ -48,8 +48,8 @@ class SalesScreenView : public QObject {
     Q_PROPERTY(tarnvale::sales::SalesModel *model READ model CONSTANT)
 public:
     using Holder = data::ScopedData<std::shared_ptr<const std::vector<Sale>>>;
-    SalesScreenView(Holder &holder, settings::Preferences &preferences, QObject *parent = nullptr);
-    static SalesScreenView *create(QQmlEngine *engine, QJSEngine *);
+    SalesView(Holder &holder, settings::Preferences &preferences, QObject *parent = nullptr);
+    static SalesView *create(QQmlEngine *engine, QJSEngine *);
 
     // Ready once the holder's list is indexed and shown; busy also while a
     // newer list is indexed.
@@ -98,7 +98,7 @@ private:
 
     Holder &m_holder;
     settings::Preferences &m_preferences;
-    SalesView m_view;
+    SalesFilter m_view;
     SalesModel m_model;
     // The list being indexed off the UI thread, and whether the view shows
     // the holder's latest value.

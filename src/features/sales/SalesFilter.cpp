@@ -1,4 +1,4 @@
-#include "features/sales/SalesView.h"
+#include "features/sales/SalesFilter.h"
 
 #include <QHash>
 
@@ -78,42 +78,42 @@ void markContaining(std::string_view text, const std::vector<quint32> &ends, std
 
 } // namespace
 
-SalesView::SalesView()
+SalesFilter::SalesFilter()
     : m_sales(std::make_shared<const std::vector<Sale>>()), m_index(SalesIndex::build(*m_sales))
 {
 }
 
-void SalesView::setSales(SalesList sales, std::shared_ptr<const SalesIndex> index)
+void SalesFilter::setSales(SalesList sales, std::shared_ptr<const SalesIndex> index)
 {
     m_sales = sales ? std::move(sales) : std::make_shared<const std::vector<Sale>>();
     m_index = index ? std::move(index) : SalesIndex::build(*m_sales);
     refilter();
 }
 
-void SalesView::setSearchText(const QString &text)
+void SalesFilter::setSearchText(const QString &text)
 {
     m_search = text;
     refilter();
 }
 
-void SalesView::setPaymentStatusFilter(const QString &option)
+void SalesFilter::setPaymentStatusFilter(const QString &option)
 {
     m_paymentFilter = option;
     refilter();
 }
 
-void SalesView::setOrderTypeFilter(const QString &option)
+void SalesFilter::setOrderTypeFilter(const QString &option)
 {
     m_orderFilter = option;
     refilter();
 }
 
-void SalesView::clearSearch()
+void SalesFilter::clearSearch()
 {
     setSearchText(QString());
 }
 
-void SalesView::clearAll()
+void SalesFilter::clearAll()
 {
     m_search.clear();
     m_paymentFilter.reset();
@@ -121,12 +121,12 @@ void SalesView::clearAll()
     refilter();
 }
 
-bool SalesView::canClearAll() const
+bool SalesFilter::canClearAll() const
 {
     return !m_search.trimmed().isEmpty() || m_paymentFilter || m_orderFilter;
 }
 
-QStringList SalesView::withKept(const QStringList &options, const std::optional<QString> &filter)
+QStringList SalesFilter::withKept(const QStringList &options, const std::optional<QString> &filter)
 {
     if (!filter || options.contains(*filter))
         return options;
@@ -136,7 +136,7 @@ QStringList SalesView::withKept(const QStringList &options, const std::optional<
     return entries;
 }
 
-bool SalesView::matchesSearch(const Sale &sale, const QString &search)
+bool SalesFilter::matchesSearch(const Sale &sale, const QString &search)
 {
     const Search query(search);
     if (query.empty())
@@ -233,7 +233,7 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
     return index;
 }
 
-void SalesView::refilter()
+void SalesFilter::refilter()
 {
     const SalesIndex &x = *m_index;
     const size_t n = m_sales->size();

@@ -1,4 +1,4 @@
-#include "features/dashboard/AnalyticsLoads.h"
+#include "features/dashboard/AnalyticsRepository.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "features/sales/qml/SalesScreenView.h"
+#include "features/sales/qml/SalesView.h"
 
 #include "app/core/AppContext.h"
 #include "features/data/QmlAction.h"
@@ -94,32 +94,32 @@ SalesModel::SalesModel(QObject *parent)
 {
 }
 
-SalesScreenView::SalesScreenView(Holder &holder, settings::Preferences &preferences, QObject *parent)
+SalesView::SalesView(Holder &holder, settings::Preferences &preferences, QObject *parent)
     : QObject(parent), m_holder(holder), m_preferences(preferences)
 {
-    connect(&m_holder, &data::ScopedDataBase::changed, this, &SalesScreenView::onHolderChanged);
-    connect(&m_preferences, &settings::Preferences::changed, this, &SalesScreenView::changed);
+    connect(&m_holder, &data::ScopedDataBase::changed, this, &SalesView::onHolderChanged);
+    connect(&m_preferences, &settings::Preferences::changed, this, &SalesView::changed);
     onHolderChanged();
 }
 
-SalesScreenView *SalesScreenView::create(QQmlEngine *engine, QJSEngine *)
+SalesView *SalesView::create(QQmlEngine *engine, QJSEngine *)
 {
     app::AppContext &app = app::AppContext::of(engine);
-    return new SalesScreenView(app.salesList(), app.preferences(), engine);
+    return new SalesView(app.salesList(), app.preferences(), engine);
 }
 
-QString SalesScreenView::totalText() const
+QString SalesView::totalText() const
 {
     return data::moneyText(m_view.filteredTotal());
 }
 
-QString SalesScreenView::ordersText() const
+QString SalesView::ordersText() const
 {
     return QString::number(m_view.filteredCount()) + QStringLiteral(" of ")
         + QString::number(m_view.loadedCount()) + QStringLiteral(" orders");
 }
 
-void SalesScreenView::onHolderChanged()
+void SalesView::onHolderChanged()
 {
     const auto &value = m_holder.value();
     if (!value || !*value) {
@@ -133,12 +133,12 @@ void SalesScreenView::onHolderChanged()
     Q_EMIT changed();
 }
 
-QCoro::Task<void> SalesScreenView::publish()
+QCoro::Task<void> SalesView::publish()
 {
     // Indexing 100,000 sales takes a noticeable moment: it runs on a worker
     // thread, and only the swap happens here.
     const std::shared_ptr<const std::vector<Sale>> list = m_pending;
-    QPointer<SalesScreenView> self(this);
+    QPointer<SalesView> self(this);
     // The future is made outside the co_await expression: GCC 12 destroys
     // the temporaries of such an expression (here a lambda holding the list)
     // twice, which loses a reference to the list.
@@ -154,7 +154,7 @@ QCoro::Task<void> SalesScreenView::publish()
     showFiltered(KeepPlace::yes);
 }
 
-void SalesScreenView::showFiltered(KeepPlace keep)
+void SalesView::showFiltered(KeepPlace keep)
 {
     const auto &filtered = m_view.filtered();
     std::vector<int> shown(filtered.begin(), filtered.end());
@@ -168,7 +168,7 @@ void SalesScreenView::showFiltered(KeepPlace keep)
     Q_EMIT changed();
 }
 
-void SalesScreenView::setSearchText(const QString &text)
+void SalesView::setSearchText(const QString &text)
 {
     if (text == m_view.searchText())
         return;
@@ -176,38 +176,38 @@ void SalesScreenView::setSearchText(const QString &text)
     showFiltered();
 }
 
-void SalesScreenView::clearSearch()
+void SalesView::clearSearch()
 {
     m_view.clearSearch();
     showFiltered();
 }
 
-void SalesScreenView::setPaymentStatusFilter(const QString &option)
+void SalesView::setPaymentStatusFilter(const QString &option)
 {
     m_view.setPaymentStatusFilter(option);
     showFiltered();
 }
 
-void SalesScreenView::setOrderTypeFilter(const QString &option)
+void SalesView::setOrderTypeFilter(const QString &option)
 {
     m_view.setOrderTypeFilter(option);
     showFiltered();
 }
 
-void SalesScreenView::clearAll()
+void SalesView::clearAll()
 {
     m_view.clearAll();
     showFiltered();
 }
 
-QString SalesScreenView::suggestedFileName() const
+QString SalesView::suggestedFileName() const
 {
     return QStringLiteral("sales-") + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".csv");
 }
 
-QCoro::QmlTask SalesScreenView::exportCsv(const QUrl &file)
+QCoro::QmlTask SalesView::exportCsv(const QUrl &file)
 {
-    return data::qmlAction([](QPointer<SalesScreenView> self, QUrl url) -> QCoro::Task<QString> {
+    return data::qmlAction([](QPointer<SalesView> self, QUrl url) -> QCoro::Task<QString> {
         const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
         if (path.isEmpty())
             throw std::runtime_error("No file chosen");
