@@ -33,17 +33,22 @@ Item {
             { route: "/settings", screen: "settingsScreen" },
         ]
 
-        function initTestCase() {
-            backend.activateAccessibility()
-            const at = minutes => new Date(Date.now() - minutes * 60000).toISOString()
-            backend.reply("GET", "/mobile/companies", 200, '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside Bakery","code":""}]')
-            backend.reply("GET", "/mobile/branches", 200, '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1001","lastSeenAt":"' + at(1) + '"},{"id":"b2","name":"Market Hall","companyId":"c1"}]')
+        // The figures of the home screen, as the service answers them.
+        function figures() {
             backend.reply("GET", "/analytics/summary/branch/b1", 200, JSON.stringify({ data: {
                 financials: { subtotal: 48250.5, gst_amount: 7720.08, service_charges: 1250, discount_amount: 2130.25,
                               delivery_charges: 450, other_charges: 0, total_refund: 980 }, stats: { sales_count: 312 } } }))
             backend.reply("GET", "/analytics/top-products/branch/b1", 200, JSON.stringify({ data: { products: [
                 { _id: "p1", name: "Flat white", quantity: 142, revenue: 639, cost: 210, profit: 429 },
                 { _id: "p2", name: "Almond croissant", quantity: 96, revenue: 506.1, cost: 190, profit: 316.1 } ] } }))
+        }
+
+        function initTestCase() {
+            backend.activateAccessibility()
+            const at = minutes => new Date(Date.now() - minutes * 60000).toISOString()
+            backend.reply("GET", "/mobile/companies", 200, '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside Bakery","code":""}]')
+            backend.reply("GET", "/mobile/branches", 200, '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1001","lastSeenAt":"' + at(1) + '"},{"id":"b2","name":"Market Hall","companyId":"c1"}]')
+            figures()
             const sales = []
             for (let i = 0; i < 30; ++i)
                 sales.push({ id: "INV-" + (2400 + i), serialNumber: 1200 + i, branchId: "b1", total: 120 + i * 37.5,
@@ -73,8 +78,9 @@ Item {
         // Waits until what a screen loads is in (no spinner of its own left).
         function loaded(name) {
             switch (name) {
-            case "dashboardScreen": tryVerify(() => !Dashboard.refreshing && !Dashboard.chartLoad.busy && !Dashboard.summaryLoad.busy
-                                                    && !Dashboard.productsLoad.busy && Dashboard.products.length > 0, 5000); break
+            case "dashboardScreen": tryVerify(() => !Dashboard.refreshing && Dashboard.products.length > 0
+                                                    && [Dashboard.summaryLoad, Dashboard.chartLoad, Dashboard.productsLoad].every(
+                                                           l => !l.busy && l.status !== LoadState.Loading), 5000); break
             case "salesScreen": tryVerify(() => !Sales.load.busy && Sales.load.status === LoadState.Ready, 5000); break
             case "expensesScreen": tryVerify(() => !Expenses.load.busy && Expenses.load.status === LoadState.Ready, 5000); break
             case "sessionsScreen": tryVerify(() => !Sessions.load.busy && Sessions.load.status === LoadState.Ready, 5000); break
@@ -216,7 +222,7 @@ Item {
             tryVerify(() => !retry.enabled, 3000, "the retry runs")
             tryVerify(() => retry.enabled, 5000, "the retry ends")
             tryVerify(() => retry.activeFocus, 3000, "the keyboard is still on Retry")
-            initTestCase() // the figures again for the other tests
+            figures() // the figures again for the other tests
             Dashboard.refresh()
             tryVerify(() => !findChild(screen, "summaryError").visible, 5000)
         }
