@@ -1,4 +1,5 @@
-// The sales decoder. The bytes are a sales answer: decoded without a window
+// The sales decoder. The bytes are a sales answer: decoded whole and as it
+// arrives (which must end alike), without a window
 // and with one taken from the sales' own times, in the answer's order and
 // newest first, and the decoded lists joined newest first again. Every
 // decode must end alike (a list, an unreadable answer or a read error,
@@ -122,6 +123,27 @@ settings::ReportWindow windowAmong(const std::vector<Sale> &sales, size_t seed)
     }
 }
 
+// The answer read as it arrives, in pieces and batches sized by `seed`.
+Decoded decodeStreamed(const QByteArray &body, size_t seed)
+{
+    Decoded d;
+    d.before = QDateTime::currentMSecsSinceEpoch();
+    try {
+        sales::SalesStreamDecoder decoder(std::nullopt, 1 + seed % 97);
+        const qsizetype piece = qsizetype(1 + seed % 13);
+        for (qsizetype at = 0; at < body.size(); at += piece)
+            decoder.feed(QByteArrayView(body).sliced(at, std::min(piece, body.size() - at)));
+        for (std::vector<Sale> &part : decoder.finish())
+            d.sales.insert(d.sales.end(), part.begin(), part.end());
+    } catch (const api::UnreadableAnswerException &) {
+        d.outcome = Outcome::unreadable;
+    } catch (const api::ReadError &) {
+        d.outcome = Outcome::readError;
+    }
+    d.after = QDateTime::currentMSecsSinceEpoch();
+    return d;
+}
+
 // One sale read on its own and as the only sale of a list.
 void oneSale(const QByteArray &body)
 {
@@ -159,6 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     oneSale(body);
 
     const Decoded all = decode(body, std::nullopt, SaleOrder::asSent);
+    // Read as it arrives, the answer ends alike.
+    const Decoded streamed = decodeStreamed(body, size);
+    FUZZ_EXPECT(streamed.outcome == all.outcome);
+    FUZZ_EXPECT(dated(streamed.sales) == dated(all.sales));
     if (all.outcome != Outcome::list) {
         // No window hides a fault, not even one that keeps nothing.
         const settings::ReportWindow none{at(0), at(0)};

@@ -176,7 +176,12 @@ QCoro::Task<ApiResponse> ApiClient::get(QString path, Query query)
 
 QCoro::Task<ApiResponse> ApiClient::getRaw(QString path, Query query)
 {
-    return send("GET", std::move(path), std::move(query), {}, true);
+    return send("GET", std::move(path), std::move(query), {}, Read::raw);
+}
+
+QCoro::Task<ApiResponse> ApiClient::getStreamed(QString path, Query query, Sink sink)
+{
+    return send("GET", std::move(path), std::move(query), {}, Read::streamed, std::move(sink));
 }
 
 QCoro::Task<ApiResponse> ApiClient::post(QString path, QByteArray jsonBody)
@@ -197,7 +202,7 @@ void ApiClient::cancelAll()
 }
 
 QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query query, QByteArray body,
-                                         bool raw)
+                                         Read read, Sink sink)
 {
     QNetworkRequest request(urlFor(path, query));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -268,8 +273,11 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         errorBody.append(chunk.left(std::max<qint64>(0, m_limits.errorBytes - errorBody.size())));
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
-        if (statusOf().value_or(0) < 400)
+        if (statusOf().value_or(0) < 400) {
+            if (sink && !tooLarge)
+                sink(reply->readAll());
             return;
+        }
         keepErrorBody(reply->readAll());
         if (errorBody.size() >= m_limits.errorBytes)
             reply->abort();
@@ -315,8 +323,13 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
             m_network.clearConnectionCache();
         failure.emplace(kindOf(reply->error()), reply->errorString());
     } else if (status) {
-        std::optional<ApiResponse> response
-            = readSuccess(*reply, *status, reply->isOpen() ? reply->readAll() : QByteArray(), raw);
+        QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
+        if (sink) {
+            if (!rest.isEmpty())
+                sink(std::move(rest));
+            rest.clear();
+        }
+        std::optional<ApiResponse> response = readSuccess(*reply, *status, std::move(rest), read != Read::json);
         if (response)
             co_return std::move(*response);
         failure.emplace(TransportError::Kind::Unreadable, QStringLiteral("status %1, not JSON").arg(*status));

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace tarnvale::api {
@@ -59,6 +60,12 @@ public:
     // and `isJson` says whether it is declared JSON, so a large answer can be
     // parsed off the UI thread. Failures are decoded and mapped as for get.
     QCoro::Task<ApiResponse> getRaw(QString path, Query query = {});
+    // A GET whose successful answer is handed to `sink` as it arrives, in
+    // order, and not kept: the response has no body. An error answer never
+    // reaches the sink; a failure after some pieces did (an answer cut off)
+    // fails the request as usual.
+    using Sink = std::function<void(QByteArray piece)>;
+    QCoro::Task<ApiResponse> getStreamed(QString path, Query query, Sink sink);
 
     // Aborts every request in flight; each fails as "Request cancelled".
     void cancelAll();
@@ -93,8 +100,9 @@ public:
     static void checkBaseUrl(const QUrl &url);
 
 private:
+    enum class Read { json, raw, streamed };
     QCoro::Task<ApiResponse> send(QByteArray verb, QString path, Query query, QByteArray body,
-                                  bool raw = false);
+                                  Read read = Read::json, Sink sink = {});
 
     QUrl m_baseUrl;
     QNetworkAccessManager m_network;

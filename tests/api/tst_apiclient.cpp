@@ -278,6 +278,63 @@ private Q_SLOTS:
         QVERIFY(empty.text.isEmpty());
     }
 
+    // A streamed answer reaches the sink as it arrives and is not kept; an
+    // error answer never reaches it, and an answer cut off fails.
+    void streamedAnswerGoesToTheSink_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("action"); // 0 whole, 1 trickled, 2 cut halfway
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("sinkGetsAll");
+        QTest::newRow("whole") << 200 << 0 << false << true;
+        QTest::newRow("in pieces") << 200 << 1 << false << true;
+        QTest::newRow("cut off") << 200 << 2 << true << false;
+        QTest::newRow("error answer") << 500 << 0 << true << false;
+    }
+
+    void streamedAnswerGoesToTheSink()
+    {
+        QFETCH(int, status);
+        QFETCH(int, action);
+        QFETCH(bool, fails);
+        QFETCH(bool, sinkGetsAll);
+        AppFixture f;
+        QByteArray body = "[";
+        for (int i = 0; i < 2000; ++i)
+            body += (i ? "," : "") + QByteArray("{\"id\":\"") + QByteArray::number(i) + "\"}";
+        body += "]";
+        ScriptedReply reply = ScriptedReply::json(status, body);
+        if (action == 1)
+            reply = reply.trickled(4096, 2);
+        else if (action == 2)
+            reply = reply.cutHalfway();
+        f.server.on("GET", QStringLiteral("/stream"), reply);
+        QByteArray got;
+        int pieces = 0;
+        bool failed = false;
+        std::optional<ApiResponse> response;
+        auto call = [&]() -> QCoro::Task<void> {
+            ApiClient::Sink sink = [&](QByteArray piece) {
+                got += piece;
+                ++pieces;
+            };
+            try {
+                response = co_await guarded(f.client().getStreamed(QStringLiteral("/stream"), {}, std::move(sink)));
+            } catch (const ApiException &) {
+                failed = true;
+            }
+        };
+        awaitBlocking(call());
+        QCOMPARE(failed, fails);
+        QCOMPARE(got == body, sinkGetsAll);
+        if (status >= 400)
+            QCOMPARE(pieces, 0);
+        if (action == 1)
+            QVERIFY(pieces > 1);
+        if (response)
+            QVERIFY(response->body.isEmpty());
+    }
+
     void receiveTimeOut()
     {
         AppFixture f;

@@ -5,9 +5,12 @@
 #include "api/ApiException.h"
 #include "api/JsonMend.h"
 
+#include <QRandomGenerator>
+
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -30,24 +33,27 @@ using simdjson::dom::element_type;
 
 // ---- Envelope and parsing ----------------------------------------------
 
+// The keys a list of sales may be found under, in order.
+constexpr std::array<std::string_view, 3> kListKeys = {"sales", "data", "items"};
+
 // The list of an answer: the body when it is an array; otherwise the first
-// key (in order) holding an array, or holding an object whose own search
-// finds a non-empty list. Nothing when there is none.
-std::optional<dom::array> listIn(dom::element body, std::initializer_list<std::string_view> keys)
+// of kListKeys (in order) holding an array, or holding an object whose own
+// search finds a non-empty list. Nothing when there is none.
+std::optional<dom::array> listIn(dom::element body)
 {
     if (body.type() == element_type::ARRAY)
         return body.get_array().value_unsafe();
     if (body.type() != element_type::OBJECT)
         return std::nullopt;
     const dom::object object = body.get_object().value_unsafe();
-    for (std::string_view key : keys) {
+    for (std::string_view key : kListKeys) {
         dom::element value;
         if (object.at_key(key).get(value) != simdjson::SUCCESS)
             continue;
         if (value.type() == element_type::ARRAY)
             return value.get_array().value_unsafe();
         if (value.type() == element_type::OBJECT) {
-            const auto inner = listIn(value, keys);
+            const auto inner = listIn(value);
             if (inner && inner->size() > 0)
                 return inner;
         }
@@ -204,50 +210,73 @@ void sortJoinKeys(std::vector<JoinKey> &keys)
         std::copy_n(from, count, keys.data());
 }
 
-} // namespace
-
-std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::ReportWindow> &window,
-                              SaleOrder order)
+// The answer's root: an array or an object. `text` has the parser's
+// padding after its end; `mended` keeps the mended copy the root may lie in.
+dom::element parseAnswer(ThreadParser &parser, std::string_view text, std::optional<std::string> &mended)
 {
-    std::vector<Sale> sales;
-    if (QByteArrayView(body).trimmed().isEmpty()) // a view: no copy of a large body
-        return sales;
-    // The parser reads a little past the end; give it room without a copy
-    // when the buffer already has it.
-    if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
-        body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    ThreadParser parser;
     dom::element root;
-    std::optional<std::string> mended;
-    simdjson::error_code error = parser->parse(body.constData(), size_t(body.size()), false).get(root);
+    simdjson::error_code error = parser->parse(text.data(), text.size(), false).get(root);
     if (error != simdjson::SUCCESS) {
         // One odd value costs its own field, not the whole answer.
-        mended = api::mendJson(std::string_view(body.constData(), size_t(body.size())));
+        mended = api::mendJson(text);
         if (mended)
             error = parser->parse(*mended).get(root);
     }
     if (error != simdjson::SUCCESS || (root.type() != element_type::ARRAY && root.type() != element_type::OBJECT))
         throw api::UnreadableAnswerException(); // an answer that is not a list of sales is no empty day
-    const auto list = listIn(root, {"sales", "data", "items"});
-    if (!list)
-        return sales;
+    return root;
+}
 
-    // One walk through the answer in its order (which is how its parsed
-    // form lies in memory): every sale is checked and its time found, and
-    // the ones inside the window are read in full.
-    SaleReader reader;
-    const qint64 start = window && window->start.isValid() ? window->start.toMSecsSinceEpoch()
-                                                           : std::numeric_limits<qint64>::min();
-    const qint64 end = window && window->end.isValid() ? window->end.toMSecsSinceEpoch()
-                                                       : std::numeric_limits<qint64>::max();
-    sales.reserve(list->size());
-    prefault(sales.data(), list->size() * sizeof(Sale), Use::asWritten); // the window may keep few
-    for (dom::element element : *list) {
-        if (!reader.read(element, start, end, sales.emplace_back()))
+struct Bounds {
+    qint64 start;
+    qint64 end;
+};
+
+Bounds boundsOf(const std::optional<settings::ReportWindow> &window)
+{
+    return {window && window->start.isValid() ? window->start.toMSecsSinceEpoch()
+                                              : std::numeric_limits<qint64>::min(),
+            window && window->end.isValid() ? window->end.toMSecsSinceEpoch()
+                                            : std::numeric_limits<qint64>::max()};
+}
+
+// One walk through a list in its order (which is how its parsed form lies
+// in memory): every sale is checked and its time found, and the ones
+// inside the bounds are read in full.
+std::vector<Sale> readList(dom::array list, Bounds bounds, SaleReader &reader)
+{
+    std::vector<Sale> sales;
+    sales.reserve(list.size());
+    prefault(sales.data(), list.size() * sizeof(Sale), Use::asWritten); // the window may keep few
+    for (dom::element element : list) {
+        if (!reader.read(element, bounds.start, bounds.end, sales.emplace_back()))
             sales.pop_back();
     }
     if (sales.size() < sales.capacity() / 2)
         sales.shrink_to_fit(); // the window kept few of many
+    return sales;
+}
+
+} // namespace
+
+std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::ReportWindow> &window,
+                              SaleOrder order)
+{
+    if (QByteArrayView(body).trimmed().isEmpty()) // a view: no copy of a large body
+        return {};
+    // The parser reads a little past the end; give it room without a copy
+    // when the buffer already has it.
+    if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
+        body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    ThreadParser parser;
+    std::optional<std::string> mended;
+    const dom::element root
+        = parseAnswer(parser, std::string_view(body.constData(), size_t(body.size())), mended);
+    const auto list = listIn(root);
+    if (!list)
+        return {};
+    SaleReader reader;
+    std::vector<Sale> sales = readList(*list, boundsOf(window), reader);
     if (order == SaleOrder::newestFirst)
         sortNewestFirst(sales);
     return sales;
@@ -296,6 +325,268 @@ std::vector<Sale> joinNewestFirst(std::vector<std::vector<Sale>> lists)
         joined.push_back(std::move(lists[keys[i].list][keys[i].position]));
     }
     return joined;
+}
+
+// ---- Reading an answer as it arrives ------------------------------------
+
+struct SalesStreamDecoder::Impl {
+    Impl(const std::optional<settings::ReportWindow> &window, size_t batchBytes)
+        : bounds(boundsOf(window)), batchBytes(batchBytes)
+    {
+    }
+
+    enum class Phase { envelope, list, rest };
+    // An object or array of the envelope: whether the list may be found
+    // inside it (the root, or reached through the list keys alone), and for
+    // an object whether a key comes next.
+    struct Level {
+        bool object;
+        bool candidate;
+        bool keyNext;
+    };
+
+    Bounds bounds;
+    size_t batchBytes;
+    SaleReader reader;
+    Phase phase = Phase::envelope;
+
+    // The envelope: the answer without the contents of the list read as it
+    // came, which were taken out at listAt.
+    std::string skeleton;
+    size_t listAt = 0;
+    std::vector<Level> levels;
+    bool inString = false;
+    bool escaped = false;
+    bool inKey = false;
+    std::string key; // the last key of the innermost object, when plain and short
+
+    // The list: the text not yet decoded (from just after its "[" or the
+    // last comma a batch ended at) and how it nests.
+    std::string pending;
+    int depth = 0;
+    bool listString = false;
+    bool listEscaped = false;
+    bool cut = false; // a batch was taken at a comma
+    size_t elements = 0;
+    std::string batch; // the padded text of the batch being parsed
+    std::vector<std::vector<Sale>> parts;
+    // A sale the reader refused: the answer's fault only if this list turns
+    // out to be the answer's list, which its envelope says at the end.
+    std::exception_ptr readError;
+
+    bool listValue() const
+    {
+        if (levels.empty())
+            return true;
+        const Level &in = levels.back();
+        return in.object && in.candidate
+            && std::find(kListKeys.begin(), kListKeys.end(), std::string_view(key)) != kListKeys.end();
+    }
+
+    // Reads envelope bytes until the first array that may be the list.
+    size_t scanEnvelope(std::string_view bytes)
+    {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                {
+                    escaped = true;
+                    if (inKey)
+                        key = "\\"; // an escaped key is no list key
+                }
+                else if (c == '"')
+                    inString = inKey = false;
+                else if (inKey && key.size() < 8)
+                    key.push_back(c);
+                continue;
+            }
+            switch (c) {
+            case '"':
+                inString = true;
+                if (!levels.empty() && levels.back().object && levels.back().keyNext) {
+                    inKey = true;
+                    key.clear();
+                    levels.back().keyNext = false;
+                }
+                break;
+            case '{':
+                levels.push_back({true, listValue(), true});
+                break;
+            case '[':
+                if (listValue()) {
+                    skeleton.append(bytes.substr(0, i + 1));
+                    listAt = skeleton.size();
+                    phase = Phase::list;
+                    return i + 1;
+                }
+                levels.push_back({false, false, false});
+                break;
+            case '}':
+            case ']':
+                if (!levels.empty())
+                    levels.pop_back();
+                break;
+            case ',':
+                if (!levels.empty() && levels.back().object)
+                    levels.back().keyNext = true;
+                break;
+            default:
+                break;
+            }
+        }
+        skeleton.append(bytes);
+        return bytes.size();
+    }
+
+    // Reads list bytes, decoding a batch whenever enough sales have come,
+    // until the list ends.
+    size_t scanList(std::string_view bytes)
+    {
+        size_t from = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
+            if (listString) {
+                if (listEscaped)
+                    listEscaped = false;
+                else if (c == '\\')
+                    listEscaped = true;
+                else if (c == '"')
+                    listString = false;
+                continue;
+            }
+            switch (c) {
+            case '"':
+                listString = true;
+                break;
+            case '{':
+            case '[':
+                // As deep as the parser goes in the whole answer, where the
+                // list lies inside the envelope's levels.
+                if (levels.size() + 1 + size_t(++depth) > simdjson::DEFAULT_MAX_DEPTH)
+                    throw api::UnreadableAnswerException();
+                break;
+            case '}':
+            case ']':
+                if (depth-- > 0)
+                    break;
+                depth = 0;
+                pending.append(bytes.substr(from, i - from));
+                if (cut || !isBlank(pending))
+                    decode(pending);
+                pending = std::string();
+                phase = Phase::rest;
+                return i; // the list's end belongs to the envelope
+            case ',':
+                if (depth == 0 && pending.size() + (i - from) >= batchBytes) {
+                    pending.append(bytes.substr(from, i - from));
+                    decode(pending);
+                    pending.clear();
+                    cut = true;
+                    from = i + 1;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        pending.append(bytes.substr(from));
+        return bytes.size();
+    }
+
+    static bool isBlank(std::string_view text)
+    {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    }
+
+    // Decodes sales separated by commas; a broken batch breaks the answer.
+    void decode(std::string_view text)
+    {
+        if (isBlank(text))
+            throw api::UnreadableAnswerException(); // "[,", ",," or ",]"
+        batch.clear();
+        batch.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+        batch.push_back('[');
+        batch.append(text);
+        batch.push_back(']');
+        ThreadParser parser;
+        std::optional<std::string> mended;
+        const dom::element root = parseAnswer(parser, batch, mended);
+        const dom::array list = root.get_array().value_unsafe();
+        elements += list.size();
+        if (readError)
+            return;
+        try {
+            parts.push_back(readList(list, bounds, reader));
+        } catch (...) {
+            readError = std::current_exception();
+        }
+    }
+};
+
+SalesStreamDecoder::SalesStreamDecoder(const std::optional<settings::ReportWindow> &window, size_t batchBytes)
+    : d(std::make_unique<Impl>(window, batchBytes))
+{
+}
+
+SalesStreamDecoder::~SalesStreamDecoder() = default;
+
+void SalesStreamDecoder::feed(QByteArrayView bytes)
+{
+    std::string_view rest(bytes.data(), size_t(bytes.size()));
+    while (!rest.empty()) {
+        switch (d->phase) {
+        case Impl::Phase::envelope:
+            rest.remove_prefix(d->scanEnvelope(rest));
+            break;
+        case Impl::Phase::list:
+            rest.remove_prefix(d->scanList(rest));
+            break;
+        case Impl::Phase::rest:
+            d->skeleton.append(rest);
+            rest = {};
+            break;
+        }
+    }
+}
+
+size_t SalesStreamDecoder::heldBytes() const
+{
+    return d->skeleton.capacity() + d->pending.capacity() + d->batch.capacity();
+}
+
+std::vector<std::vector<Sale>> SalesStreamDecoder::finish()
+{
+    Impl &s = *d;
+    if (s.phase == Impl::Phase::list)
+        throw api::UnreadableAnswerException(); // the list never ended
+    std::vector<std::vector<Sale>> parts;
+    if (Impl::isBlank(s.skeleton))
+        return parts;
+    // The envelope decides which list is the answer's. The one read as it
+    // came stands in it as a marker of one element (none when it was empty).
+    static const std::string marker
+        = "tarnvale list " + std::to_string(QRandomGenerator::global()->generate64());
+    if (s.elements > 0)
+        s.skeleton.insert(s.listAt, '"' + marker + '"');
+    s.skeleton.reserve(s.skeleton.size() + simdjson::SIMDJSON_PADDING);
+    ThreadParser parser;
+    std::optional<std::string> mended;
+    const dom::element root = parseAnswer(parser, s.skeleton, mended);
+    const auto list = listIn(root);
+    if (!list)
+        return parts;
+    std::string_view first;
+    if (s.elements > 0 && list->size() == 1 && (*list->begin()).get_string().get(first) == simdjson::SUCCESS
+        && first == marker) {
+        if (s.readError)
+            std::rethrow_exception(s.readError);
+        return std::move(s.parts);
+    }
+    parts.push_back(readList(*list, s.bounds, s.reader));
+    return parts;
 }
 
 } // namespace tarnvale::sales

@@ -4,6 +4,9 @@
 #include "features/settings/BusinessDay.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
 
 #include <optional>
 #include <vector>
@@ -33,6 +36,36 @@ enum class SaleOrder { newestFirst, asSent };
 std::vector<Sale> decodeSales(QByteArray body,
                               const std::optional<settings::ReportWindow> &window = std::nullopt,
                               SaleOrder order = SaleOrder::newestFirst);
+
+// Reads a sales answer as it arrives, by the rules of decodeSales, so that
+// neither the whole answer nor a parsed form of it is ever held: the first
+// list the envelope may hold is decoded a batch of sales at a time and its
+// text dropped; only the rest of the answer is kept until finish(), which
+// tells by it whether that list was the answer's. Give feed() the answer's
+// bytes in order, in pieces of any size, then call finish() once: it gives
+// the sales decodeSales gives for the whole answer, as parts in the
+// answer's order (see joinNewestFirst), and throws what decodeSales throws.
+// feed() may throw api::UnreadableAnswerException as soon as the list is
+// seen to be broken. One thread at a time; it may change between calls.
+class SalesStreamDecoder {
+public:
+    // A batch is decoded once it holds `batchBytes` of the list's text.
+    static constexpr size_t kBatchBytes = size_t(2) << 20;
+    explicit SalesStreamDecoder(const std::optional<settings::ReportWindow> &window = std::nullopt,
+                                size_t batchBytes = kBatchBytes);
+    ~SalesStreamDecoder();
+    SalesStreamDecoder(const SalesStreamDecoder &) = delete;
+    SalesStreamDecoder &operator=(const SalesStreamDecoder &) = delete;
+
+    void feed(QByteArrayView bytes);
+    std::vector<std::vector<Sale>> finish();
+    // The answer's bytes held now: the envelope and the undecoded batch.
+    size_t heldBytes() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // Keeps the sales with start ≤ createdAt < end, in their order.
 std::vector<Sale> keepInWindow(std::vector<Sale> sales, const settings::ReportWindow &window);

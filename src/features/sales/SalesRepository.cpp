@@ -10,7 +10,9 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <deque>
 #include <exception>
+#include <mutex>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -44,18 +46,135 @@ void giveBackFreedMemory()
 #endif
 }
 
+// Decodes an answer on pool threads while it arrives: the pieces the UI
+// thread receives are gathered to a useful size and handed over in order,
+// one worker at a time, so that neither the UI thread nor memory ever holds
+// the whole answer.
+class StreamedDecode {
+public:
+    StreamedDecode(QString branchId, std::optional<settings::ReportWindow> cut)
+        : m_branchId(std::move(branchId)), m_decoder(cut)
+    {
+        m_done.start();
+    }
+
+    // UI thread: a piece of the answer.
+    static void take(const std::shared_ptr<StreamedDecode> &self, QByteArray piece)
+    {
+        self->m_received += piece.size();
+        self->m_gathered.append(piece);
+        if (self->m_gathered.size() >= kHandOverBytes)
+            post(self, std::exchange(self->m_gathered, QByteArray()));
+    }
+
+    // UI thread, once the whole answer has come: the sales it holds.
+    static QFuture<void> finish(const std::shared_ptr<StreamedDecode> &self)
+    {
+        if (!self->m_gathered.isEmpty())
+            post(self, std::exchange(self->m_gathered, QByteArray()));
+        post(self, QByteArray()); // the end
+        return self->m_done.future();
+    }
+
+    std::vector<std::vector<Sale>> result()
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return std::move(m_parts);
+    }
+
+private:
+    static constexpr qsizetype kHandOverBytes = qsizetype(1) << 20;
+
+    static void post(const std::shared_ptr<StreamedDecode> &self, QByteArray piece)
+    {
+        const std::lock_guard lock(self->m_mutex);
+        self->m_queue.push_back(std::move(piece));
+        if (std::exchange(self->m_draining, true))
+            return;
+        QThreadPool::globalInstance()->start([self] { self->drain(); });
+    }
+
+    void drain()
+    {
+        for (;;) {
+            QByteArray piece;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_queue.empty()) {
+                    m_draining = false;
+                    return;
+                }
+                piece = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            if (!piece.isEmpty()) {
+                if (!m_error)
+                    run([&] { m_decoder.feed(piece); });
+                continue;
+            }
+            if (!m_error)
+                run([&] { end(); });
+            m_done.finish();
+        }
+    }
+
+    void end()
+    {
+        m_parts = m_decoder.finish();
+        // Every sale of a branch's answer is that branch's, under the
+        // identifier the owner knows it by, whatever the till wrote (its
+        // desktop number, nothing at all).
+        for (std::vector<Sale> &part : m_parts)
+            for (Sale &sale : part)
+                if (sale.branchId != m_branchId)
+                    sale.branchId = m_branchId;
+        if (m_received > kLargeAnswer)
+            giveBackFreedMemory();
+    }
+
+    template <typename Step> void run(Step step)
+    {
+        try {
+            step();
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+
+    const QString m_branchId;
+    SalesStreamDecoder m_decoder; // worker side, one step at a time
+    std::vector<std::vector<Sale>> m_parts;
+    std::exception_ptr m_error;
+    QPromise<void> m_done;
+    std::mutex m_mutex;
+    std::deque<QByteArray> m_queue; // an empty piece is the end
+    bool m_draining = false;
+    QByteArray m_gathered; // UI thread
+    qsizetype m_received = 0; // UI thread until the end is posted
+};
+
+// The parts of several answers joined newest first, on a worker.
+QCoro::Task<std::vector<Sale>> joinedOnWorker(std::vector<std::vector<Sale>> parts)
+{
+    auto joined = std::make_shared<std::vector<Sale>>();
+    const QFuture<void> sorted = onWorker(
+        [joined, parts = std::move(parts)]() mutable { *joined = joinNewestFirst(std::move(parts)); });
+    co_await qCoro(sorted).waitForFinished();
+    co_return std::move(*joined);
+}
+
 } // namespace
 
 QCoro::Task<std::vector<Sale>>
 SalesRepository::fetchBranchSales(QString branchId, std::optional<settings::ReportWindow> window)
 {
-    co_return co_await fetchDecoded(std::move(branchId), std::move(window), std::nullopt);
+    co_return co_await joinedOnWorker(co_await fetchDecoded(std::move(branchId), std::move(window), std::nullopt));
 }
 
-QCoro::Task<std::vector<Sale>> SalesRepository::fetchDecoded(QString branchId,
-                                                               std::optional<settings::ReportWindow> query,
-                                                               std::optional<settings::ReportWindow> cut,
-                                                               SaleOrder order)
+QCoro::Task<std::vector<std::vector<Sale>>>
+SalesRepository::fetchDecoded(QString branchId, std::optional<settings::ReportWindow> query,
+                              std::optional<settings::ReportWindow> cut)
 {
     api::ApiClient::Query params;
     if (query && query->start.isValid())
@@ -63,39 +182,17 @@ QCoro::Task<std::vector<Sale>> SalesRepository::fetchDecoded(QString branchId,
     if (query && query->end.isValid())
         params.append({QStringLiteral("end"), settings::toWireTime(query->end)});
     params.append({QStringLiteral("_"), QString::number(QDateTime::currentMSecsSinceEpoch())});
-    api::ApiResponse response = co_await api::guarded(
-        m_client.getRaw(QStringLiteral("/sales/branch/") + api::ApiClient::segment(branchId), params));
     // Whatever type the answer declares, the decoder takes JSON and fails
     // anything else: a page in place of the list is no empty day.
-
-    struct Outcome {
-        std::vector<Sale> sales;
-        std::exception_ptr error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    // The future is made in a statement of its own: g++ 12 destroys a
-    // lambda made inside a co_await expression twice.
-    const QFuture<void> decoded = onWorker([outcome, body = std::move(response.body), cut, order,
-                                            branchId]() mutable {
-        try {
-            const bool large = body.size() > kLargeAnswer;
-            outcome->sales = decodeSales(std::move(body), cut, order);
-            if (large)
-                giveBackFreedMemory();
-            // Every sale of a branch's answer is that branch's, under the
-            // identifier the owner knows it by, whatever the till wrote
-            // (its desktop number, nothing at all).
-            for (Sale &sale : outcome->sales)
-                if (sale.branchId != branchId)
-                    sale.branchId = branchId;
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-    });
+    // The sink and the future are made in statements of their own: g++ 12
+    // destroys a lambda made inside a co_await expression twice.
+    auto decode = std::make_shared<StreamedDecode>(branchId, cut);
+    api::ApiClient::Sink sink = [decode](QByteArray piece) { StreamedDecode::take(decode, std::move(piece)); };
+    co_await api::guarded(m_client.getStreamed(
+        QStringLiteral("/sales/branch/") + api::ApiClient::segment(branchId), params, std::move(sink)));
+    const QFuture<void> decoded = StreamedDecode::finish(decode);
     co_await qCoro(decoded).waitForFinished();
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    co_return std::move(outcome->sales);
+    co_return decode->result();
 }
 
 QCoro::Task<std::vector<Sale>> SalesRepository::loadSalesForScope(std::vector<QString> branchIds,
@@ -104,7 +201,7 @@ QCoro::Task<std::vector<Sale>> SalesRepository::loadSalesForScope(std::vector<QS
     if (branchIds.empty())
         co_return std::vector<Sale>{};
     if (branchIds.size() == 1)
-        co_return co_await fetchDecoded(branchIds.front(), window, window);
+        co_return co_await joinedOnWorker(co_await fetchDecoded(branchIds.front(), window, window));
 
     // Every request is started before any is awaited; failures are kept
     // in the order they happened.
@@ -113,32 +210,28 @@ QCoro::Task<std::vector<Sale>> SalesRepository::loadSalesForScope(std::vector<QS
         std::exception_ptr first;
     };
     auto shared = std::make_shared<Shared>();
-    auto guardedFetch = [this, window, shared](QString id) -> QCoro::Task<std::vector<Sale>> {
+    auto guardedFetch = [this, window, shared](QString id) -> QCoro::Task<std::vector<std::vector<Sale>>> {
         try {
-            // Sorted once, with the other branches' lists.
-            co_return co_await fetchDecoded(std::move(id), window, window, SaleOrder::asSent);
+            co_return co_await fetchDecoded(std::move(id), window, window);
         } catch (...) {
             if (shared->failures++ == 0)
                 shared->first = std::current_exception();
         }
-        co_return std::vector<Sale>{};
+        co_return std::vector<std::vector<Sale>>{};
     };
-    std::vector<QCoro::Task<std::vector<Sale>>> pending;
+    std::vector<QCoro::Task<std::vector<std::vector<Sale>>>> pending;
     pending.reserve(branchIds.size());
     for (const QString &id : branchIds)
         pending.push_back(guardedFetch(id));
-    std::vector<std::vector<Sale>> lists;
-    lists.reserve(pending.size());
+    // Every branch's parts in the branches' order: the join keeps the
+    // order of sales made at the same time.
+    std::vector<std::vector<Sale>> parts;
     for (auto &task : pending)
-        lists.push_back(co_await task);
+        for (std::vector<Sale> &part : co_await task)
+            parts.push_back(std::move(part));
     if (shared->first)
         std::rethrow_exception(shared->first);
-
-    auto joined = std::make_shared<std::vector<Sale>>();
-    const QFuture<void> sorted = onWorker(
-        [joined, lists = std::move(lists)]() mutable { *joined = joinNewestFirst(std::move(lists)); });
-    co_await qCoro(sorted).waitForFinished();
-    co_return std::move(*joined);
+    co_return co_await joinedOnWorker(std::move(parts));
 }
 
 QCoro::Task<std::shared_ptr<const std::vector<Sale>>>

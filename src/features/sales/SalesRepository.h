@@ -37,7 +37,7 @@ public:
     // branches are asked at the same time; when any request fails the
     // whole load fails, once every request has finished, with the failure
     // that came first. No branches: an empty list without a request.
-    // Answers are decoded on a worker thread.
+    // Answers are decoded on worker threads while they arrive.
     QCoro::Task<std::vector<Sale>> loadSalesForScope(std::vector<QString> branchIds,
                                                      settings::ReportWindow window);
 
@@ -62,9 +62,11 @@ private:
         qint64 atMs = 0;
     };
 
-    QCoro::Task<std::vector<Sale>> fetchDecoded(QString branchId, std::optional<settings::ReportWindow> query,
-                                                std::optional<settings::ReportWindow> cut,
-                                                SaleOrder order = SaleOrder::newestFirst);
+    // The branch's answer decoded as it arrives, cut to `cut`, in parts in
+    // the answer's order.
+    QCoro::Task<std::vector<std::vector<Sale>>> fetchDecoded(QString branchId,
+                                                             std::optional<settings::ReportWindow> query,
+                                                             std::optional<settings::ReportWindow> cut);
 
     api::ApiClient &m_client;
     std::optional<WholeRead> m_wholeRead;
