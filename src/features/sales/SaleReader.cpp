@@ -189,8 +189,8 @@ public:
     // The alias of the key at `position` in an object. The objects of one
     // answer mostly spell the same keys in the same order, so the key is
     // first compared with the one found at that place in the object before.
-    // The keys remembered are views into the parsed answer: a table serves
-    // one answer.
+    // The keys remembered are views into the parsed document: forget() them
+    // before another document is read.
     const Alias *findAt(size_t position, std::string_view key)
     {
         if (position >= kRemembered)
@@ -202,6 +202,7 @@ public:
         }
         return last.alias;
     }
+    void forget() { m_last.fill({}); }
 
 private:
     static constexpr size_t kSlots = 256;
@@ -561,6 +562,12 @@ struct SaleReader::Impl {
 
 SaleReader::SaleReader() : d(std::make_unique<Impl>()) { }
 SaleReader::~SaleReader() = default;
+
+void SaleReader::startDocument()
+{
+    d->m_sales.forget();
+    d->m_items.forget();
+}
 
 bool SaleReader::read(dom::element element, qint64 start, qint64 end, Sale &out)
 {

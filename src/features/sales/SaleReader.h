@@ -8,8 +8,9 @@
 
 namespace tarnvale::sales {
 
-// Reads sales out of a parsed answer, each field under every spelling the
-// tills use. One reader serves one answer: the texts that repeat from sale
+// Reads sales out of a parsed answer (which may come as several documents),
+// each field under every spelling the tills use. One reader serves one
+// answer: the texts that repeat from sale
 // to sale (branch, cashier, statuses, product names) are made once and
 // shared, and a sale without a readable time is dated when the reader was
 // made.
@@ -19,6 +20,10 @@ public:
     ~SaleReader();
     SaleReader(const SaleReader &) = delete;
     SaleReader &operator=(const SaleReader &) = delete;
+
+    // Called before the sales of another parsed document are read: the
+    // reader remembers where keys lay in the last one.
+    void startDocument();
 
     // Reads `element` into `out`, a default Sale (so a large list is built
     // in place), when the sale was made at or after `start` and before

@@ -245,6 +245,7 @@ Bounds boundsOf(const std::optional<settings::ReportWindow> &window)
 // inside the bounds are read in full.
 std::vector<Sale> readList(dom::array list, Bounds bounds, SaleReader &reader)
 {
+    reader.startDocument();
     std::vector<Sale> sales;
     sales.reserve(list.size());
     prefault(sales.data(), list.size() * sizeof(Sale), Use::asWritten); // the window may keep few

@@ -6,6 +6,7 @@
 #include "api/JsonRead.h"
 #include "features/sales/SalesDecoder.h"
 
+#include <QThread>
 #include <QtTest>
 
 #include <simdjson.h>
@@ -129,6 +130,30 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // The loader feeds a decoder from whichever pool thread is free: a batch
+    // read on a thread that has ended (and freed its parser) leaves nothing
+    // the next batch reads.
+    void movesBetweenThreads()
+    {
+        QByteArray body = "[";
+        for (int i = 0; i < 5000; ++i)
+            body += (i ? "," : "") + sale(QByteArray::number(i).constData(), 1 + i % 28, ",\"items\":[{\"name\":\"Tea\"}]");
+        body += "]";
+        // Batches large enough that a parser's buffers are mappings of their
+        // own, which go when it is freed.
+        SalesStreamDecoder decoder(std::nullopt, 256 * 1024);
+        const qsizetype half = body.size() / 2;
+        QThread *other = QThread::create([&] { decoder.feed(QByteArrayView(body).first(half)); });
+        other->start();
+        QVERIFY(other->wait(10000));
+        delete other;
+        decoder.feed(QByteArrayView(body).sliced(half));
+        std::vector<Sale> sales;
+        for (std::vector<Sale> &part : decoder.finish())
+            sales.insert(sales.end(), part.begin(), part.end());
+        QVERIFY(sales == decodeSales(body, std::nullopt, SaleOrder::asSent));
     }
 
     // A long answer is held a batch at a time, not whole.
