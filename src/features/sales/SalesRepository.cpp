@@ -154,12 +154,38 @@ private:
     qsizetype m_received = 0; // UI thread until the end is posted
 };
 
-// The parts of several answers joined newest first, on a worker.
+// A list of this many sales is freed on a worker, and the memory it held
+// given back to the system: freeing each sale's texts and lines is work
+// for the UI thread to skip, and the allocator would keep the pages.
+constexpr size_t kLargeList = 20000;
+
+SalesRepository::SalesList shared(std::vector<Sale> sales)
+{
+    if (sales.size() < kLargeList)
+        return std::make_shared<const std::vector<Sale>>(std::move(sales));
+    return SalesRepository::SalesList(new std::vector<Sale>(std::move(sales)), [](const std::vector<Sale> *list) {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        if (!pool) { // the program is ending
+            delete list;
+            return;
+        }
+        pool->start([list] {
+            delete list;
+            giveBackFreedMemory();
+        });
+    });
+}
+
+// The parts of several answers joined newest first, on a worker; the
+// parts' memory goes back to the system when they were large.
 QCoro::Task<std::vector<Sale>> joinedOnWorker(std::vector<std::vector<Sale>> parts)
 {
     auto joined = std::make_shared<std::vector<Sale>>();
-    const QFuture<void> sorted = onWorker(
-        [joined, parts = std::move(parts)]() mutable { *joined = joinNewestFirst(std::move(parts)); });
+    const QFuture<void> sorted = onWorker([joined, parts = std::move(parts)]() mutable {
+        *joined = joinNewestFirst(std::move(parts));
+        if (joined->size() >= kLargeList)
+            giveBackFreedMemory();
+    });
     co_await qCoro(sorted).waitForFinished();
     co_return std::move(*joined);
 }
@@ -248,7 +274,7 @@ SalesRepository::loadNewerSales(std::vector<QString> branchIds, settings::Report
     co_await qCoro(merging).waitForFinished();
     if (!*merged)
         co_return held;
-    co_return std::make_shared<const std::vector<Sale>>(std::move(**merged));
+    co_return shared(std::move(**merged));
 }
 
 QCoro::Task<SalesRepository::SalesList> SalesRepository::loadSales(data::LoadRequest request,
@@ -261,7 +287,7 @@ QCoro::Task<SalesRepository::SalesList> SalesRepository::loadSales(data::LoadReq
         co_return co_await loadNewerSales(std::move(ids), request.window, *shown, now);
     std::vector<Sale> list = co_await loadSalesForScope(ids, request.window);
     m_wholeRead = WholeRead{std::move(ids), request.window, now};
-    co_return std::make_shared<const std::vector<Sale>>(std::move(list));
+    co_return shared(std::move(list));
 }
 
 } // namespace tarnvale::sales

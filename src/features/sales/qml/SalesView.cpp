@@ -159,9 +159,13 @@ void SalesView::showFiltered(KeepPlace keep)
     const auto &filtered = m_view.filtered();
     std::vector<int> shown(filtered.begin(), filtered.end());
     if (keep == KeepPlace::yes)
+        // A sale is known by its branch and identifier (its time without
+        // one), hashed rather than spelled out: no text is made for each of
+        // a hundred thousand rows. Two sales whose keys met by chance would
+        // read as a repeated key, which sets the list anew.
         m_model.updateRows(m_view.salesList(), std::move(shown), [](const Sale &sale) {
-            return sale.branchId + QLatin1Char('/')
-                + (sale.id.isEmpty() ? QString::number(sale.createdAtMs) : sale.id);
+            const quint64 branch = quint64(qHash(sale.branchId, 0x51)) * 0x9E3779B97F4A7C15ULL;
+            return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
         });
     else
         m_model.setRows(m_view.salesList(), std::move(shown));
