@@ -55,7 +55,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     awaitBlocking(c.settings().saveCompanyId(QStringLiteral("cmp_harbour")));
-    awaitBlocking(c.settings().saveBranchId(QString()));
+    awaitBlocking(c.settings().saveBranchId(store::SettingsStore::kAllBranches));
     awaitBlocking(c.scope().loadCompanies());
     awaitBlocking(c.preferences().setAutoRefresh(false));
     awaitBlocking(c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::fiveYears));

@@ -1,0 +1,386 @@
+// Five years of every branch, as the owner meets them. The reference
+// service with DAYS of demo history (nothing new arrives), the
+// application's real holders and screens in a 1440×900 window, Harbour
+// Foods with all branches and the five-year range. Prints:
+//  - resident memory of a bare Qt Quick Material window and of the
+//    application with Home and Sales loaded, the peak during that load, and
+//    the resident memory once the range is one day again (after a load and
+//    a release);
+//  - the longest the UI thread went without turning its event loop during
+//    the load, a range change and a tick (a key pressed waits that long);
+//  - a range change (one year → five years) to Home's figures, its chart
+//    and the sales list, and to the Sales screen's list;
+//  - scrolling Sales with the mouse wheel: the window's own frame times
+//    (median, 95th percentile, worst), beside a bare grid of 100,000 cards
+//    built here and scrolled the same way;
+//  - a live tick with nothing new: bytes received and time until every
+//    holder is idle again.
+// Figures only; nothing is asserted. Run it under a display (xvfb-run -a)
+// in the release build:
+//   app_scale [days]         (default 1825)
+//   app_scale --bare | --grid N   (the baselines, run as child processes)
+// The service is TARNVALE_SERVICE_BIN, else the build's bin/tarnvale-service.
+#include "AppFixture.h"
+#include "ServiceProcess.h"
+
+#include "app/Launch.h"
+#include "app/QmlModules.h"
+#include "app/WindowDriver.h"
+#include "app/theme/Fonts.h"
+#include "features/data/LoadState.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+using namespace tarnvale;
+
+namespace {
+
+double statusMb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+double residentMb() { return statusMb("VmRSS:"); }
+double peakMb() { return statusMb("VmHWM:"); }
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Waits until `done`; a wait of ten minutes ends the benchmark.
+void waitFor(const std::function<bool()> &done, const char *what)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 600000) {
+            std::fprintf(stderr, "app_scale: %s did not happen in ten minutes\n", what);
+            std::exit(2);
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The longest the event loop went without a turn, from a 5 ms timer.
+class StallMeter {
+public:
+    StallMeter()
+    {
+        m_timer.setInterval(5);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_worst = std::max(m_worst, m_since.restart() - 5);
+        });
+        m_timer.start();
+        m_since.start();
+    }
+    qint64 take()
+    {
+        const qint64 worst = std::max(m_worst, m_since.elapsed() - 5);
+        m_worst = 0;
+        m_since.restart();
+        return worst;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_worst = 0;
+};
+
+struct Frames {
+    double median = 0;
+    double p95 = 0;
+    double worst = 0;
+};
+
+// Scrolls `item` down with the mouse wheel, a notch every 16 ms for four
+// seconds, and reads the window's frame intervals meanwhile.
+Frames scroll(QQuickWindow *window, QQuickItem *item)
+{
+    std::mutex mutex;
+    std::vector<double> intervals;
+    auto last = std::chrono::steady_clock::now();
+    bool counting = false;
+    const QMetaObject::Connection swapped = QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            const std::lock_guard lock(mutex);
+            if (counting)
+                intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        },
+        Qt::DirectConnection);
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    {
+        const std::lock_guard lock(mutex);
+        counting = true;
+        last = std::chrono::steady_clock::now();
+    }
+    for (int notch = 0; notch < 250; ++notch) {
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+        settle(16);
+    }
+    settle(300);
+    QObject::disconnect(swapped);
+    const std::lock_guard lock(mutex);
+    Frames f;
+    if (intervals.empty())
+        return f;
+    std::sort(intervals.begin(), intervals.end());
+    f.median = intervals[intervals.size() / 2];
+    f.p95 = intervals[std::min(intervals.size() - 1, intervals.size() * 95 / 100)];
+    f.worst = intervals.back();
+    return f;
+}
+
+// A bare Material window: what any Qt Quick application costs.
+int bareWindow()
+{
+    QQmlApplicationEngine engine;
+    engine.loadData(R"(import QtQuick.Controls
+ApplicationWindow { visible: true; width: 1440; height: 900; Label { text: "Tarnvale" } })");
+    settle(1500);
+    std::printf("%.1f\n", residentMb());
+    return 0;
+}
+
+// A bare grid of `count` cards the size of the sales screen's, scrolled as
+// the sales screen is.
+int bareGrid(int count)
+{
+    QQmlApplicationEngine engine;
+    engine.loadData(QByteArrayLiteral(R"(import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+ApplicationWindow {
+    visible: true; width: 1440; height: 900
+    GridView {
+        objectName: "grid"; anchors.fill: parent; anchors.margins: 16
+        cellWidth: width / 3; cellHeight: 172; model: )") + QByteArray::number(count) + R"(
+        delegate: Pane {
+            width: GridView.view.cellWidth - 12; height: 160
+            Material.elevation: 1
+            ColumnLayout {
+                anchors.fill: parent
+                RowLayout { Label { text: "SN-" + index; font.bold: true } Item { Layout.fillWidth: true } Label { text: "Paid" } }
+                Label { text: "Rs " + (index * 7 % 5000) + ".00"; font.pixelSize: 20 }
+                Label { text: "Cashier " + index % 9 + " · Card · Dine In" }
+                Label { text: "3 items · 12 Mar 2024, 10:0" + index % 10 }
+            }
+        }
+    }
+})");
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 2;
+    settle(1500);
+    const Frames f = scroll(window, window->findChild<QQuickItem *>(QStringLiteral("grid")));
+    std::printf("%.1f %.1f %.1f\n", f.median, f.p95, f.worst);
+    return 0;
+}
+
+QString runChild(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(120000);
+    return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app::describeApplication();
+    app::loadFonts();
+    const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--bare"))
+        return bareWindow();
+    if (args.value(1) == QLatin1String("--grid"))
+        return bareGrid(args.value(2).toInt());
+    const int days = args.size() > 1 ? args[1].toInt() : 1825;
+    if (qEnvironmentVariableIsEmpty("TARNVALE_SERVICE_BIN"))
+        qputenv("TARNVALE_SERVICE_BIN",
+                QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tarnvale-service")));
+
+    std::printf("app_scale: baselines...\n");
+    std::fflush(stdout);
+    const QString bare = runChild({QStringLiteral("--bare")});
+    const QStringList grid = runChild({QStringLiteral("--grid"), QStringLiteral("100000")}).split(' ');
+    std::printf("app_scale: seeding %d days of demo history...\n", days);
+    std::fflush(stdout);
+    test::ServiceProcess service({QStringLiteral("--demo"), QStringLiteral("--history-days"), QString::number(days)});
+    if (!service.ok()) {
+        std::fprintf(stderr, "app_scale: the reference service did not start\n");
+        return 2;
+    }
+
+    test::AppFixture fixture(service.baseUrl());
+    app::AppContext &c = *fixture.context;
+    awaitBlocking(c.auth().signIn(QStringLiteral("demo@tarnvale.example"), QStringLiteral("tarnvale-demo"), false));
+    awaitBlocking(c.settings().saveCompanyId(QStringLiteral("cmp_harbour")));
+    awaitBlocking(c.settings().saveBranchId(store::SettingsStore::kAllBranches));
+    awaitBlocking(c.scope().loadCompanies());
+    awaitBlocking(c.preferences().setAutoRefresh(false));
+    awaitBlocking(c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::fiveYears));
+    const double atStart = residentMb();
+
+    QQmlApplicationEngine engine;
+    app::prepareEngine(engine, c);
+    resetPeak();
+    StallMeter stalls;
+    QElapsedTimer clock;
+    clock.start();
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+    if (!window)
+        return 2;
+    window->resize(1440, 900);
+    window->show();
+    app::WindowDriver driver(window);
+
+    const auto loadOf = [&](const char *screen, const char *view, const char *load) -> data::LoadState * {
+        QQuickItem *item = driver.find(QString::fromLatin1(screen));
+        QObject *v = item ? item->property(view).value<QObject *>() : nullptr;
+        return v ? v->property(load).value<data::LoadState *>() : nullptr;
+    };
+    const auto done = [](data::LoadState *load) {
+        return load && !load->busy() && load->status() != data::LoadState::Status::Loading;
+    };
+    const auto holdersIdle = [&] {
+        return !c.summary().isBusy() && !c.salesList().isBusy() && !c.topProducts().isBusy()
+            && !c.summary().isLoading() && !c.salesList().isLoading();
+    };
+    // Times from now until Home's figures, its chart and the sales list are in.
+    const auto homeTimes = [&](const std::function<void()> &change) {
+        QElapsedTimer t;
+        t.start();
+        change();
+        settle(0);
+        qint64 figures = -1, chart = -1, list = -1;
+        waitFor([&] {
+            if (figures < 0 && done(loadOf("dashboardScreen", "view", "summaryLoad")))
+                figures = t.elapsed();
+            if (chart < 0 && done(loadOf("dashboardScreen", "view", "chartLoad")))
+                chart = t.elapsed();
+            if (list < 0 && !c.salesList().isBusy() && !c.salesList().isLoading())
+                list = t.elapsed();
+            return figures >= 0 && chart >= 0 && list >= 0;
+        }, "Home's figures, chart and sales list");
+        return std::array{figures, chart, list};
+    };
+    const auto salesShown = [&] {
+        return done(loadOf("salesScreen", "sales", "load")) && driver.find(QStringLiteral("saleCard"));
+    };
+
+    waitFor([&] { return driver.find(QStringLiteral("dashboardScreen")) != nullptr; }, "Home showing");
+    const auto firstHome = homeTimes([] { });
+    c.router().navigate(QStringLiteral("/sales"));
+    waitFor(salesShown, "the Sales screen's list");
+    const qint64 firstSales = clock.elapsed();
+    const qint64 loadStall = stalls.take();
+    settle(2000);
+    const double loaded = residentMb();
+    const double peak = peakMb();
+    const size_t count = c.salesList().value() && *c.salesList().value() ? (*c.salesList().value())->size() : 0;
+
+    const Frames frames = scroll(window, driver.find(QStringLiteral("salesGrid")));
+
+    // A range change, seen on Home and then on Sales.
+    c.router().navigate(QStringLiteral("/dashboard"));
+    waitFor([&] { return done(loadOf("dashboardScreen", "view", "chartLoad")); }, "Home's chart");
+    homeTimes([&] { c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::oneYear); });
+    stalls.take();
+    const auto change = homeTimes([&] { c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::fiveYears); });
+    const qint64 changeStall = stalls.take();
+    c.router().navigate(QStringLiteral("/sales"));
+    waitFor(salesShown, "the Sales screen's list");
+    awaitBlocking(c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::oneYear));
+    waitFor([&] { return holdersIdle() && salesShown(); }, "the holders and the Sales screen");
+    QElapsedTimer t;
+    t.start();
+    c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::fiveYears);
+    settle(0);
+    waitFor([&] { return holdersIdle() && salesShown(); }, "the holders and the Sales screen");
+    const qint64 salesChange = t.elapsed();
+    stalls.take();
+
+    // A tick with nothing new.
+    settle(500);
+    const quint64 before = c.client().bytesReceived();
+    stalls.take();
+    t.restart();
+    Q_EMIT c.preferences().refreshTick(1);
+    settle(0);
+    waitFor([&] { return holdersIdle() && salesShown(); }, "the holders and the Sales screen");
+    const qint64 tickMs = t.elapsed();
+    const double tickMb = double(c.client().bytesReceived() - before) / 1e6;
+    const qint64 tickStall = stalls.take();
+
+    // The release: one day again.
+    c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::oneDay);
+    settle(0);
+    waitFor([&] { return holdersIdle() && done(loadOf("salesScreen", "sales", "load")); }, "a day's sales");
+    settle(3000);
+    const double released = residentMb();
+
+    std::printf("\nHarbour Foods, all branches, five years: %zu sales (%d days of history)\n", count, days);
+    std::printf("%-62s %s\n", "", "figure");
+    std::printf("%-62s %.0f MB\n", "resident, a bare Qt Quick Material window", bare.toDouble());
+    std::printf("%-62s %.0f MB\n", "resident, signed in, before any screen", atStart);
+    std::printf("%-62s %.0f MB\n", "resident with Home and Sales loaded", loaded);
+    std::printf("%-62s %.0f MB\n", "peak resident during the load", peak);
+    std::printf("%-62s %.0f MB\n", "resident after the range is one day again", released);
+    std::printf("%-62s %lld ms\n", "longest UI-thread stall: first load", static_cast<long long>(loadStall));
+    std::printf("%-62s %lld ms\n", "longest UI-thread stall: range change", static_cast<long long>(changeStall));
+    std::printf("%-62s %lld ms\n", "longest UI-thread stall: tick", static_cast<long long>(tickStall));
+    std::printf("%-62s %lld / %lld / %lld ms\n", "first load to Home's figures / chart / sales list",
+                static_cast<long long>(firstHome[0]), static_cast<long long>(firstHome[1]),
+                static_cast<long long>(firstHome[2]));
+    std::printf("%-62s %lld ms\n", "first load to the Sales screen's list", static_cast<long long>(firstSales));
+    std::printf("%-62s %lld / %lld / %lld ms\n", "range change (1 y → 5 y) to Home's figures / chart / sales list",
+                static_cast<long long>(change[0]), static_cast<long long>(change[1]),
+                static_cast<long long>(change[2]));
+    std::printf("%-62s %lld ms\n", "range change (1 y → 5 y) to the Sales screen's list",
+                static_cast<long long>(salesChange));
+    std::printf("%-62s %.1f / %.1f / %.1f ms\n", "scrolling Sales: frame median / 95th percentile / worst",
+                frames.median, frames.p95, frames.worst);
+    std::printf("%-62s %s / %s / %s ms\n", "scrolling a bare grid of 100,000 cards: the same", qPrintable(grid.value(0)),
+                qPrintable(grid.value(1)), qPrintable(grid.value(2)));
+    std::printf("%-62s %.3f MB, %lld ms\n", "a live tick with nothing new", tickMb, static_cast<long long>(tickMs));
+    return 0;
+}
