@@ -34,12 +34,13 @@ struct Decoded {
     qint64 after = 0;
 };
 
-Decoded decode(const QByteArray &body, const std::optional<settings::ReportWindow> &window, SaleOrder order)
+// How `read` ends, with the clock around it.
+template <typename Read> Decoded decodedBy(Read read)
 {
     Decoded d;
     d.before = QDateTime::currentMSecsSinceEpoch();
     try {
-        d.sales = sales::decodeSales(body, window, order);
+        d.sales = read();
     } catch (const api::UnreadableAnswerException &) {
         d.outcome = Outcome::unreadable;
     } catch (const api::ReadError &) {
@@ -47,6 +48,11 @@ Decoded decode(const QByteArray &body, const std::optional<settings::ReportWindo
     }
     d.after = QDateTime::currentMSecsSinceEpoch();
     return d;
+}
+
+Decoded decode(const QByteArray &body, const std::optional<settings::ReportWindow> &window, SaleOrder order)
+{
+    return decodedBy([&] { return sales::decodeSales(body, window, order); });
 }
 
 void expectWellRead(const Sale &s, qint64 before, qint64 after)
@@ -126,22 +132,16 @@ settings::ReportWindow windowAmong(const std::vector<Sale> &sales, size_t seed)
 // The answer read as it arrives, in pieces and batches sized by `seed`.
 Decoded decodeStreamed(const QByteArray &body, size_t seed)
 {
-    Decoded d;
-    d.before = QDateTime::currentMSecsSinceEpoch();
-    try {
+    return decodedBy([&] {
         sales::SalesStreamDecoder decoder(std::nullopt, 1 + seed % 97);
         const qsizetype piece = qsizetype(1 + seed % 13);
         for (qsizetype at = 0; at < body.size(); at += piece)
             decoder.feed(QByteArrayView(body).sliced(at, std::min(piece, body.size() - at)));
+        std::vector<Sale> sales;
         for (std::vector<Sale> &part : decoder.finish())
-            d.sales.insert(d.sales.end(), part.begin(), part.end());
-    } catch (const api::UnreadableAnswerException &) {
-        d.outcome = Outcome::unreadable;
-    } catch (const api::ReadError &) {
-        d.outcome = Outcome::readError;
-    }
-    d.after = QDateTime::currentMSecsSinceEpoch();
-    return d;
+            sales.insert(sales.end(), part.begin(), part.end());
+        return sales;
+    });
 }
 
 // One sale read on its own and as the only sale of a list.
