@@ -7,6 +7,9 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 
@@ -18,6 +21,33 @@ QVariantMap row(const char *label, double amount)
 {
     return {{QStringLiteral("label"), QString::fromUtf8(label)},
             {QStringLiteral("amount"), data::moneyText(amount)}};
+}
+
+struct ChartData {
+    QList<double> totals;
+    QStringList labels;
+    ChartFigures figures;
+};
+
+// The chart of `sales` (none: no sale yet) in the window of now; a walk over
+// the whole list.
+ChartData chartData(const std::vector<sales::Sale> *sales, int startHour, settings::BusinessDayPeriod period,
+                    const QDateTime &now)
+{
+    std::vector<ChartSale> points;
+    if (sales) {
+        points.reserve(sales->size());
+        for (const sales::Sale &sale : *sales)
+            points.push_back({sale.createdAtMs, sales::signedTotal(sale)});
+    }
+    const std::vector<ChartBucket> buckets = buildChartBuckets(points, startHour, period, now);
+    ChartData chart;
+    for (const ChartBucket &b : buckets) {
+        chart.totals.append(b.total);
+        chart.labels.append(b.axisLabel);
+    }
+    chart.figures = chartFigures(buckets);
+    return chart;
 }
 
 } // namespace
@@ -136,27 +166,29 @@ void DashboardView::onPreferencesChanged()
         rebuildChart();
 }
 
-void DashboardView::rebuildChart()
+QCoro::Task<void> DashboardView::rebuildChart()
 {
-    m_chartSales = m_salesList.value().value_or(nullptr);
+    const SalesList list = m_salesList.value().value_or(nullptr);
     m_chartStartHour = m_preferences.businessDayStartHour();
     m_chartPeriod = m_preferences.businessDayPeriod();
-
-    std::vector<ChartSale> sales;
-    if (m_chartSales) {
-        sales.reserve(m_chartSales->size());
-        for (const sales::Sale &sale : *m_chartSales)
-            sales.push_back({sale.createdAtMs, sales::signedTotal(sale)});
-    }
-    const std::vector<ChartBucket> buckets
-        = buildChartBuckets(sales, m_chartStartHour, m_chartPeriod, QDateTime::currentDateTime());
-    m_chartTotals.clear();
-    m_chartLabels.clear();
-    for (const ChartBucket &b : buckets) {
-        m_chartTotals.append(b.total);
-        m_chartLabels.append(b.axisLabel);
-    }
-    m_figures = chartFigures(buckets);
+    const quint64 generation = ++m_chartGeneration;
+    m_chartLoad.setPresented(m_chartOfSales || !list, true);
+    QPointer<DashboardView> self(this);
+    // The future is made in a statement of its own: GCC 12 destroys the
+    // temporaries of a co_await expression (here a lambda holding the
+    // list) twice.
+    QFuture<ChartData> building
+        = QtConcurrent::run([list, hour = m_chartStartHour, period = m_chartPeriod] {
+              return chartData(list.get(), hour, period, QDateTime::currentDateTime());
+          });
+    ChartData chart = co_await building;
+    if (!self || generation != m_chartGeneration)
+        co_return; // gone, or a newer build was asked for
+    m_chartTotals = std::move(chart.totals);
+    m_chartLabels = std::move(chart.labels);
+    m_figures = chart.figures;
+    m_chartOfSales = list != nullptr;
+    m_chartLoad.setPresented(true, false);
     Q_EMIT chartChanged();
 }
 

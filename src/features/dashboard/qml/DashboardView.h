@@ -114,7 +114,9 @@ Q_SIGNALS:
 
 private:
     SalesSummary currentSummary() const;
-    void rebuildChart();
+    // Buckets the sales list on a worker thread; only the finished chart is
+    // swapped in here, and only while no newer build was asked for.
+    QCoro::Task<void> rebuildChart();
     void onSalesListChanged();
     void onPreferencesChanged();
     void onProductsChanged();
@@ -125,8 +127,10 @@ private:
     data::ScopedData<SalesList> &m_salesList;
     settings::Preferences &m_preferences;
 
-    // What the chart was last built from.
-    SalesList m_chartSales;
+    // What the chart was last asked to be built from, and whether the chart
+    // shown was built from a loaded list.
+    quint64 m_chartGeneration = 0;
+    bool m_chartOfSales = false;
     int m_chartStartHour = -1;
     settings::BusinessDayPeriod m_chartPeriod = settings::BusinessDayPeriod::oneDay;
     QList<double> m_chartTotals;
