@@ -327,6 +327,7 @@ private Q_SLOTS:
         awaitBlocking(call());
         QCOMPARE(failed, fails);
         QCOMPARE(got == body, sinkGetsAll);
+        QVERIFY(body.startsWith(got)); // in order, nothing else
         if (status >= 400)
             QCOMPARE(pieces, 0);
         if (action == 1)

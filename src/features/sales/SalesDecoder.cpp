@@ -365,6 +365,7 @@ struct SalesStreamDecoder::Impl {
     // last comma a batch ended at) and how it nests.
     std::string pending;
     int depth = 0;
+    bool opened = false; // a level of the list was just opened
     bool listString = false;
     bool listEscaped = false;
     bool cut = false; // a batch was taken at a comma
@@ -458,16 +459,22 @@ struct SalesStreamDecoder::Impl {
                     listString = false;
                 continue;
             }
+            if (opened && !isBlank(c)) {
+                // As deep as the parser goes in the whole answer, where the
+                // list lies inside the envelope's levels: it counts the
+                // levels that hold something.
+                opened = false;
+                if (c != ']' && c != '}' && levels.size() + 1 + size_t(depth) >= simdjson::DEFAULT_MAX_DEPTH)
+                    throw api::UnreadableAnswerException();
+            }
             switch (c) {
             case '"':
                 listString = true;
                 break;
             case '{':
             case '[':
-                // As deep as the parser goes in the whole answer, where the
-                // list lies inside the envelope's levels.
-                if (levels.size() + 1 + size_t(++depth) > simdjson::DEFAULT_MAX_DEPTH)
-                    throw api::UnreadableAnswerException();
+                ++depth;
+                opened = true;
                 break;
             case '}':
             case ']':
@@ -497,10 +504,9 @@ struct SalesStreamDecoder::Impl {
         return bytes.size();
     }
 
-    static bool isBlank(std::string_view text)
-    {
-        return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-    }
+    // Blank as an empty answer may be (what QByteArray::trimmed() drops).
+    static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool isBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), [](char c) { return isBlank(c); }); }
 
     // Decodes sales separated by commas; a broken batch breaks the answer.
     void decode(std::string_view text)

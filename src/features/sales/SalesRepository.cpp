@@ -76,6 +76,13 @@ public:
         return self->m_done.future();
     }
 
+    // UI thread: the request failed; what came of it is not decoded.
+    void abandon()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+    }
+
     std::vector<std::vector<Sale>> result()
     {
         if (m_error)
@@ -86,37 +93,43 @@ public:
 private:
     static constexpr qsizetype kHandOverBytes = qsizetype(1) << 20;
 
+    // A worker takes one piece at a time and hands the next to the pool's
+    // queue, so that the answers of several branches take turns on the
+    // pool's threads rather than the first ones holding them to the end.
     static void post(const std::shared_ptr<StreamedDecode> &self, QByteArray piece)
     {
         const std::lock_guard lock(self->m_mutex);
         self->m_queue.push_back(std::move(piece));
-        if (std::exchange(self->m_draining, true))
-            return;
-        QThreadPool::globalInstance()->start([self] { self->drain(); });
+        if (!std::exchange(self->m_draining, true))
+            QThreadPool::globalInstance()->start([self] { step(self); });
     }
 
-    void drain()
+    static void step(const std::shared_ptr<StreamedDecode> &self)
     {
-        for (;;) {
-            QByteArray piece;
-            {
-                const std::lock_guard lock(m_mutex);
-                if (m_queue.empty()) {
-                    m_draining = false;
-                    return;
-                }
-                piece = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            if (!piece.isEmpty()) {
-                if (!m_error)
-                    run([&] { m_decoder.feed(piece); });
-                continue;
-            }
-            if (!m_error)
-                run([&] { end(); });
-            m_done.finish();
+        QByteArray piece;
+        {
+            const std::lock_guard lock(self->m_mutex);
+            piece = std::move(self->m_queue.front());
+            self->m_queue.pop_front();
         }
+        if (piece.isEmpty()) {
+            if (!self->m_error)
+                self->run([&] { self->end(); });
+            self->m_done.finish();
+        } else if (!self->m_error && !self->abandoned()) {
+            self->run([&] { self->m_decoder.feed(piece); });
+        }
+        const std::lock_guard lock(self->m_mutex);
+        if (self->m_queue.empty())
+            self->m_draining = false;
+        else
+            QThreadPool::globalInstance()->start([self] { step(self); });
+    }
+
+    bool abandoned()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_abandoned;
     }
 
     void end()
@@ -150,6 +163,7 @@ private:
     std::mutex m_mutex;
     std::deque<QByteArray> m_queue; // an empty piece is the end
     bool m_draining = false;
+    bool m_abandoned = false;
     QByteArray m_gathered; // UI thread
     qsizetype m_received = 0; // UI thread until the end is posted
 };
@@ -214,8 +228,13 @@ SalesRepository::fetchDecoded(QString branchId, std::optional<settings::ReportWi
     // destroys a lambda made inside a co_await expression twice.
     auto decode = std::make_shared<StreamedDecode>(branchId, cut);
     api::ApiClient::Sink sink = [decode](QByteArray piece) { StreamedDecode::take(decode, std::move(piece)); };
-    co_await api::guarded(m_client.getStreamed(
-        QStringLiteral("/sales/branch/") + api::ApiClient::segment(branchId), params, std::move(sink)));
+    try {
+        co_await api::guarded(m_client.getStreamed(
+            QStringLiteral("/sales/branch/") + api::ApiClient::segment(branchId), params, std::move(sink)));
+    } catch (...) {
+        decode->abandon();
+        throw;
+    }
     const QFuture<void> decoded = StreamedDecode::finish(decode);
     co_await qCoro(decoded).waitForFinished();
     co_return decode->result();

@@ -89,6 +89,27 @@ private Q_SLOTS:
         QCOMPARE(f.server.requests().last().query.size(), 3);
     }
 
+    // A long answer is decoded as it comes, in pieces, to the same list; an
+    // answer cut off halfway fails rather than showing the sales before the cut.
+    void anAnswerInPiecesIsTheWholeAnswer()
+    {
+        AppFixture f;
+        QByteArray body = "{\"sales\":[";
+        QStringList ids;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray id = "s" + QByteArray::number(i);
+            body += (i ? "," : "") + sale(id.constData(), "2024-03-05T12:00:00Z");
+            ids << QString::fromLatin1(id);
+        }
+        body += "]}";
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, body).trickled(8192, 1));
+        SalesRepository repo(f.client());
+        QCOMPARE(idsOf(awaitBlocking(repo.fetchBranchSales(QStringLiteral("b1"), std::nullopt))), ids);
+
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, body).cutHalfway());
+        QVERIFY(thrownBy<api::ApiException>(repo.fetchBranchSales(QStringLiteral("b1"), std::nullopt)).has_value());
+    }
+
     void noBranchesNoRequest()
     {
         AppFixture f;

@@ -87,6 +87,7 @@ private Q_SLOTS:
         row("a value mended", "[" + sale("a", 1, ",\"subtotal\":1e999") + "]", Ending::list, 1);
         row("empty body", "", Ending::list, 0);
         row("blank body", " \n ", Ending::list, 0);
+        row("form feed body", "\f\v", Ending::list, 0);
         row("no list", "{\"other\":[1,2]}", Ending::list, 0);
         row("empty list", "[ ]", Ending::list, 0);
         row("a number in the list", "[" + sale("a", 1) + ",1]", Ending::readError, 0);
@@ -99,10 +100,15 @@ private Q_SLOTS:
         row("cut off", "[" + three + "," + sale("d", 4).left(20), Ending::unreadable, 0);
         row("closed by a brace", "[" + three + "}", Ending::unreadable, 0);
         row("text after the list", "[" + three + "] x", Ending::unreadable, 0);
+        // The parser counts the levels that hold something, the envelope's
+        // and the list's among them.
         for (int extra : {-1, 0, 1}) {
-            const int deep = int(simdjson::DEFAULT_MAX_DEPTH) - 2 + extra; // below the envelope and the list
-            const QByteArray name = "nested to the parser's depth " + QByteArray::number(extra);
-            row(name.constData(), "{\"sales\":[" + QByteArray(deep, '[') + QByteArray(deep, ']') + "]}",
+            const int deep = int(simdjson::DEFAULT_MAX_DEPTH) - 2 + extra;
+            const QByteArray empty = "nested to the parser's depth, empty inside " + QByteArray::number(extra);
+            row(empty.constData(), "{\"sales\":[" + QByteArray(deep, '[') + QByteArray(deep, ']') + "]}",
+                extra > 0 ? Ending::unreadable : Ending::readError, 0);
+            const QByteArray full = "nested to the parser's depth, a value inside " + QByteArray::number(extra);
+            row(full.constData(), "{\"sales\":[" + QByteArray(deep - 1, '[') + "0" + QByteArray(deep - 1, ']') + "]}",
                 extra > 0 ? Ending::unreadable : Ending::readError, 0);
         }
         row("not a list", "\"sales\"", Ending::unreadable, 0);

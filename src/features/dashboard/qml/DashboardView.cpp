@@ -12,6 +12,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <cmath>
+#include <new>
 
 namespace tarnvale::dashboard {
 
@@ -179,7 +180,11 @@ QCoro::Task<void> DashboardView::rebuildChart()
     // list) twice.
     QFuture<ChartData> building
         = QtConcurrent::run([list, hour = m_chartStartHour, period = m_chartPeriod] {
-              return chartData(list.get(), hour, period, QDateTime::currentDateTime());
+              try {
+                  return chartData(list.get(), hour, period, QDateTime::currentDateTime());
+              } catch (const std::bad_alloc &) {
+                  return chartData(nullptr, hour, period, QDateTime::currentDateTime()); // no room: no bars
+              }
           });
     ChartData chart = co_await building;
     if (!self || generation != m_chartGeneration)
