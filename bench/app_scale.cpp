@@ -120,6 +120,8 @@ struct Frames {
     double median = 0;
     double p95 = 0;
     double worst = 0;
+    double worstAt = 0; // when the worst frame ended, from the first notch
+    int over100 = 0; // frames longer than 100 ms
 };
 
 // Scrolls `item` down with the mouse wheel, a notch every 16 ms for four
@@ -128,15 +130,19 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
 {
     std::mutex mutex;
     std::vector<double> intervals;
+    std::vector<double> ends; // of each frame, from the first notch
     auto last = std::chrono::steady_clock::now();
+    auto first = last;
     bool counting = false;
     const QMetaObject::Connection swapped = QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
             const auto now = std::chrono::steady_clock::now();
             const std::lock_guard lock(mutex);
-            if (counting)
+            if (counting) {
                 intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+                ends.push_back(std::chrono::duration<double, std::milli>(now - first).count());
+            }
             last = now;
         },
         Qt::DirectConnection);
@@ -144,7 +150,7 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     {
         const std::lock_guard lock(mutex);
         counting = true;
-        last = std::chrono::steady_clock::now();
+        last = first = std::chrono::steady_clock::now();
     }
     for (int notch = 0; notch < 250; ++notch) {
         QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -158,6 +164,9 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     Frames f;
     if (intervals.empty())
         return f;
+    const auto longest = std::max_element(intervals.begin(), intervals.end());
+    f.worstAt = ends[size_t(longest - intervals.begin())];
+    f.over100 = int(std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 100; }));
     std::sort(intervals.begin(), intervals.end());
     f.median = intervals[intervals.size() / 2];
     f.p95 = intervals[std::min(intervals.size() - 1, intervals.size() * 95 / 100)];
@@ -379,6 +388,8 @@ int main(int argc, char *argv[])
                 static_cast<long long>(salesChange));
     std::printf("%-62s %.1f / %.1f / %.1f ms\n", "scrolling Sales: frame median / 95th percentile / worst",
                 frames.median, frames.p95, frames.worst);
+    std::printf("%-62s %d, the worst ending %.0f ms after the first notch\n", "scrolling Sales: frames over 100 ms",
+                frames.over100, frames.worstAt);
     std::printf("%-62s %s / %s / %s ms\n", "scrolling a bare grid of 100,000 cards: the same", qPrintable(grid.value(0)),
                 qPrintable(grid.value(1)), qPrintable(grid.value(2)));
     std::printf("%-62s %.3f MB, %lld ms\n", "a live tick with nothing new", tickMb, static_cast<long long>(tickMs));
