@@ -161,8 +161,9 @@ void SalesView::showFiltered(KeepPlace keep)
     if (keep == KeepPlace::yes)
         // A sale is known by its branch and identifier (its time without
         // one), hashed rather than spelled out: no text is made for each of
-        // a hundred thousand rows. Two sales whose keys met by chance would
-        // read as a repeated key, which sets the list anew.
+        // a hundred thousand rows. Keys meeting by chance (one in 2^64) cost
+        // only the place: two in one list set it anew, and an old row taken
+        // for a new one is read from the new list all the same.
         m_model.updateRows(m_view.salesList(), std::move(shown), [](const Sale &sale) {
             const quint64 branch = quint64(qHash(sale.branchId, 0x51)) * 0x9E3779B97F4A7C15ULL;
             return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
