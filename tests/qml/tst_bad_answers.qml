@@ -7,8 +7,9 @@ import Tarnvale.Auth
 
 // Every data screen under a misbehaving service, through the shell and the
 // router: each bad answer fails the load with a plain, bounded text and
-// "Retry" (never an empty day), the owner's scope stays stored, and Retry
-// recovers once the service answers well.
+// "Retry" (never an empty day), or, once figures were shown, keeps them
+// marked stale with the same text; the owner's scope stays stored, and
+// Retry recovers once the service answers well.
 Item {
     id: root
     width: 1200
@@ -93,28 +94,49 @@ Item {
                     rows.push({ tag: s.name + ": " + k.tag, screen: s, kind: k })
             return rows
         }
+        // The words a failure of `kind` shows on screen `s`, checked.
+        function checkFailureText(text, s, k) {
+            if (k.check)
+                return k.check(text)
+            const status = k.status === undefined ? "null" : String(k.status)
+            return text === (s.messageOnly ? k.message : "ApiException: " + k.message + " (Status: " + status + ")")
+        }
         function test_badAnswer(data) {
             const s = data.screen
+            const k = data.kind
             answerWell()
-            data.kind.script("GET", s.path)
             App.router.navigate(s.route)
             const shell = createTemporaryObject(shellComponent, root)
             const screen = item(shell, s.screen)
             mouseClick(item(screen, "refreshButton"))
+            tryVerify(() => findChild(screen, s.shows) !== null && findChild(screen, s.shows).visible, 8000,
+                      "the figures are shown")
+            const freshness = item(screen, "freshnessText")
+            tryVerify(() => /^Updated \d\d:\d\d:\d\d$/.test(freshness.text), 8000, freshness.text)
 
+            // A refresh that meets the bad answer keeps the figures, marked stale.
+            data.kind.script("GET", s.path)
+            mouseClick(item(screen, "refreshButton"))
+            const notice = item(screen, "staleNotice")
+            tryVerify(() => notice.visible, 8000, "the figures are marked stale")
+            const staleText = item(notice, "staleText")
+            compare(staleText.textFormat, Text.PlainText)
+            const stale = /^Couldn't refresh: ([^]*)\. Showing figures from \d\d:\d\d\.$/.exec(staleText.text)
+            verify(stale !== null, staleText.text)
+            verify(checkFailureText(stale[1], s, k), stale[1])
+            verify(findChild(screen, s.shows).visible, "the figures stay")
+            tryVerify(() => /^Updated \d\d:\d\d:\d\d$/.test(freshness.text), 8000, freshness.text)
+            verify(!findChild(screen, s.error).visible)
+
+            // A new business day start meets it with nothing to show: the error view.
+            backend.loadAfresh()
             const error = item(screen, s.error)
             tryVerify(() => error.visible, 8000, "the failure is shown")
             const label = item(error, s.text)
             compare(label.textFormat, Text.PlainText)
-            const k = data.kind
-            if (k.check) {
-                tryVerify(() => k.check(label.text), 8000, label.text)
-            } else {
-                const status = k.status === undefined ? "null" : String(k.status)
-                tryCompare(label, "text", s.messageOnly ? k.message
-                                                        : "ApiException: " + k.message + " (Status: " + status + ")", 8000)
-            }
+            tryVerify(() => checkFailureText(label.text, s, k), 8000, label.text)
             verify(!findChild(screen, s.shows) || !findChild(screen, s.shows).visible, "no empty day")
+            verify(!notice.visible)
             compare(Scope.branchId, "b1") // the owner's scope is kept
 
             backend.reply("GET", s.path, 200, s.good)
@@ -122,6 +144,7 @@ Item {
             tryVerify(() => findChild(screen, s.shows) !== null && findChild(screen, s.shows).visible, 8000,
                       "Retry recovers")
             verify(!error.visible)
+            verify(!notice.visible)
         }
 
         // Sign-in meets the same answers: its notice gives the failure's

@@ -157,7 +157,7 @@ Item {
 
             backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Summary is down"}')
             backend.reply("GET", "/analytics/top-products/branch/b1", 503, '{"message":"Products are down"}')
-            mouseClick(item(screen, "refreshButton"))
+            backend.loadAfresh() // nothing shown: each failure takes its area
             const summaryError = item(screen, "summaryError")
             tryVerify(() => summaryError.visible, 3000)
             verify(!item(screen, "summaryArea").visible)
@@ -194,7 +194,7 @@ Item {
 
             // A failed sales list only takes the chart.
             backend.reply("GET", "/sales/branch/b1", 500, '{"message":"Sales are down"}')
-            mouseClick(item(screen, "refreshButton"))
+            backend.loadAfresh()
             tryVerify(() => item(screen, "chartUnavailable").visible, 3000)
             compare(item(screen, "chartUnavailable").text, "Hourly Sales unavailable")
             verify(item(screen, "summaryArea").visible)
@@ -243,7 +243,7 @@ Item {
             backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Summary is down"}')
             backend.reply("GET", "/analytics/top-products/branch/b1", 200, '{"data":{"products":[]}}')
             const screen = openDashboard()
-            mouseClick(item(screen, "refreshButton"))
+            backend.loadAfresh()
             const card = item(screen, "summaryError")
             tryVerify(() => card.visible, 3000)
             const retry = findChild(card, "retryButton")
@@ -264,6 +264,27 @@ Item {
         }
 
         // A new data range keeps the products on screen while they load again.
+        // Best sellers of all time stand in for a range without product
+        // sales, and the card says so; the range's own best sellers do not.
+        function test_7b_allTimeProductsSaySo() {
+            backend.storeScope("c1", "b1")
+            scriptDay(250)
+            const products = JSON.stringify({ data: { products: [
+                { _id: "p3", name: "Old Favourite", quantity: 9, revenue: 300, cost: 100, profit: 200 } ] } })
+            backend.replyByWindow("GET", "/analytics/top-products/branch/b1", '{"data":{"products":[]}}', products)
+            const screen = openDashboard()
+            mouseClick(item(screen, "refreshButton"))
+            tryCompare(item(screen, "productName"), "text", "Old Favourite", 3000)
+            const caption = item(screen, "productsCaption")
+            verify(caption.visible)
+            compare(caption.text, "All time")
+
+            backend.replyByWindow("GET", "/analytics/top-products/branch/b1", products, products)
+            keyClick(Qt.Key_F5)
+            tryVerify(() => !caption.visible, 3000)
+            compare(item(screen, "productName").text, "Old Favourite")
+        }
+
         function test_8_productsStayWhileANewRangeLoads() {
             scriptDay(250)
             const screen = openDashboard()

@@ -33,7 +33,7 @@ Item {
             const shell = createTemporaryObject(shellComponent, root)
             App.router.navigate("/expenses")
             const screen = item(shell, "expensesScreen")
-            Expenses.load.reload()
+            backend.loadAfresh()
             tryVerify(() => !Expenses.load.busy && Expenses.load.status !== LoadState.Loading, 5000)
             return screen
         }
@@ -171,6 +171,36 @@ Item {
             compare(findChild(card, "linesBox").visible, data.box)
             compare(findChild(card, "expenseAmount").text, "10.00")
             verify(/^[A-Z][a-z]{2} \d\d, \d{4} - \d\d:\d\d [AP]M$/.test(findChild(card, "expenseWhen").text))
+        }
+
+        // The top bar tells when the figures were brought in; a refresh that
+        // fails keeps them with a notice, whose Retry brings in new ones.
+        function test_freshnessAndStaleFigures() {
+            const screen = openWith([expense({})])
+            const freshness = item(screen, "freshnessText")
+            verify(/^Updated \d\d:\d\d:\d\d$/.test(freshness.text), freshness.text)
+            const notice = item(screen, "staleNotice")
+            verify(!notice.visible)
+
+            backend.reply("GET", path, 200, JSON.stringify([expense({}), expense({})]), 600)
+            keyClick(Qt.Key_F5)
+            tryCompare(freshness, "text", "Updating…", 1000)
+            tryCompare(item(screen, "entriesChip"), "text", "2 entries", 5000)
+            tryVerify(() => /^Updated /.test(freshness.text), 1000)
+
+            backend.reply("GET", path, 500, JSON.stringify({ message: "Database offline" }))
+            keyClick(Qt.Key_F5)
+            tryVerify(() => notice.visible, 5000)
+            verify(/^Couldn't refresh: Database offline\. Showing figures from \d\d:\d\d\.$/
+                   .test(item(notice, "staleText").text), item(notice, "staleText").text)
+            compare(item(screen, "entriesChip").text, "2 entries")
+            verify(item(screen, "expensesList").visible)
+            verify(!item(screen, "expensesError").visible)
+
+            backend.reply("GET", path, 200, JSON.stringify([expense({})]))
+            mouseClick(item(notice, "staleRetry"))
+            tryCompare(item(screen, "entriesChip"), "text", "1 entry", 5000)
+            verify(!notice.visible)
         }
 
         function test_captionFollowsAutoRefresh() {

@@ -40,10 +40,31 @@ public:
             context->preferences().setBusinessDayStartHour((QTime::currentTime().hour() + 12) % 24));
     }
 
+    // Every watched holder loads afresh, with nothing shown: the business
+    // day's start moves by an hour, staying half a day from now.
+    Q_INVOKABLE void loadAfresh()
+    {
+        const int hour = context->preferences().businessDayStartHour();
+        const int halfADay = (QTime::currentTime().hour() + 12) % 24;
+        tarnvale::awaitBlocking(
+            context->preferences().setBusinessDayStartHour(hour == halfADay ? (halfADay + 23) % 24 : halfADay));
+    }
+
     Q_INVOKABLE void reply(const QString &method, const QString &path, int status, const QString &body,
                            int delayMs = 0)
     {
         server.on(method.toUtf8(), path, test::ScriptedReply::json(status, body.toUtf8()).after(delayMs));
+    }
+    // One answer while the request asks for a window ("start" given), another
+    // when it asks without one.
+    Q_INVOKABLE void replyByWindow(const QString &method, const QString &path, const QString &inWindow,
+                                   const QString &withoutWindow)
+    {
+        server.on(method.toUtf8(), path, [inWindow, withoutWindow](const test::RecordedRequest &r) {
+            const bool windowed = std::any_of(r.query.begin(), r.query.end(),
+                                              [](const auto &item) { return item.first == u"start"; });
+            return test::ScriptedReply::json(200, (windowed ? inWindow : withoutWindow).toUtf8());
+        });
     }
     // An answer of another type than JSON (an HTML page, say).
     Q_INVOKABLE void replyAs(const QString &method, const QString &path, int status, const QString &body,

@@ -80,9 +80,14 @@ Item {
         readonly property string branches: '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1001","status":"online"},{"_id":"b2","name":"Market Hall","companyId":{"_id":"c1"},"desktopId":40213,"online":"TRUE"},{"id":"b3","name":"Airport Kiosk","companyId":"c1","desktopStatus":"Disconnected"}]'
 
         // The sales screen: wide and narrow, filtered to nothing, error, empty, details.
-        function salesLoad(status, body) {
+        // The sales answered as given: refreshed in place, or loaded afresh
+        // with nothing shown meanwhile.
+        function salesLoad(status, body, afresh) {
             backend.reply("GET", "/sales/branch/b1", status, body)
-            Sales.load.reload()
+            if (afresh)
+                backend.loadAfresh()
+            else
+                Sales.load.reload()
             tryVerify(() => !Sales.load.busy && Sales.load.status !== LoadState.Loading, 5000)
         }
         function salesGallery() {
@@ -107,6 +112,8 @@ Item {
                   s => findChild(s, "noMatch").visible)
             Sales.clearAll()
             salesLoad(503, '{"message":"Service unavailable"}')
+            shoot(salesScreen, "sales-stale", null, s => findChild(s, "staleNotice").visible && findChild(s, "salesGrid").visible)
+            salesLoad(503, '{"message":"Service unavailable"}', true)
             shoot(salesScreen, "sales-error", null, s => findChild(s, "salesError").visible)
             salesLoad(200, "[]")
             shoot(salesScreen, "sales-empty", null,
@@ -172,15 +179,20 @@ Item {
             backend.reply("GET", "/analytics/summary/branch/b1", 500, '{"message":"Analytics are being rebuilt"}')
             backend.reply("GET", "/analytics/top-products/branch/b1", 503, '{"message":"Service unavailable"}')
             dashboardLoad()
-            // Each failed card shows its own failure in place of its figures.
+            // A refresh that fails keeps the figures, marked stale.
+            shoot(dashboardScreen, "dashboard-stale", null,
+                  s => findChild(s, "staleNotice").visible && findChild(s, "summaryArea").visible
+                       && findChild(s, "productsCard").visible)
+            // Loaded afresh, each failed card shows its own failure in place of its figures.
             const failed = (s, name, text) => findChild(s, name).visible
                                               && findChild(findChild(s, name), "errorText").text.indexOf(text) >= 0
+            backend.loadAfresh()
             shoot(dashboardScreen, "dashboard-errors", null,
                   s => failed(s, "summaryError", "Analytics are being rebuilt") && !findChild(s, "summaryArea").visible
                        && failed(s, "productsError", "Service unavailable") && !findChild(s, "productsCard").visible)
             backend.reply("GET", "/analytics/summary/branch/b1", 200, JSON.stringify(summary))
             backend.reply("GET", "/sales/branch/b1", 500, '{"message":"Sales are down"}')
-            dashboardLoad()
+            backend.loadAfresh()
             shoot(dashboardScreen, "dashboard-chart-unavailable", null,
                   s => findChild(s, "chartUnavailable").visible && !findChild(s, "chartPainter").visible
                        && findChild(s, "summaryArea").visible)
@@ -208,7 +220,11 @@ Item {
         // The expenses screen: lines, plain text, more than three lines, empty, each error.
         function expensesLoad(status, body) {
             backend.reply("GET", "/expenses/branch/b1", status, body)
-            Expenses.load.reload()
+            // A failure shows its error view only where nothing was shown.
+            if (status >= 400)
+                backend.loadAfresh()
+            else
+                Expenses.load.reload()
             tryVerify(() => !Expenses.load.busy && Expenses.load.status !== LoadState.Loading, 5000)
         }
         function expensesGallery() {
@@ -242,7 +258,10 @@ Item {
         // The sessions screen: grid and column (the gallery widths), empty, error, the summary sheet.
         function sessionsLoad(status, body) {
             backend.reply("GET", "/shifts/branch/b1", status, body)
-            Sessions.load.refreshAndWait()
+            if (status >= 400)
+                backend.loadAfresh() // the error view: nothing was shown
+            else
+                Sessions.load.refreshAndWait()
             tryVerify(() => !Sessions.load.busy && Sessions.load.status !== LoadState.Loading, 5000)
         }
         function sessionsGallery() {

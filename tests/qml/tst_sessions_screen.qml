@@ -170,7 +170,7 @@ Item {
             // Only the glyph is muted.
             verify(!Qt.colorEqual(item(screen, "sessionsEmptyText").color, Theme.mutedText))
             backend.reply("GET", path, 500, JSON.stringify({ message: "Database offline" }))
-            mouseClick(item(screen, "refreshButton"))
+            backend.loadAfresh()
             tryVerify(() => item(screen, "sessionsError").visible, 5000)
             verify(item(screen, "sessionsErrorText").text.indexOf("Database offline") >= 0)
             verify(item(screen, "sessionsErrorText").text.indexOf("500") >= 0)

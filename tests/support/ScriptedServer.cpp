@@ -126,7 +126,12 @@ QUrl ScriptedServer::baseUrl() const
 
 void ScriptedServer::on(const QByteArray &method, const QString &path, const ScriptedReply &reply)
 {
-    m_routes.insert({method, kPrefix + path}, reply);
+    on(method, path, [reply](const RecordedRequest &) { return reply; });
+}
+
+void ScriptedServer::on(const QByteArray &method, const QString &path, Handler handler)
+{
+    m_routes.insert({method, kPrefix + path}, std::move(handler));
 }
 
 void ScriptedServer::otherwise(Handler handler)
@@ -182,7 +187,7 @@ void ScriptedServer::handle(QTcpSocket *socket, RecordedRequest request)
 {
     m_requests.append(request);
     const auto route = m_routes.constFind({request.method, request.path});
-    const ScriptedReply reply = route != m_routes.constEnd() ? *route : m_otherwise(request);
+    const ScriptedReply reply = route != m_routes.constEnd() ? (*route)(request) : m_otherwise(request);
     QPointer<QTcpSocket> guard(socket);
     const auto act = [guard, reply] {
         if (!guard)

@@ -96,6 +96,8 @@ public:
 
     // Answers METHOD /api/v1<path> with `reply` (every time, until replaced).
     void on(const QByteArray &method, const QString &path, const ScriptedReply &reply);
+    // Answers METHOD /api/v1<path> with what `handler` makes of each request.
+    void on(const QByteArray &method, const QString &path, Handler handler);
     // Answers requests that match no route; by default 404 with a JSON message.
     void otherwise(Handler handler);
 
@@ -112,7 +114,7 @@ private:
 
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls = false;
-    QMap<QPair<QByteArray, QString>, ScriptedReply> m_routes;
+    QMap<QPair<QByteArray, QString>, Handler> m_routes;
     Handler m_otherwise;
     QList<RecordedRequest> m_requests;
 };

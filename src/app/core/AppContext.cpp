@@ -44,7 +44,7 @@ void AppContext::buildDataHolders()
 
     m_summary = holder<dashboard::SalesSummary>(
         "summary", [=](LoadRequest r) { return dashboard::loadSummary(*client, r); });
-    m_topProducts = holder<std::vector<dashboard::TopProduct>>(
+    m_topProducts = holder<dashboard::TopProducts>(
         "top products", [=](LoadRequest r) { return dashboard::loadTopProducts(*client, r); });
     m_salesList = holder<SalesList>(
         "sales",

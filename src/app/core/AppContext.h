@@ -53,7 +53,7 @@ public:
     sales::SalesRepository &salesRepository() { return *m_salesRepository; }
     sessions::SessionsRepository &sessionsRepository() { return *m_sessionsRepository; }
     data::ScopedData<dashboard::SalesSummary> &summary() { return *m_summary; }
-    data::ScopedData<std::vector<dashboard::TopProduct>> &topProducts() { return *m_topProducts; }
+    data::ScopedData<dashboard::TopProducts> &topProducts() { return *m_topProducts; }
     data::ScopedData<SalesList> &salesList() { return *m_salesList; }
     data::ScopedData<std::vector<sessions::ShiftSession>> &sessions() { return *m_sessions; }
     data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
@@ -91,7 +91,7 @@ private:
     std::unique_ptr<sessions::SessionsRepository> m_sessionsRepository;
     std::unique_ptr<expenses::ExpensesRepository> m_expensesRepository;
     std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summary;
-    std::unique_ptr<data::ScopedData<std::vector<dashboard::TopProduct>>> m_topProducts;
+    std::unique_ptr<data::ScopedData<dashboard::TopProducts>> m_topProducts;
     std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
     std::unique_ptr<data::ScopedData<std::vector<sessions::ShiftSession>>> m_sessions;
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;

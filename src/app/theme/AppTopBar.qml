@@ -12,6 +12,8 @@ ToolBar {
     property alias leading: leadingSlot.data
     // Whether the leading item (a back button) is shown.
     property bool showLeading: leadingSlot.children.length > 0
+    // The loads whose freshness the bar tells, before its actions.
+    property var loads: []
     default property alias actions: actionRow.data
 
     Material.elevation: 0
@@ -38,6 +40,11 @@ ToolBar {
             color: Theme.strongText
             elide: Text.ElideRight
             Layout.fillWidth: true
+        }
+        FreshnessLabel {
+            loads: bar.loads
+            Layout.maximumWidth: Math.max(0, bar.width / 2 - 24)
+            Layout.rightMargin: 4
         }
         RowLayout {
             id: actionRow

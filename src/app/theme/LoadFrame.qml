@@ -6,7 +6,8 @@ import Tarnvale.Theme
 // The frame every data screen shares, drawn from its view's load state:
 // the progress indicator while nothing is shown, the failure's text with
 // "Retry", the empty text (a pull refreshes there too), the indicator of
-// a pull, and F5 / Ctrl+R. The screen's own content goes inside; show it
+// a pull, the notice of stale figures, and F5 / Ctrl+R. The screen's own
+// content goes inside, below that notice; show it
 // while `showsContent`, and give its list a PullToRefresh. Its parts are
 // named after `name`: <name>Loading, <name>Error, <name>ErrorText,
 // <name>Empty, <name>EmptyText, and retryButton and pullIndicator.
@@ -109,9 +110,22 @@ Item {
         }
     }
 
+    StaleNotice {
+        id: staleNotice
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: visible ? 16 : 0
+        anchors.bottomMargin: 0
+        loads: [frame.load]
+    }
+
     Item {
         id: body
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: staleNotice.bottom
+        anchors.bottom: parent.bottom
     }
 
     Spinner {

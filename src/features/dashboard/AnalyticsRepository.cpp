@@ -80,7 +80,7 @@ QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, data::LoadRequest 
     return loadSummary(client, BranchScope::of(request.target), request.window);
 }
 
-QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, data::LoadRequest request)
+QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, data::LoadRequest request)
 {
     return loadTopProducts(client, BranchScope::of(request.target), request.window);
 }
@@ -98,22 +98,24 @@ QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,
     co_return sumSummaries(co_await awaitAll(std::move(requests)));
 }
 
-QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, BranchScope scope,
-                                                     settings::ReportWindow window)
+QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, BranchScope scope, settings::ReportWindow window)
 {
     if (scope.branchIds.isEmpty())
-        co_return std::vector<TopProduct>{};
+        co_return TopProducts{};
     if (!scope.allBranches) {
         const QString id = scope.branchIds.first();
         std::vector<TopProduct> inWindow = co_await fetchTopProducts(client, id, window);
         if (!inWindow.empty())
-            co_return inWindow;
-        co_return co_await fetchTopProducts(client, id, std::nullopt);
+            co_return TopProducts{std::move(inWindow), false};
+        // Awaited apart: g++ 12 mishandles a co_await inside a braced initialiser.
+        std::vector<TopProduct> allTime = co_await fetchTopProducts(client, id, std::nullopt);
+        co_return TopProducts{std::move(allTime), true};
     }
     std::vector<TopProduct> inWindow = co_await mergedTopProducts(client, scope.branchIds, window);
     if (!inWindow.empty())
-        co_return inWindow;
-    co_return co_await mergedTopProducts(client, scope.branchIds, std::nullopt);
+        co_return TopProducts{std::move(inWindow), false};
+    std::vector<TopProduct> allTime = co_await mergedTopProducts(client, scope.branchIds, std::nullopt);
+    co_return TopProducts{std::move(allTime), true};
 }
 
 } // namespace tarnvale::dashboard

@@ -53,11 +53,10 @@ QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,
 // window has none: empty without a branch; one branch's list as sent; or
 // every branch asked at once for kTopProductsPerBranch, joined in branch
 // order and merged down to five.
-QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, BranchScope scope,
-                                                     settings::ReportWindow window);
+QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, BranchScope scope, settings::ReportWindow window);
 
 // The home screen holders' loads: the scope and window of one load.
 QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, data::LoadRequest request);
-QCoro::Task<std::vector<TopProduct>> loadTopProducts(api::ApiClient &client, data::LoadRequest request);
+QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, data::LoadRequest request);
 
 } // namespace tarnvale::dashboard

@@ -34,6 +34,15 @@ struct TopProduct {
     bool operator==(const TopProduct &) const = default;
 };
 
+// The best sellers shown, and whether they are of all time: the window held
+// no product sales, so the service was asked without one.
+struct TopProducts {
+    std::vector<TopProduct> products;
+    bool allTime = false;
+
+    bool operator==(const TopProducts &) const = default;
+};
+
 // How many products the dashboard shows.
 inline constexpr int kTopProductsShown = 5;
 

@@ -30,8 +30,17 @@ void LoadState::started()
 void LoadState::finished(std::optional<api::Failure> failure)
 {
     m_ownBusy = false;
-    m_ownStatus = failure ? LoadStatus::failed : LoadStatus::ready;
-    m_ownFailure = std::move(failure);
+    if (!failure) {
+        m_ownStatus = LoadStatus::ready;
+        m_ownFailure.reset();
+        m_ownStaleFailure.reset();
+        m_ownUpdatedAt = QDateTime::currentDateTime();
+    } else if (m_ownStatus == LoadStatus::ready) {
+        m_ownStaleFailure = std::move(failure);
+    } else {
+        m_ownStatus = LoadStatus::failed;
+        m_ownFailure = std::move(failure);
+    }
     Q_EMIT changed();
 }
 
@@ -61,6 +70,38 @@ QString LoadState::errorText() const
 {
     const auto &failure = m_holder ? m_holder->failure() : m_ownFailure;
     return failure ? failure->shownText(m_wording) : QString();
+}
+
+QDateTime LoadState::updatedAt() const
+{
+    return m_holder ? m_holder->updatedAt() : m_ownUpdatedAt;
+}
+
+QString LoadState::updatedText() const
+{
+    if (busy())
+        return QStringLiteral("Updating…");
+    const QDateTime at = updatedAt();
+    if (!at.isValid() || status() != Status::Ready)
+        return {};
+    return QStringLiteral("Updated ") + at.toString(QStringLiteral("HH:mm:ss"));
+}
+
+const std::optional<api::Failure> &LoadState::staleFailure() const
+{
+    return m_holder ? m_holder->staleFailure() : m_ownStaleFailure;
+}
+
+QString LoadState::staleText() const
+{
+    const auto &failure = staleFailure();
+    if (!failure)
+        return {};
+    QString why = failure->shownText(m_wording);
+    while (why.endsWith(u'.'))
+        why.chop(1);
+    return QStringLiteral("Couldn't refresh: %1. Showing figures from %2.")
+        .arg(why, updatedAt().toString(QStringLiteral("HH:mm")));
 }
 
 QCoro::Task<void> LoadState::refreshNow()

@@ -3,6 +3,7 @@
 #include "api/Failure.h"
 #include "features/data/ScopedData.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +24,14 @@ class LoadState : public QObject {
     Q_PROPERTY(Status status READ status NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // When what is shown was brought in: "Updated 14:32:05", "Updating…"
+    // while a load runs, empty before anything was.
+    Q_PROPERTY(QString updatedText READ updatedText NOTIFY changed)
+    Q_PROPERTY(QDateTime updatedAt READ updatedAt NOTIFY changed)
+    // A refresh or tick failed while figures were shown: they stay, and
+    // staleText says why and from when they are.
+    Q_PROPERTY(bool stale READ stale NOTIFY changed)
+    Q_PROPERTY(QString staleText READ staleText NOTIFY changed)
 public:
     // QML's enum keys are capitalised.
     enum class Status { Loading, Ready, Failed };
@@ -41,6 +50,10 @@ public:
     Status status() const;
     bool busy() const { return (m_holder ? m_holder->isBusy() : m_ownBusy) || m_preparing; }
     QString errorText() const;
+    QDateTime updatedAt() const;
+    QString updatedText() const;
+    bool stale() const { return staleFailure().has_value() && status() == Status::Ready; }
+    QString staleText() const;
 
     // For a view that prepares each value off the UI thread before showing
     // it: whether one of the holder's values is shown, and whether a newer
@@ -49,7 +62,8 @@ public:
     void setPresented(bool shown, bool preparing);
 
     // A load without a holder: started, and its outcome. While a load runs
-    // the last outcome stays on view.
+    // the last outcome stays on view, and a failure after a value was shown
+    // leaves it standing, stale, as a holder does.
     void started();
     void finished(std::optional<api::Failure> failure);
 
@@ -66,6 +80,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> refreshNow();
+    const std::optional<api::Failure> &staleFailure() const;
 
     ScopedDataBase *m_holder = nullptr;
     api::Failure::Wording m_wording;
@@ -75,6 +90,8 @@ private:
     // Without a holder: the last outcome, and whether a load runs.
     LoadStatus m_ownStatus = LoadStatus::loading;
     std::optional<api::Failure> m_ownFailure;
+    std::optional<api::Failure> m_ownStaleFailure;
+    QDateTime m_ownUpdatedAt;
     bool m_ownBusy = false;
 };
 

@@ -74,9 +74,7 @@ void ScopedDataBase::schedule(Kind kind)
         return;
     if (kind == Kind::restart) {
         // Shown at once; the load itself starts once the burst is over.
-        clearValue();
-        m_failure.reset();
-        m_status = LoadStatus::loading;
+        forgetShown();
         m_pendingRestart = true;
         Q_EMIT changed();
     }
@@ -103,11 +101,8 @@ QCoro::Task<void> ScopedDataBase::start(Kind kind)
 {
     const quint64 generation = ++m_generation;
     m_busy = true;
-    if (kind == Kind::restart) {
-        clearValue();
-        m_failure.reset();
-        m_status = LoadStatus::loading;
-    }
+    if (kind == Kind::restart)
+        forgetShown();
     Q_EMIT changed();
     const LoadReason reason = kind == Kind::restart ? LoadReason::first
         : kind == Kind::tick                        ? LoadReason::tick
@@ -127,12 +122,23 @@ QCoro::Task<std::optional<LoadRequest>> ScopedDataBase::requestFor(quint64 gener
                           reason};
 }
 
+void ScopedDataBase::forgetShown()
+{
+    clearValue();
+    m_failure.reset();
+    m_staleFailure.reset();
+    m_updatedAt = QDateTime();
+    m_status = LoadStatus::loading;
+}
+
 void ScopedDataBase::publishValue(quint64 generation)
 {
     if (!isLatest(generation))
         return;
     m_busy = false;
     m_failure.reset();
+    m_staleFailure.reset();
+    m_updatedAt = QDateTime::currentDateTime();
     m_status = LoadStatus::ready;
     Q_EMIT changed();
 }
@@ -143,8 +149,13 @@ void ScopedDataBase::publishFailure(quint64 generation, api::Failure failure)
         return;
     qCDebug(lcTarnvale).noquote() << "load failed:" << objectName() << "-" << failure.text;
     m_busy = false;
-    m_failure = std::move(failure);
-    m_status = LoadStatus::failed;
+    // Only a load that replaces a value shown can leave it standing.
+    if (m_status == LoadStatus::ready) {
+        m_staleFailure = std::move(failure);
+    } else {
+        m_failure = std::move(failure);
+        m_status = LoadStatus::failed;
+    }
     Q_EMIT changed();
 }
 

@@ -5,6 +5,7 @@
 #include "features/settings/BusinessDay.h"
 #include "features/settings/Preferences.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -40,7 +41,8 @@ struct LoadRequest {
 // Then it loads, and loads again when a watched input changes: a new scope,
 // start hour or data range restarts it with the loading state and nothing
 // shown; the refresh tick, the data invalidation and reload() load again
-// while what was shown stays until the new outcome arrives. Loads overlap
+// while what was shown stays until the new outcome arrives; if such a load
+// fails, what was shown stays too, marked stale. Loads overlap
 // without being cancelled; only the latest may publish (a generation
 // counter). A tick that finds the holder's latest load still running is
 // skipped, so a load slower than the tick still reaches the screen.
@@ -55,6 +57,12 @@ public:
     // A load is running (also while a previous value or failure is shown).
     bool isBusy() const { return m_busy; }
     const std::optional<api::Failure> &failure() const { return m_failure; }
+    // When the value shown was brought in; invalid while none is.
+    const QDateTime &updatedAt() const { return m_updatedAt; }
+    // Why the latest refresh or tick failed while a value was shown: that
+    // value stays on view (ready), stale, until a load succeeds or the scope,
+    // start hour or range changes. The next tick tries again.
+    const std::optional<api::Failure> &staleFailure() const { return m_staleFailure; }
     bool isWatched() const { return m_watched; }
 
     // The first call starts the first load; later calls do nothing.
@@ -87,6 +95,8 @@ private:
     void onPreferencesChanged();
     void onTick();
     void markWatched();
+    // A restart: nothing shown, loading.
+    void forgetShown();
 
     company::ScopeController &m_scope;
     settings::Preferences &m_preferences;
@@ -97,6 +107,8 @@ private:
     quint64 m_generation = 0;
     LoadStatus m_status = LoadStatus::loading;
     std::optional<api::Failure> m_failure;
+    std::optional<api::Failure> m_staleFailure;
+    QDateTime m_updatedAt;
     int m_startHour;
     settings::BusinessDayPeriod m_period;
 };

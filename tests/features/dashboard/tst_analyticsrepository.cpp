@@ -177,7 +177,7 @@ private Q_SLOTS:
         AppFixture f;
         const BranchScope scope = allBranches ? BranchScope::all({}) : BranchScope::none();
         QCOMPARE(awaitBlocking(loadSummary(f.client(), scope, kWindow)), SalesSummary{});
-        QVERIFY(awaitBlocking(loadTopProducts(f.client(), scope, kWindow)).empty());
+        QCOMPARE(awaitBlocking(loadTopProducts(f.client(), scope, kWindow)), TopProducts{});
         QCOMPARE(f.server.requests().size(), 0);
     }
 
@@ -187,7 +187,8 @@ private Q_SLOTS:
         serveProducts(f, {{"b1", {{"p1", 10}, {"p2", 90}, {"p3", 50}}}}, {});
         const auto list
             = awaitBlocking(loadTopProducts(f.client(), BranchScope::one(QStringLiteral("b1")), kWindow));
-        QCOMPARE(ids(list), (QStringList{"p1:10", "p2:90", "p3:50"}));
+        QCOMPARE(ids(list.products), (QStringList{"p1:10", "p2:90", "p3:50"}));
+        QVERIFY(!list.allTime);
         QCOMPARE(f.server.requests().size(), 1);
         QCOMPARE(f.server.requests().first().path, kProductsPath + "b1");
         QCOMPARE(f.server.requests().first().query,
@@ -212,7 +213,9 @@ private Q_SLOTS:
         serveProducts(f, {}, {{"b1", {{"old1", 40}, {"old2", 70}}}, {"b2", {{"old3", 30}}}});
         const BranchScope scope = allBranches ? BranchScope::all({QStringLiteral("b1"), QStringLiteral("b2")})
                                               : BranchScope::one(QStringLiteral("b1"));
-        QCOMPARE(ids(awaitBlocking(loadTopProducts(f.client(), scope, kWindow))), expected);
+        const TopProducts shown = awaitBlocking(loadTopProducts(f.client(), scope, kWindow));
+        QCOMPARE(ids(shown.products), expected);
+        QVERIFY(shown.allTime);
         const int branches = allBranches ? 2 : 1;
         QCOMPARE(f.server.requests().size(), 2 * branches);
         for (int i = 0; i < branches; ++i)
@@ -226,8 +229,8 @@ private Q_SLOTS:
     {
         AppFixture f;
         serveProducts(f, {}, {});
-        QVERIFY(awaitBlocking(loadTopProducts(f.client(), BranchScope::one(QStringLiteral("b1")), kWindow))
-                    .empty());
+        const TopProducts shown = awaitBlocking(loadTopProducts(f.client(), BranchScope::one(QStringLiteral("b1")), kWindow));
+        QVERIFY(shown.products.empty());
         QCOMPARE(f.server.requests().size(), 2);
     }
 
@@ -244,7 +247,8 @@ private Q_SLOTS:
         const auto list = awaitBlocking(loadTopProducts(
             f.client(), BranchScope::all({QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}),
             kWindow));
-        QCOMPARE(ids(list), (QStringList{"x:150", "b1-1:100", "b2-1:100", "b3-1:100", "b1-2:90"}));
+        QCOMPARE(ids(list.products), (QStringList{"x:150", "b1-1:100", "b2-1:100", "b3-1:100", "b1-2:90"}));
+        QVERIFY(!list.allTime);
         QCOMPARE(f.server.requests().size(), 3);
     }
 

@@ -128,6 +128,46 @@ private Q_SLOTS:
         QCOMPARE(p.value(), QStringLiteral("v2"));
     }
 
+    // A refresh or tick that fails after a value was shown keeps it, stale,
+    // with when it was brought in; the next success or a new scope ends that.
+    void aFailedRefreshLeavesTheValueStale()
+    {
+        Probe p;
+        p.delays = {0, -1, -1, 0, -1};
+        QVERIFY(!p.holder->updatedAt().isValid());
+        p.holder->watch();
+        QTRY_VERIFY(p.settled());
+        const QDateTime broughtIn = p.holder->updatedAt();
+        QVERIFY(broughtIn.isValid());
+        QVERIFY(!p.holder->staleFailure());
+
+        p.holder->reload(); // fails
+        QTRY_VERIFY(p.settled());
+        QCOMPARE(p.holder->status(), LoadStatus::ready);
+        QCOMPARE(p.value(), QStringLiteral("v1"));
+        QVERIFY(!p.holder->failure());
+        QCOMPARE(p.holder->staleFailure()->text, QStringLiteral("ApiException: Probe failed (Status: 500)"));
+        QCOMPARE(p.holder->updatedAt(), broughtIn);
+
+        Q_EMIT p.f.context->preferences().refreshTick(1); // fails again: still stale
+        QTRY_COMPARE(p.requests(), 3);
+        QTRY_VERIFY(p.settled());
+        QVERIFY(p.holder->staleFailure());
+        QCOMPARE(p.value(), QStringLiteral("v1"));
+
+        Q_EMIT p.f.context->preferences().refreshTick(2); // succeeds
+        QTRY_COMPARE(p.value(), QStringLiteral("v4"));
+        QVERIFY(!p.holder->staleFailure());
+        QVERIFY(p.holder->updatedAt() >= broughtIn);
+
+        p.holder->reload(); // stale once more, then a new start hour forgets it
+        QTRY_VERIFY(p.holder->staleFailure());
+        awaitBlocking(p.f.context->preferences().setBusinessDayStartHour(9));
+        QCOMPARE(p.holder->status(), LoadStatus::loading);
+        QVERIFY(!p.holder->staleFailure());
+        QVERIFY(!p.holder->updatedAt().isValid());
+    }
+
     void refreshAndWaitEndsWithTheOutcome()
     {
         Probe p;

@@ -39,6 +39,7 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Dashboard"
+            loads: [screen.view.summaryLoad, screen.view.chartLoad, screen.view.productsLoad]
             TopBarButton {
                 objectName: "refreshButton"
                 iconName: "refresh"
@@ -132,6 +133,13 @@ Rectangle {
                     }
 
                     Item { implicitHeight: 16 }
+
+                    StaleNotice {
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: visible ? 12 : 0
+                        loads: [screen.view.summaryLoad, screen.view.chartLoad, screen.view.productsLoad]
+                        retryAction: () => screen.reload()
+                    }
 
                     // Summary area: one error card, or the figures and the chart
                     DashboardErrorCard {
@@ -249,11 +257,24 @@ Rectangle {
                     Item { implicitHeight: 20 }
 
                     // Top products
-                    AppText {
-                        text: "Top Products"
-                        textStyle: Theme.titleMedium
-                        weight: 800
-                        color: Theme.strongText
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        AppText {
+                            text: "Top Products"
+                            textStyle: Theme.titleMedium
+                            weight: 800
+                            color: Theme.strongText
+                        }
+                        AppText {
+                            objectName: "productsCaption"
+                            visible: text.length > 0
+                            text: screen.view.productsCaption
+                            textStyle: Theme.labelMedium
+                            color: Theme.mutedText
+                            Accessible.description: "No products were sold in the data range, so the best sellers of all time are shown"
+                        }
+                        Item { Layout.fillWidth: true }
                     }
                     Item { implicitHeight: 10 }
                     DashboardErrorCard {

@@ -54,7 +54,7 @@ ChartData chartData(const std::vector<sales::Sale> *sales, int startHour, settin
 } // namespace
 
 DashboardView::DashboardView(data::ScopedData<SalesSummary> &summary,
-                             data::ScopedData<std::vector<TopProduct>> &topProducts,
+                             data::ScopedData<TopProducts> &topProducts,
                              data::ScopedData<SalesList> &salesList, settings::Preferences &preferences,
                              QObject *parent)
     : QObject(parent),
@@ -129,7 +129,7 @@ QString DashboardView::chartSubtitle() const
 QVariantList DashboardView::products() const
 {
     QVariantList out;
-    for (const TopProduct &p : m_shownProducts) {
+    for (const TopProduct &p : m_shownProducts.products) {
         const qint64 sold = std::isfinite(p.quantity) ? std::llround(p.quantity) : 0;
         out.append(QVariantMap{
             {QStringLiteral("name"), p.name},
@@ -147,7 +147,7 @@ void DashboardView::onProductsChanged()
     if (m_topProducts.value())
         m_shownProducts = *m_topProducts.value();
     else if (m_topProducts.status() != data::LoadStatus::loading)
-        m_shownProducts.clear();
+        m_shownProducts = {};
     Q_EMIT productsChanged();
 }
 

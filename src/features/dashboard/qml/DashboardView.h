@@ -60,13 +60,16 @@ class DashboardView : public QObject {
     // Top products: [{name, soldText, revenueText, profitText}] in list order
     Q_PROPERTY(tarnvale::data::LoadState *productsLoad READ productsLoad CONSTANT)
     Q_PROPERTY(QVariantList products READ products NOTIFY productsChanged)
+    // "All time" when the window held no product sales and the best sellers
+    // of all time are shown instead; empty otherwise.
+    Q_PROPERTY(QString productsCaption READ productsCaption NOTIFY productsChanged)
 
     // A refresh started here is running.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
     DashboardView(data::ScopedData<SalesSummary> &summary,
-                  data::ScopedData<std::vector<TopProduct>> &topProducts,
+                  data::ScopedData<TopProducts> &topProducts,
                   data::ScopedData<SalesList> &salesList, settings::Preferences &preferences,
                   QObject *parent = nullptr);
     static DashboardView *create(QQmlEngine *engine, QJSEngine *);
@@ -94,6 +97,10 @@ public:
 
     data::LoadState *productsLoad() { return &m_productsLoad; }
     QVariantList products() const;
+    QString productsCaption() const
+    {
+        return m_shownProducts.allTime && !m_shownProducts.products.empty() ? QStringLiteral("All time") : QString();
+    }
 
     bool refreshing() const { return m_refreshing > 0; }
 
@@ -123,7 +130,7 @@ private:
     QCoro::Task<void> runRefresh(QList<data::ScopedDataBase *> holders);
 
     data::ScopedData<SalesSummary> &m_summary;
-    data::ScopedData<std::vector<TopProduct>> &m_topProducts;
+    data::ScopedData<TopProducts> &m_topProducts;
     data::ScopedData<SalesList> &m_salesList;
     settings::Preferences &m_preferences;
 
@@ -138,7 +145,7 @@ private:
     ChartFigures m_figures;
     // The list shown: kept while a new scope, start hour or range loads,
     // replaced by what that load publishes.
-    std::vector<TopProduct> m_shownProducts;
+    TopProducts m_shownProducts;
     int m_refreshing = 0;
 
     data::LoadState m_summaryLoad{m_summary, api::Failure::Wording::textForm,

@@ -21,6 +21,7 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Expenses"
+            loads: [screen.view.load]
             TopBarButton {
                 objectName: "refreshButton"
                 iconName: "refresh"

@@ -60,6 +60,7 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Sales"
+            loads: [screen.sales.load]
             TopBarButton {
                 objectName: "refreshButton"
                 iconName: "refresh"

@@ -40,6 +40,7 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Sessions"
+            loads: [screen.view.load]
             TopBarButton {
                 objectName: "refreshButton"
                 iconName: "refresh"
