@@ -111,6 +111,27 @@ Item {
             verify(!findChild(company, "copyCodeButton").enabled)
         }
 
+        // A company without tills says how to link one; one with tills does not.
+        function test_aCompanyWithoutTillsSaysHowToLinkOne_data() {
+            return [
+                { tag: "with a code", companies: '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"}]', branches: "[]",
+                  hint: "No tills are linked yet. To link one, open the point-of-sale program on the till and enter "
+                        + "the join code HJE92MMR where it asks for a company code." },
+                { tag: "without a code", companies: '[{"id":"c1","name":"Harbour Foods"}]', branches: "[]",
+                  hint: "No tills are linked yet. The service sent no join code for this company; refresh to ask again." },
+                { tag: "with a till", companies: '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"}]',
+                  branches: '[{"id":"b1","name":"Quay Street","companyId":"c1"}]', hint: "" },
+            ]
+        }
+        function test_aCompanyWithoutTillsSaysHowToLinkOne(data) {
+            backend.reply("GET", "/mobile/companies", 200, data.companies)
+            backend.reply("GET", "/mobile/branches", 200, data.branches)
+            const screen = openScreen()
+            const hint = item(item(screen, "companyCard0"), "linkHint")
+            tryCompare(hint, "visible", data.hint.length > 0, 3000)
+            compare(hint.text, data.hint)
+        }
+
         // Scrolled, the bar shows in the right margin and leaves a gap
         // before the tiles and cards, at every width the window takes.
         function test_scrollBarClearOfTheCards_data() {

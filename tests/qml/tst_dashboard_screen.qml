@@ -285,6 +285,25 @@ Item {
             compare(item(screen, "productName").text, "Old Favourite")
         }
 
+        // Each key figure says what it counts, over the window in force.
+        function test_7c_figuresSayWhatTheyCount() {
+            backend.storeScope("c1", "b1")
+            scriptDay(250)
+            const screen = openDashboard()
+            const orders = item(screen, "ordersTile")
+            verify(/^Sales made in the current business day, from \d+:00 [AP]M\. Refunds are not counted here/
+                   .test(orders.tip), orders.tip)
+            compare(orders.Accessible.description, orders.tip)
+            verify(item(screen, "netSalesCard").tip.indexOf("less discounts and refunds") > 0)
+            mouseMove(orders, orders.width / 2, orders.height / 2)
+            tryVerify(() => orders.ToolTip.toolTip.visible && orders.ToolTip.toolTip.text === orders.tip, 3000)
+            Preferences.setPeriodAt(1)
+            tryVerify(() => item(screen, "refundsTile").tip === "Money refunded in the last 7 days, taken off the net sales.", 3000,
+                      item(screen, "refundsTile").tip)
+            Preferences.setPeriodAt(0)
+            tryVerify(() => !Dashboard.productsLoad.busy, 3000)
+        }
+
         function test_8_productsStayWhileANewRangeLoads() {
             scriptDay(250)
             const screen = openDashboard()

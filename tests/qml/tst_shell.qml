@@ -207,6 +207,40 @@ Item {
             verify(!prompt.visible)
         }
 
+        // Compact, the data screens' top bars show the scope as a chip that
+        // opens "Company & Branch"; wide, the rail shows it instead.
+        function test_scopeChipWhenCompact() {
+            backend.storeScope("c1", "b1")
+            backend.reply("GET", "/mobile/companies", 200, '[{"_id":"c1","name":"Harbour Foods","code":"HF1"}]')
+            backend.reply("GET", "/mobile/branches", 200, '[{"_id":"b1","name":"Quay Street","companyId":"c1"}]')
+            Scope.loadCompanies()
+            tryVerify(() => Scope.complete && !Scope.loading, 3000)
+            const shell = createTemporaryObject(shellComponent, root)
+            const wideChip = item(findChild(shell, "dashboardScreen"), "scopeChip")
+            verify(!wideChip.visible)
+
+            root.width = 390
+            for (const [route, screenName] of [["/sales", "salesScreen"], ["/dashboard", "dashboardScreen"]]) {
+                App.router.navigate(route)
+                const chip = item(item(shell, screenName), "scopeChip")
+                tryVerify(() => chip.visible, 2000, route)
+                compare(chip.text, "Harbour Foods · Quay Street")
+            }
+            const chip = item(findChild(shell, "dashboardScreen"), "scopeChip")
+            chip.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            const panel = item(shell, "scopePanel")
+            tryVerify(() => panel.opened, 3000)
+            panel.close()
+            tryVerify(() => !panel.visible, 3000)
+            App.router.navigate("/settings")
+            const settingsChip = findChild(item(shell, "settingsScreen"), "scopeChip")
+            verify(!settingsChip.visible, "Settings shows no chip")
+            // No scope for the cases after this one.
+            backend.storeScope("", "")
+            Scope.clearCompany()
+        }
+
         function test_noticeLastsWhileItsViewIsShown() {
             asker.visible = true
             Notices.show("Saved", asker)

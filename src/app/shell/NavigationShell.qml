@@ -107,6 +107,19 @@ Item {
     }
     ScopePanel { id: scopePanel; parent: Overlay.overlay }
 
+    // Compact, the rail's scope header is gone: the top bars show it as a
+    // chip that opens the panel.
+    Binding {
+        target: App
+        property: "scopeText"
+        value: shell.wide || !Scope.chosen ? "" : shell.railTitle + " · " + shell.railSubtitle
+    }
+    Component.onDestruction: App.scopeText = ""
+    Connections {
+        target: App
+        function onScopeAsked() { scopePanel.open() }
+    }
+
     BottomNavBar {
         id: bar
         objectName: "bottomNavBar"

@@ -8,8 +8,10 @@
 
 namespace tarnvale::app {
 
-// What every screen sees of the application: `App.router`, and the splash
-// screen's delay. Each engine's singleton serves the container that
+// What every screen sees of the application: `App.router`, the splash
+// screen's delay, and the scope chip that the shell hands the screens' top
+// bars in its compact layout (`scopeText`, empty when none is shown; a
+// click asks the shell, through scopeAsked(), for the scope panel). Each engine's singleton serves the container that
 // prepareEngine gave it.
 class AppBridge : public QObject {
     Q_OBJECT
@@ -17,6 +19,7 @@ class AppBridge : public QObject {
     QML_SINGLETON
     Q_PROPERTY(tarnvale::app::Router *router READ router CONSTANT)
     Q_PROPERTY(int splashDelayMs READ splashDelayMs CONSTANT)
+    Q_PROPERTY(QString scopeText READ scopeText WRITE setScopeText NOTIFY scopeTextChanged)
 public:
     explicit AppBridge(Router &router, QObject *parent = nullptr) : QObject(parent), m_router(router) { }
     static AppBridge *create(QQmlEngine *engine, QJSEngine *);
@@ -24,9 +27,22 @@ public:
     Router *router() { return &m_router; }
     // 2 s; tests shorten it with TARNVALE_SPLASH_MS.
     int splashDelayMs() const;
+    QString scopeText() const { return m_scopeText; }
+    void setScopeText(const QString &text)
+    {
+        if (text == m_scopeText)
+            return;
+        m_scopeText = text;
+        Q_EMIT scopeTextChanged();
+    }
+
+Q_SIGNALS:
+    void scopeTextChanged();
+    void scopeAsked();
 
 private:
     Router &m_router;
+    QString m_scopeText;
 };
 
 // The router's type as QML tooling sees it; screens reach the router itself

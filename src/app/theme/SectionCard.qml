@@ -21,6 +21,9 @@ AppCard {
     property bool tabStop: true
     property int actionRole: Accessible.Button
     property bool checked: false
+    // What the card's figure counts, shown as a tooltip on hover and read
+    // as its description.
+    property string tip
     // What takes the keyboard focus when the card acts.
     readonly property Item focusItem: face
 
@@ -88,4 +91,11 @@ AppCard {
         enabled: card.actionable
         cursorShape: Qt.PointingHandCursor
     }
+    HoverHandler {
+        id: tipHover
+        enabled: card.tip.length > 0
+    }
+    ToolTip.visible: card.tip.length > 0 && (tipHover.hovered || face.activeFocus)
+    ToolTip.delay: 400
+    ToolTip.text: card.tip
 }

@@ -63,7 +63,7 @@ Rectangle {
             enabled: notice.staleLoad !== null && !notice.staleLoad.busy
             onClicked: {
                 if (notice.retryAction)
-                    return notice.retryAction()
+                    return notice.retryAction.call(notice)
                 for (const load of notice.loads) {
                     if (load && load.stale)
                         load.reload()

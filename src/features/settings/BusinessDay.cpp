@@ -81,6 +81,13 @@ QString periodSubtitle(BusinessDayPeriod period)
     return QStringLiteral("Last ") + periodLabel(period).toLower();
 }
 
+QString windowPhrase(BusinessDayPeriod period, int startHour)
+{
+    if (period == BusinessDayPeriod::oneDay)
+        return QStringLiteral("the current business day, from ") + hourText(startHour, false);
+    return QStringLiteral("the ") + periodSubtitle(period).toLower();
+}
+
 QString hourText(int hour, bool twentyFourHour)
 {
     const int h = std::clamp(hour, 0, 23);

@@ -33,6 +33,10 @@ ChartMode chartModeFor(BusinessDayPeriod period);
 // "Current business day", or "Last " and the label in lower case.
 QString periodSubtitle(BusinessDayPeriod period);
 
+// The window in words, for the texts that say what a figure counts: "the
+// current business day, from 6:00 AM", "the last 7 days".
+QString windowPhrase(BusinessDayPeriod period, int startHour);
+
 // An hour as a time of day: "6:00 AM" on a 12-hour clock, "06:00" on a 24-hour one.
 QString hourText(int hour, bool twentyFourHour);
 

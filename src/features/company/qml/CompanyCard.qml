@@ -15,6 +15,8 @@ SectionCard {
     property string code
     property string codeText
     property bool hasCode: false
+    // How to link a till, for a company without one; empty otherwise.
+    property string linkHint
 
     signal copyRequested(string code)
 
@@ -134,6 +136,16 @@ SectionCard {
                     onClicked: card.copyRequested(card.code)
                 }
             }
+        }
+        AppText {
+            objectName: "linkHint"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 0 // wraps in the card's width, never widens it
+            visible: card.linkHint.length > 0
+            text: card.linkHint
+            textStyle: Theme.bodySmall
+            color: Theme.mutedText
+            wrapMode: Text.Wrap
         }
     }
 }

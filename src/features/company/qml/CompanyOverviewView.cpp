@@ -28,6 +28,23 @@ void CompanyOverviewView::rebuild()
     Q_EMIT changed();
 }
 
+namespace {
+
+// For a company without tills: how to link one.
+QString linkHint(const CompanyCard &card)
+{
+    if (card.branchCount > 0)
+        return {};
+    if (card.company.code.isEmpty())
+        return QStringLiteral("No tills are linked yet. The service sent no join code for this company; "
+                              "refresh to ask again.");
+    return QStringLiteral("No tills are linked yet. To link one, open the point-of-sale program on the till "
+                          "and enter the join code %1 where it asks for a company code.")
+        .arg(card.company.code);
+}
+
+} // namespace
+
 QVariantList CompanyOverviewView::companies() const
 {
     QVariantList out;
@@ -40,6 +57,7 @@ QVariantList CompanyOverviewView::companies() const
             {QStringLiteral("codeText"),
              c.company.code.isEmpty() ? QStringLiteral("Unavailable") : c.company.code},
             {QStringLiteral("hasCode"), !c.company.code.isEmpty()},
+            {QStringLiteral("linkHint"), linkHint(c)},
         });
     }
     return out;

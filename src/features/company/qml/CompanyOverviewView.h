@@ -28,7 +28,9 @@ class CompanyOverviewView : public QObject {
     Q_PROPERTY(int branchCount READ branchCount NOTIFY changed)
     Q_PROPERTY(int onlineCount READ onlineCount NOTIFY changed)
     Q_PROPERTY(int offlineCount READ offlineCount NOTIFY changed)
-    // [{name, initial, branchCountText, code, codeText, hasCode}]
+    // [{name, initial, branchCountText, code, codeText, hasCode, linkHint}];
+    // linkHint says how to link a till, for a company without one
+    // (empty otherwise)
     Q_PROPERTY(QVariantList companies READ companies NOTIFY changed)
     // [{name, companyName, desktopLine, live, statusText}]
     Q_PROPERTY(QVariantList branches READ branches NOTIFY changed)

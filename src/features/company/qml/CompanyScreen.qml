@@ -220,6 +220,7 @@ Rectangle {
                             code: modelData.code
                             codeText: modelData.codeText
                             hasCode: modelData.hasCode
+                            linkHint: modelData.linkHint
                             onCopyRequested: code => screen.copy(code)
                         }
                     }

@@ -161,7 +161,8 @@ Rectangle {
                             fill: Theme.accent
                             tapAction: () => breakdownSheet.open()
                             Accessible.name: "Net sales, " + screen.view.netSalesText
-                            Accessible.description: "Shows what the net sales are made of"
+                            tip: screen.view.tips.netSales
+                            Accessible.description: tip + " Shows what the net sales are made of."
                             RowLayout {
                                 anchors.left: parent.left
                                 anchors.right: parent.right
@@ -223,24 +224,28 @@ Rectangle {
                             readonly property real tileHeight: width >= 600 ? 92 : 104
                             KeyFigureTile {
                                 objectName: "ordersTile"
+                                tip: screen.view.tips.orders
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Orders"; iconName: "receipt_long_outlined"; tone: Theme.accent
                                 value: screen.view.ordersText
                             }
                             KeyFigureTile {
                                 objectName: "subtotalTile"
+                                tip: screen.view.tips.subtotal
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Subtotal"; iconName: "payments_outlined"; tone: Theme.secondaryAccent
                                 value: screen.view.subtotalText
                             }
                             KeyFigureTile {
                                 objectName: "discountsTile"
+                                tip: screen.view.tips.discounts
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Discounts"; iconName: "remove_circle_outline"; tone: Theme.warning
                                 value: screen.view.discountsText
                             }
                             KeyFigureTile {
                                 objectName: "refundsTile"
+                                tip: screen.view.tips.refunds
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Refunds"; iconName: "keyboard_return_outlined"; tone: Theme.alert
                                 value: screen.view.refundsText

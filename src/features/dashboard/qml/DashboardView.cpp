@@ -4,6 +4,7 @@
 
 #include "features/data/QmlAction.h"
 #include "features/data/Formats.h"
+#include "features/settings/BusinessDay.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -77,6 +78,27 @@ DashboardView::DashboardView(data::ScopedData<SalesSummary> &summary,
 QString DashboardView::todayText() const
 {
     return data::dateText(QDateTime::currentDateTime());
+}
+
+QVariantMap DashboardView::tips() const
+{
+    const QString window
+        = settings::windowPhrase(m_preferences.businessDayPeriod(), m_preferences.businessDayStartHour());
+    return {
+        {QStringLiteral("netSales"),
+         QStringLiteral("Net sales in %1: subtotal plus GST and service, delivery and other charges, "
+                        "less discounts and refunds.")
+             .arg(window)},
+        {QStringLiteral("orders"),
+         QStringLiteral("Sales made in %1. Refunds are not counted here; the Sales screen lists every sale, "
+                        "refunds included.")
+             .arg(window)},
+        {QStringLiteral("subtotal"),
+         QStringLiteral("The sales' item totals in %1, before GST, charges, discounts and refunds.").arg(window)},
+        {QStringLiteral("discounts"),
+         QStringLiteral("Discounts given on the sales of %1, taken off the net sales.").arg(window)},
+        {QStringLiteral("refunds"), QStringLiteral("Money refunded in %1, taken off the net sales.").arg(window)},
+    };
 }
 
 SalesSummary DashboardView::currentSummary() const

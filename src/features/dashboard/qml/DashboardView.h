@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <qcoro/qcoroqmltask.h>
 
@@ -35,6 +36,9 @@ class DashboardView : public QObject {
     Q_PROPERTY(QString todayText READ todayText NOTIFY headerChanged)
     Q_PROPERTY(bool live READ live NOTIFY headerChanged)
     Q_PROPERTY(QString refreshModeText READ refreshModeText NOTIFY headerChanged)
+    // What each key figure counts, and over which window: {netSales,
+    // orders, subtotal, discounts, refunds}.
+    Q_PROPERTY(QVariantMap tips READ tips NOTIFY headerChanged)
 
     // Summary area: net sales, its breakdown, the key figures. Its Retry
     // loads the sales list of the chart too.
@@ -77,6 +81,7 @@ public:
     QString todayText() const;
     bool live() const { return m_preferences.autoRefreshEnabled(); }
     QString refreshModeText() const { return live() ? QStringLiteral("Live") : QStringLiteral("Manual"); }
+    QVariantMap tips() const;
 
     data::LoadState *summaryLoad() { return &m_summaryLoad; }
     QString netSalesText() const;

@@ -12,6 +12,7 @@ SectionCard {
     property color tone: Theme.accent
 
     Accessible.name: label + ", " + value
+    Accessible.description: tip
     leftPadding: 14
     rightPadding: 14
     topPadding: 12

@@ -34,18 +34,22 @@ Column {
         spacing: 12
         CounterTile {
             objectName: "openCounter"
+            tip: header.view.tips.open
             iconName: "play_circle_outline"; label: "Open"; value: header.view.openCount; tone: Theme.positive
         }
         CounterTile {
             objectName: "sessionsCounter"
+            tip: header.view.tips.sessions
             iconName: "history"; label: "Sessions"; value: header.view.shiftCount; tone: Theme.accent
         }
         CounterTile {
             objectName: "ordersCounter"
+            tip: header.view.tips.orders
             iconName: "receipt_long_outlined"; label: "Orders"; value: header.view.ordersTotal; tone: Theme.tertiaryAccent
         }
         CounterTile {
             objectName: "salesCounter"
+            tip: header.view.tips.sales
             iconName: "payments_outlined"; label: "Sales"; value: header.view.salesTotal; tone: Theme.secondaryAccent
         }
     }
@@ -57,6 +61,7 @@ Column {
         property string value
         property color tone
         Accessible.name: label + ", " + value
+        Accessible.description: tip
         width: header.tileWidth
         height: header.tileHeight
         leftPadding: 14

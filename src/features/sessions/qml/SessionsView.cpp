@@ -3,6 +3,7 @@
 #include "app/core/AppContext.h"
 #include "features/data/QmlAction.h"
 #include "features/data/Formats.h"
+#include "features/settings/BusinessDay.h"
 
 #include <QPointer>
 
@@ -114,24 +115,27 @@ void SessionListModel::touchAll()
 }
 
 SessionsView::SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder,
-                           SessionsRepository &repository, company::ScopeController &scope, QObject *parent)
+                           SessionsRepository &repository, company::ScopeController &scope,
+                           settings::Preferences &preferences, QObject *parent)
     : QObject(parent),
       m_holder(holder),
       m_repository(repository),
       m_scope(scope),
+      m_preferences(preferences),
       m_scopeKey(scope.scopeKey()),
       m_branchName(selectedBranchName(scope.state())),
       m_model([] { return QDateTime::currentDateTime(); })
 {
     connect(&m_holder, &data::ScopedDataBase::changed, this, &SessionsView::update);
     connect(&m_scope, &company::ScopeController::stateChanged, this, &SessionsView::onScopeChanged);
+    connect(&m_preferences, &settings::Preferences::changed, this, &SessionsView::changed);
     update();
 }
 
 SessionsView *SessionsView::create(QQmlEngine *engine, QJSEngine *)
 {
     app::AppContext &app = app::AppContext::of(engine);
-    return new SessionsView(app.sessions(), app.sessionsRepository(), app.scope());
+    return new SessionsView(app.sessions(), app.sessionsRepository(), app.scope(), app.preferences());
 }
 
 void SessionsView::onScopeChanged()
@@ -247,6 +251,21 @@ void SessionsView::forgetShown()
 QString SessionsView::todayText() const
 {
     return data::dateText(QDateTime::currentDateTime());
+}
+
+QVariantMap SessionsView::tips() const
+{
+    const QString window
+        = settings::windowPhrase(m_preferences.businessDayPeriod(), m_preferences.businessDayStartHour());
+    return {
+        {QStringLiteral("open"), QStringLiteral("Shifts still open, of those that opened in %1.").arg(window)},
+        {QStringLiteral("sessions"),
+         QStringLiteral("Shifts that opened in %1. A shift that opened before it is left out here, "
+                        "while its sales in that time count on Home.")
+             .arg(window)},
+        {QStringLiteral("orders"), QStringLiteral("Orders taken in the shifts counted here.")},
+        {QStringLiteral("sales"), QStringLiteral("Sales taken in the shifts counted here.")},
+    };
 }
 
 QCoro::Task<void> SessionsView::refresh()

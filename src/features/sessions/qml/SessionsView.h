@@ -6,11 +6,13 @@
 #include "features/sessions/Records.h"
 #include "features/sessions/SessionsRepository.h"
 #include "features/sessions/qml/SessionSummaryView.h"
+#include "features/settings/Preferences.h"
 
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QQmlEngine>
+#include <QVariantMap>
 
 #include <qcoro/qcoroqmltask.h>
 
@@ -68,10 +70,13 @@ class SessionsView : public QObject {
     Q_PROPERTY(QString shiftCount READ shiftCount NOTIFY changed)
     Q_PROPERTY(QString ordersTotal READ ordersTotal NOTIFY changed)
     Q_PROPERTY(QString salesTotal READ salesTotal NOTIFY changed)
+    // What each counter counts, and over which window: {open, sessions,
+    // orders, sales}.
+    Q_PROPERTY(QVariantMap tips READ tips NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *model READ model CONSTANT)
 public:
     SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder, SessionsRepository &repository,
-                 company::ScopeController &scope, QObject *parent = nullptr);
+                 company::ScopeController &scope, settings::Preferences &preferences, QObject *parent = nullptr);
     static SessionsView *create(QQmlEngine *engine, QJSEngine *);
 
     data::LoadState *load() { return &m_load; }
@@ -80,6 +85,7 @@ public:
     QString shiftCount() const { return m_counters.shifts; }
     QString ordersTotal() const { return m_counters.orders; }
     QString salesTotal() const { return m_counters.sales; }
+    QVariantMap tips() const;
     QAbstractItemModel *model() { return &m_model; }
 
     // The summary of the shift at `row`, loading now, owned by `owner`
@@ -116,6 +122,7 @@ private:
     data::ScopedData<std::vector<ShiftSession>> &m_holder;
     SessionsRepository &m_repository;
     company::ScopeController &m_scope;
+    settings::Preferences &m_preferences;
     // The scope the list was asked for, and the selected branch's name
     // that shifts without a name of their own are shown with.
     company::ScopeKey m_scopeKey;
