@@ -35,6 +35,12 @@ Item {
             const shell = createTemporaryObject(shellComponent, root)
             return item(shell, "dashboardScreen")
         }
+        // Every area's load has ended and shows its outcome, so that nothing
+        // of a case is still arriving when the next one starts.
+        function settle() {
+            tryVerify(() => !Dashboard.refreshing && [Dashboard.summaryLoad, Dashboard.chartLoad, Dashboard.productsLoad]
+                          .every(l => !l.busy && l.status !== LoadState.Loading), 5000)
+        }
         function tileValue(screen, name) { return findChild(item(screen, name), "tileValue").text }
         function pill(screen, name) { return findChild(item(screen, name), "pillValue").text }
 
@@ -283,6 +289,7 @@ Item {
             keyClick(Qt.Key_F5)
             tryVerify(() => !caption.visible, 3000)
             compare(item(screen, "productName").text, "Old Favourite")
+            settle()
         }
 
         // Each key figure says what it counts, over the window in force.
@@ -301,7 +308,7 @@ Item {
             tryVerify(() => item(screen, "refundsTile").tip === "Money refunded in the last 7 days, taken off the net sales.", 3000,
                       item(screen, "refundsTile").tip)
             Preferences.setPeriodAt(0)
-            tryVerify(() => !Dashboard.productsLoad.busy, 3000)
+            settle()
         }
 
         function test_8_productsStayWhileANewRangeLoads() {
@@ -321,7 +328,7 @@ Item {
             compare(Dashboard.products[0].name, "Chai")
             verify(item(screen, "productsCard").visible)
             Preferences.setPeriodAt(0)
-            tryVerify(() => !Dashboard.productsLoad.busy, 3000)
+            settle()
         }
 
         // The live tick (as F5) keeps the chart and its header drawn until the
@@ -331,7 +338,7 @@ Item {
             const screen = openDashboard()
             mouseClick(item(screen, "refreshButton"))
             tryCompare(findChild(item(screen, "totalPill"), "pillValue"), "text", "Rs 250", 3000)
-            tryVerify(() => !Dashboard.refreshing, 3000)
+            settle()
             backend.reply("GET", "/sales/branch/b1", 200, JSON.stringify({ data: { sales: [
                 { _id: "s1", created_at: new Date().toISOString(), total: 400 } ] } }), 800)
             const spinner = findChild(screen, "chartLoading")
