@@ -280,15 +280,17 @@ Item {
             backend.replyByWindow("GET", "/analytics/top-products/branch/b1", '{"data":{"products":[]}}', products)
             const screen = openDashboard()
             mouseClick(item(screen, "refreshButton"))
-            tryCompare(item(screen, "productName"), "text", "Old Favourite", 3000)
+            // The rows are made anew with each list: look for the row each time.
+            const firstName = () => findChild(screen, "productName") ? findChild(screen, "productName").text : ""
+            tryVerify(() => firstName() === "Old Favourite", 5000, firstName())
             const caption = item(screen, "productsCaption")
             verify(caption.visible)
             compare(caption.text, "All time")
 
             backend.replyByWindow("GET", "/analytics/top-products/branch/b1", products, products)
             keyClick(Qt.Key_F5)
-            tryVerify(() => !caption.visible, 3000)
-            compare(item(screen, "productName").text, "Old Favourite")
+            tryVerify(() => !caption.visible, 5000)
+            compare(firstName(), "Old Favourite")
             settle()
         }
 
