@@ -11,8 +11,8 @@ namespace tarnvale::app {
 // What every screen sees of the application: `App.router`, the splash
 // screen's delay, and the scope chip that the shell hands the screens' top
 // bars in its compact layout (`scopeText`, empty when none is shown; a
-// click asks the shell, through scopeAsked(), for the scope panel). Each engine's singleton serves the container that
-// prepareEngine gave it.
+// click asks the shell for the scope panel through scopeAsked()). Each
+// engine's singleton serves the container that prepareEngine gave it.
 class AppBridge : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
