@@ -6,6 +6,7 @@
 #include "features/auth/AuthController.h"
 #include "features/company/CompanyService.h"
 #include "features/company/ScopeController.h"
+#include "features/dashboard/PeriodBefore.h"
 #include "features/dashboard/Records.h"
 #include "features/data/ScopedData.h"
 #include "features/expenses/ExpensesRepository.h"
@@ -57,6 +58,9 @@ public:
     data::ScopedData<SalesList> &salesList() { return *m_salesList; }
     data::ScopedData<std::vector<sessions::ShiftSession>> &sessions() { return *m_sessions; }
     data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
+    // Home's figures and chart of the same window one period back.
+    data::ScopedData<dashboard::SalesSummary> &summaryBefore() { return *m_summaryBefore; }
+    data::ScopedData<dashboard::ChartBefore> &chartBefore() { return *m_chartBefore; }
     QString settingsFolder() const { return m_settingsFolder; }
 
     // Hands this container to the singletons that `engine` creates; of()
@@ -95,6 +99,8 @@ private:
     std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
     std::unique_ptr<data::ScopedData<std::vector<sessions::ShiftSession>>> m_sessions;
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
+    std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summaryBefore;
+    std::unique_ptr<data::ScopedData<dashboard::ChartBefore>> m_chartBefore;
 };
 
 } // namespace tarnvale::app

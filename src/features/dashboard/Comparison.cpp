@@ -46,8 +46,10 @@ FigureChange compareFigures(double current, std::optional<double> earlier, Bette
     change.direction = up ? FigureChange::Direction::up : FigureChange::Direction::down;
     change.arrow = up ? QStringLiteral("↑") : QStringLiteral("↓");
     change.tone = up == (better == Better::higher) ? FigureChange::Tone::better : FigureChange::Tone::worse;
-    const QString by = std::abs(percent) > kMostPercentShown ? QStringLiteral("more than 999%") : change.percentText;
-    change.spoken = (up ? QStringLiteral("Up ") : QStringLiteral("Down ")) + by + QStringLiteral(" on the period before");
+    const QString by
+        = std::abs(percent) > kMostPercentShown ? QStringLiteral("more than 999%") : change.percentText;
+    change.spoken = (up ? QStringLiteral("Up ") : QStringLiteral("Down ")) + by
+        + QStringLiteral(" on the period before");
     return change;
 }
 

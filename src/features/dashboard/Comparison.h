@@ -26,9 +26,9 @@ struct FigureChange {
 // The change from `earlier` to `current` as a share of the earlier figure
 // (its size, so that a change from a loss reads the right way round),
 // rounded half away from zero to one decimal under 100 % and to whole
-// percent from there, and ">999%" beyond 999 %. Nothing to compare ("--") when the earlier figure is
-// unknown, 0 or not finite, or the current one is not finite. A change that
-// rounds to 0.0 % is level and neither better nor worse.
+// percent from there, ">999%" beyond 999 %. Nothing to compare ("--") when
+// the earlier figure is unknown, 0 or not finite, or the current one is not
+// finite. A change that rounds to 0.0 % is level, neither better nor worse.
 FigureChange compareFigures(double current, std::optional<double> earlier, Better better);
 
 // The tooltip line of the earlier figure: "The period before (Jan 03,

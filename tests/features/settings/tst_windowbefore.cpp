@@ -52,12 +52,12 @@ private Q_SLOTS:
             << local(2026, 8, 30, 12) << 0 << P::oneMonth << local(2026, 6, 30, 0) << local(2026, 7, 31, 0);
         QTest::newRow("one month back from 30 March in a leap year: 29 February")
             << local(2028, 4, 29, 12) << 0 << P::oneMonth << local(2028, 2, 29, 0) << local(2028, 3, 30, 0);
-        QTest::newRow("six months")
-            << local(2026, 3, 16, 12) << 6 << P::sixMonths << local(2025, 3, 17, 6) << local(2025, 9, 17, 6);
+        QTest::newRow("six months") << local(2026, 3, 16, 12) << 6 << P::sixMonths << local(2025, 3, 17, 6)
+                                    << local(2025, 9, 17, 6);
         QTest::newRow("one year over a year end")
             << local(2026, 1, 15, 12) << 6 << P::oneYear << local(2024, 1, 16, 6) << local(2025, 1, 16, 6);
-        QTest::newRow("five years")
-            << local(2026, 3, 16, 12) << 6 << P::fiveYears << local(2016, 3, 17, 6) << local(2021, 3, 17, 6);
+        QTest::newRow("five years") << local(2026, 3, 16, 12) << 6 << P::fiveYears << local(2016, 3, 17, 6)
+                                    << local(2021, 3, 17, 6);
     }
 
     // The window before ends where the window of `now` starts.
@@ -87,8 +87,8 @@ private Q_SLOTS:
             << ReportWindow{local(2026, 12, 28, 6), local(2027, 1, 4, 6)} << "Dec 28, 2026 – Jan 03, 2027";
         QTest::newRow("the short day of the spring change")
             << ReportWindow{local(2026, 3, 7, 6), local(2026, 3, 8, 6)} << "Mar 07, 2026";
-        QTest::newRow("ending within a day") << ReportWindow{local(2027, 1, 3, 6), local(2027, 1, 3, 18)}
-                                             << "Jan 03, 2027";
+        QTest::newRow("ending within a day")
+            << ReportWindow{local(2027, 1, 3, 6), local(2027, 1, 3, 18)} << "Jan 03, 2027";
         QTest::newRow("empty") << ReportWindow{local(2027, 1, 3, 6), local(2027, 1, 3, 6)} << "";
         QTest::newRow("none") << ReportWindow{} << "";
     }
