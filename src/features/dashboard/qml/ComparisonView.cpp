@@ -9,8 +9,6 @@
 
 #include <QDateTime>
 
-#include <functional>
-
 namespace tarnvale::dashboard {
 
 namespace {
@@ -27,6 +25,22 @@ QString toneName(FigureChange::Tone tone)
     }
     return QStringLiteral("neutral");
 }
+
+// Home's figures, each with which way it does better.
+struct Figure {
+    const char *key;
+    double (*of)(const SalesSummary &);
+    bool count; // a number of sales, not money
+    Better better;
+};
+
+constexpr Figure kFigures[] = {
+    {"netSales", [](const SalesSummary &s) { return netTotal(s); }, false, Better::higher},
+    {"orders", [](const SalesSummary &s) { return double(s.salesCount); }, true, Better::higher},
+    {"subtotal", [](const SalesSummary &s) { return s.subtotal; }, false, Better::higher},
+    {"discounts", [](const SalesSummary &s) { return s.discountAmount; }, false, Better::lower},
+    {"refunds", [](const SalesSummary &s) { return s.totalRefund; }, false, Better::lower},
+};
 
 } // namespace
 
@@ -105,31 +119,20 @@ QVariantMap ComparisonView::changes() const
     const std::optional<SalesSummary> &then = m_before.value();
 
     QVariantMap out;
-    const auto add = [&](const char *key, const std::function<double(const SalesSummary &)> &figure,
-                         const std::function<QString(double)> &text, Better better) {
-        const FigureChange change = now
-            ? compareFigures(figure(*now), then ? std::optional(figure(*then)) : std::nullopt, better)
-            : compareFigures(0, std::nullopt, better);
-        out.insert(QString::fromLatin1(key),
+    for (const Figure &f : kFigures) {
+        const std::optional<double> earlier = then ? std::optional(f.of(*then)) : std::nullopt;
+        const FigureChange change
+            = now ? compareFigures(f.of(*now), earlier, f.better) : compareFigures(0, std::nullopt, f.better);
+        const QString earlierText = !earlier ? QString()
+            : f.count                        ? QString::number(qint64(*earlier))
+                                             : data::moneyText(*earlier);
+        out.insert(QString::fromLatin1(f.key),
                    QVariantMap{{QStringLiteral("percentText"), change.percentText},
                                {QStringLiteral("arrow"), change.arrow},
                                {QStringLiteral("tone"), toneName(change.tone)},
                                {QStringLiteral("spoken"), change.spoken},
-                               {QStringLiteral("tip"),
-                                earlierTip(dates, state, then ? text(figure(*then)) : QString())}});
-    };
-    const auto money = [](double x) { return data::moneyText(x); };
-    add(
-        "netSales", [](const SalesSummary &s) { return netTotal(s); }, money, Better::higher);
-    add(
-        "orders", [](const SalesSummary &s) { return double(s.salesCount); },
-        [](double x) { return QString::number(qint64(x)); }, Better::higher);
-    add(
-        "subtotal", [](const SalesSummary &s) { return s.subtotal; }, money, Better::higher);
-    add(
-        "discounts", [](const SalesSummary &s) { return s.discountAmount; }, money, Better::lower);
-    add(
-        "refunds", [](const SalesSummary &s) { return s.totalRefund; }, money, Better::lower);
+                               {QStringLiteral("tip"), earlierTip(dates, state, earlierText)}});
+    }
     return out;
 }
 
