@@ -160,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         SessionsRepository repo(m_demo->client());
         const std::vector<ShiftSession> list
-            = awaitBlocking(repo.loadSessionsForScope({{branch, name}}, m_window));
+            = awaitBlocking(repo.loadSessionsForScope({{branch, name}}, m_window)).shifts;
         QVERIFY(!list.empty());
         const std::vector<RawShift> sent = rawShifts(m_demo->client(), spellingOf(branch), m_window);
         QCOMPARE(list.size(), sent.size());
@@ -204,7 +204,8 @@ private Q_SLOTS:
     void theOfflineTillsLastShiftNeverClosed()
     {
         SessionsRepository repo(m_demo->client());
-        const auto list = awaitBlocking(repo.loadSessionsForScope({{"br_airport", std::nullopt}}, m_window));
+        const auto list
+            = awaitBlocking(repo.loadSessionsForScope({{"br_airport", std::nullopt}}, m_window)).shifts;
         QVERIFY(!list.empty());
         QVERIFY(isOpen(list.front()));
         QVERIFY(!list.front().closedAt);
@@ -218,10 +219,10 @@ private Q_SLOTS:
         size_t each = 0;
         for (const char *b : {"br_quay", "br_market", "br_airport"})
             each += awaitBlocking(repo.loadBranchSessions(QString::fromLatin1(b), m_window, std::nullopt))
-                        .size();
+                        .shifts.size();
         const auto all = awaitBlocking(repo.loadSessionsForScope(
             {{"br_quay", "Quay Street"}, {"br_market", "Market Hall"}, {"br_airport", "Airport Kiosk"}},
-            m_window));
+            m_window)).shifts;
         QCOMPARE(all.size(), each);
         for (size_t i = 1; i < all.size(); ++i) {
             if (all[i - 1].openedAt && all[i].openedAt)
