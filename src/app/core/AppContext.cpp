@@ -49,7 +49,7 @@ void AppContext::buildDataHolders()
     m_salesList = holder<SalesList>(
         "sales",
         [=](LoadRequest r, std::optional<SalesList> shown) { return salesRepository->loadSales(r, shown); });
-    m_sessions = holder<std::vector<sessions::ShiftSession>>(
+    m_sessions = holder<sessions::ShiftList>(
         "sessions", [=](LoadRequest r) { return sessionsRepository->loadSessions(r); });
     m_expenses = holder<std::vector<expenses::Expense>>(
         "expenses", [=](LoadRequest r) { return expensesRepository->loadExpenses(r); });

@@ -55,7 +55,7 @@ public:
     data::ScopedData<dashboard::SalesSummary> &summary() { return *m_summary; }
     data::ScopedData<dashboard::TopProducts> &topProducts() { return *m_topProducts; }
     data::ScopedData<SalesList> &salesList() { return *m_salesList; }
-    data::ScopedData<std::vector<sessions::ShiftSession>> &sessions() { return *m_sessions; }
+    data::ScopedData<sessions::ShiftList> &sessions() { return *m_sessions; }
     data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
     QString settingsFolder() const { return m_settingsFolder; }
 
@@ -93,7 +93,7 @@ private:
     std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summary;
     std::unique_ptr<data::ScopedData<dashboard::TopProducts>> m_topProducts;
     std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
-    std::unique_ptr<data::ScopedData<std::vector<sessions::ShiftSession>>> m_sessions;
+    std::unique_ptr<data::ScopedData<sessions::ShiftList>> m_sessions;
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
 };
 
