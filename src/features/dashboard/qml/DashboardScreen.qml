@@ -259,6 +259,16 @@ Rectangle {
                         }
                     }
 
+                    // Every branch's figures side by side, with all branches in scope
+                    BranchesCard {
+                        objectName: "branchesCard"
+                        Layout.fillWidth: true
+                        Layout.topMargin: visible ? 20 : 0
+                        visible: Branches.shown && screen.view.summaryLoad.status !== LoadState.Failed
+                        branches: Branches
+                        onChosen: task => task.then(result => Notices.show(result.text))
+                    }
+
                     Item { implicitHeight: 20 }
 
                     // Top products
