@@ -169,14 +169,17 @@ Item {
             for (const c of [0, 1, 5])
                 verify(item(screen, "branchHeader" + c).visible, "column " + c + " is shown narrow")
             shot(screen, "home-branches-390")
-            const row = item(screen, "branchFiguresRow0")
-            compare(findChild(row, "rowNameNarrow").text, "Market Hall")
-            compare(findChild(row, "rowDetailsNarrow").text, "0 orders \u00b7 avg -- \u00b7 refunds 0.00 \u00b7 Online")
-            // The sort the first case chose is kept: the till column, online first.
-            compare(headerText(screen, 1), "Net sales")
+            // Largest net sales first, whatever an earlier case chose.
             item(screen, "branchHeader1").forceActiveFocus(Qt.TabFocusReason)
-            keyClick(Qt.Key_Space)
-            compare(findChild(item(screen, "branchFiguresRow0"), "rowNameNarrow").text, "Quay Street")
+            for (let i = 0; i < 2 && headerText(screen, 1) !== "Net sales \u2193"; ++i)
+                keyClick(Qt.Key_Space)
+            compare(headerText(screen, 1), "Net sales \u2193")
+            const narrowNames = []
+            for (let i = 0; i < rowCount(screen); ++i)
+                narrowNames.push(cell(screen, i, "rowNameNarrow"))
+            compare(narrowNames, ["Quay Street", "Anchor Lane", "Market Hall"])
+            compare(cell(screen, 1, "rowDetailsNarrow"), "4 orders \u00b7 avg 70.00 \u00b7 refunds 20.00 \u00b7 Offline")
+            compare(cell(screen, 2, "rowDetailsNarrow"), "0 orders \u00b7 avg -- \u00b7 refunds 0.00 \u00b7 Online")
             keyClick(Qt.Key_Tab) // the share header
             keyClick(Qt.Key_Tab) // the first row
             verify(item(screen, "branchFiguresRow0").activeFocus, "Tab reaches the rows")

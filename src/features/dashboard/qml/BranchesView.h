@@ -55,9 +55,8 @@ Q_SIGNALS:
     void sortChanged();
 
 private:
-    // Builds the rows again and tells only when they or `shown` changed:
-    // the rows on screen (and the keyboard focus on one) stay through a
-    // tick that brought nothing new.
+    // Builds the rows again and tells only when they or `shown` changed,
+    // so a tick that brought nothing new leaves the table alone.
     void rebuild();
     QVariantList buildRows() const;
 
