@@ -20,6 +20,9 @@ Item {
         name: "BranchesCard"
         when: windowShown
 
+        function initTestCase() { backend.activateAccessibility() }
+        // Any QML warning while the card is built or used fails the case.
+        function init() { failOnWarning(/.*/) }
         function cleanup() {
             root.width = 1440
             root.height = 900
@@ -107,6 +110,10 @@ Item {
             const screen = openHomeWithAllBranches()
             compare(rowCount(screen), 3)
             shot(screen, "home-branches-1440")
+            // Every header and row has a name and is reached by Tab.
+            compare(backend.accessibilityProblems(item(screen, "branchesCard")).join("\n"), "")
+            compare(item(screen, "branchFiguresRow0").Accessible.name,
+                    "Quay Street, net sales 600.00, 6 orders, average sale 100.00, refunds 0.00, share 68.2%, till online")
             // Largest net sales first, as the card opens.
             compare(names(screen), ["Quay Street", "Anchor Lane", "Market Hall"])
             compare(headerText(screen, 1), "Net sales \u2193")
@@ -133,7 +140,14 @@ Item {
             keyClick(Qt.Key_Tab)
             keyClick(Qt.Key_Tab)
             keyClick(Qt.Key_Tab)
-            verify(item(screen, "branchHeader4").activeFocus, "Tab goes from header to header")
+            const refundsHeader = item(screen, "branchHeader4")
+            verify(refundsHeader.activeFocus, "Tab goes from header to header")
+            // The header says what it counts, as the key figures do.
+            tryVerify(() => refundsHeader.ToolTip.visible, 3000, "the tip shows on keyboard focus")
+            verify(refundsHeader.ToolTip.text.startsWith("Money refunded in "), refundsHeader.ToolTip.text)
+            compare(refundsHeader.ToolTip.text, Dashboard.tips.refunds)
+            compare(item(screen, "branchHeader5").Accessible.description,
+                    "The branch's part of all branches' net sales; -- when those come to 0 or less.")
             keyClick(Qt.Key_Space)
             compare(names(screen), ["Anchor Lane", "Market Hall", "Quay Street"])
             compare(headerText(screen, 4), "Refunds \u2193")
@@ -169,6 +183,7 @@ Item {
             for (const c of [0, 1, 5])
                 verify(item(screen, "branchHeader" + c).visible, "column " + c + " is shown narrow")
             shot(screen, "home-branches-390")
+            compare(backend.accessibilityProblems(item(screen, "branchesCard")).join("\n"), "")
             // Largest net sales first, whatever an earlier case chose.
             item(screen, "branchHeader1").forceActiveFocus(Qt.TabFocusReason)
             for (let i = 0; i < 2 && headerText(screen, 1) !== "Net sales \u2193"; ++i)

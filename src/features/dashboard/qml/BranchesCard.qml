@@ -11,21 +11,26 @@ ColumnLayout {
     id: card
 
     property var branches: null // the Branches view
+    // What the key figures count, over which window (the Dashboard's tips).
+    property var tips: ({})
     readonly property bool narrow: width < 760
     // The columns, in the order of BranchColumn; `wide` ones only in the
     // wide table.
     readonly property var columns: [
-        { label: "Branch", width: 0, narrowWidth: 0, wide: false },
-        { label: "Net sales", width: 120, narrowWidth: 100, wide: false },
-        { label: "Orders", width: 72, wide: true },
-        { label: "Average sale", width: 110, wide: true },
-        { label: "Refunds", width: 100, wide: true },
-        { label: "Share", width: 110, narrowWidth: 64, wide: false },
-        { label: "Till", width: 84, wide: true }
+        { label: "Branch", width: 0, narrowWidth: 0, wide: false, tip: "" },
+        { label: "Net sales", width: 120, narrowWidth: 100, wide: false, tip: card.tips.netSales || "" },
+        { label: "Orders", width: 72, wide: true, tip: card.tips.orders || "" },
+        { label: "Average sale", width: 110, wide: true,
+          tip: "Net sales divided by orders; -- for a branch without orders." },
+        { label: "Refunds", width: 100, wide: true, tip: card.tips.refunds || "" },
+        { label: "Share", width: 110, narrowWidth: 64, wide: false,
+          tip: "The branch's part of all branches' net sales; -- when those come to 0 or less." },
+        { label: "Till", width: 84, wide: true,
+          tip: "Online: the branch's till was in touch in the last ten minutes, or says it is online." }
     ]
     function columnWidth(column) {
         const c = card.columns[column]
-        return card.narrow ? c.narrowWidth : c.width
+        return card.narrow && c.narrowWidth !== undefined ? c.narrowWidth : c.width
     }
 
     signal chosen(var task)
@@ -36,14 +41,18 @@ ColumnLayout {
         id: header
         required property int column
         required property string label
+        required property string tip
         readonly property bool sorted: card.branches && card.branches.sortColumn === column
         readonly property bool descending: sorted && card.branches.sortDescending
 
         objectName: "branchHeader" + column
         focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.ColumnHeader
         Accessible.name: "Sort by " + label
                          + (sorted ? (descending ? ", sorted descending" : ", sorted ascending") : "")
+        Accessible.description: tip
+        ToolTip.visible: (hovered || visualFocus) && tip.length > 0
+        ToolTip.text: tip
+        ToolTip.delay: 500
         Keys.onReturnPressed: header.clicked()
         Keys.onEnterPressed: header.clicked()
         onClicked: card.branches.sortBy(column)
@@ -122,6 +131,7 @@ ColumnLayout {
                         required property var modelData
                         column: index
                         label: modelData.label
+                        tip: modelData.tip
                         visible: !card.narrow || !modelData.wide
                         Layout.fillWidth: modelData.width === 0
                         Layout.preferredWidth: modelData.width === 0 ? -1 : card.columnWidth(index)

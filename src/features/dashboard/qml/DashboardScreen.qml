@@ -266,6 +266,7 @@ Rectangle {
                         Layout.topMargin: visible ? 20 : 0
                         visible: Branches.shown && screen.view.summaryLoad.status !== LoadState.Failed
                         branches: Branches
+                        tips: screen.view.tips
                         onChosen: task => task.then(result => Notices.show(result.text))
                     }
 
