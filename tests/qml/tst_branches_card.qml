@@ -15,6 +15,7 @@ Item {
     height: 900
 
     Component { id: shellComponent; NavigationShell { width: root.width; height: root.height } }
+    NoticeHost { id: host }
 
     TestCase {
         name: "BranchesCard"
@@ -165,6 +166,8 @@ Item {
             click(screen, anchorRow)
             tryCompare(Scope, "branchId", "b2", 3000)
             compare(Scope.branchName, "Anchor Lane")
+            tryCompare(item(host, "noticeText"), "text", "Showing data for Anchor Lane", 3000)
+            compare(item(screen, "dashboardPage").contentY, 0)
             tryCompare(item(screen, "netSalesText"), "text", "280.00", 5000)
             compare(findChild(item(screen, "ordersTile"), "tileValue").text, "4")
             tryVerify(() => !item(screen, "branchesCard").visible, 3000)

@@ -267,7 +267,11 @@ Rectangle {
                         visible: Branches.shown && screen.view.summaryLoad.status !== LoadState.Failed
                         branches: Branches
                         tips: screen.view.tips
-                        onChosen: task => task.then(result => Notices.show(result.text))
+                        // The branch's own figures are at the top of the page.
+                        onChosen: task => {
+                            page.contentY = 0
+                            task.then(result => Notices.show(result.text))
+                        }
                     }
 
                     Item { implicitHeight: 20 }
