@@ -111,11 +111,10 @@ void BranchesView::sortBy(int column)
 
 QCoro::QmlTask BranchesView::chooseBranch(const QString &branchId)
 {
-    const auto &list = m_scope.state().branches;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const company::Branch &b) { return b.id == branchId; });
-    if (found == list.end())
-        return data::qmlAction(nothingChosen());
-    return data::qmlAction(scopedTo(&m_scope, *found)); // a copy: the choice changes the state
+    for (const company::Branch &b : m_scope.state().branches)
+        if (b.id == branchId)
+            return data::qmlAction(scopedTo(&m_scope, b)); // a copy: the choice changes the state
+    return data::qmlAction(nothingChosen());
 }
 
 BranchesView *BranchesView::create(QQmlEngine *engine, QJSEngine *)
