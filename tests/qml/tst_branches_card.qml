@@ -206,9 +206,16 @@ Item {
             Dashboard.refresh()
             settle()
             verify(focused.activeFocus, "the focus stayed through a refresh")
+            // New figures fill the focused row in place.
+            backend.reply("GET", "/analytics/summary/branch/b1", 200, summaryBody(900, 0, 9))
+            Dashboard.refresh()
+            tryCompare(item(screen, "netSalesText"), "text", "1,180.00", 5000)
+            settle()
+            compare(cell(screen, 0, "rowDetailsNarrow"), "9 orders \u00b7 avg 100.00 \u00b7 refunds 0.00 \u00b7 Online")
+            verify(focused.activeFocus, "the focus stayed through new figures")
             keyClick(Qt.Key_Return)
             tryCompare(Scope, "branchId", "b1", 3000)
-            tryCompare(item(screen, "netSalesText"), "text", "600.00", 5000)
+            tryCompare(item(screen, "netSalesText"), "text", "900.00", 5000)
             tryVerify(() => !item(screen, "branchesCard").visible, 3000)
             settle()
         }

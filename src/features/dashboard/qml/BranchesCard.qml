@@ -28,6 +28,10 @@ ColumnLayout {
         { label: "Till", width: 84, wide: true,
           tip: "Online: the branch's till was in touch in the last ten minutes, or says it is online." }
     ]
+    // What a row shows for the moment its place is gone.
+    readonly property var noRow: ({ branchId: "", name: "", listed: false, online: false, onlineText: "",
+                                    netSalesText: "", ordersText: "", averageText: "", refundsText: "",
+                                    shareText: "", shareFraction: 0, accessibleName: "" })
     function columnWidth(column) {
         const c = card.columns[column]
         return card.narrow && c.narrowWidth !== undefined ? c.narrowWidth : c.width
@@ -141,11 +145,13 @@ ColumnLayout {
 
             Repeater {
                 objectName: "branchRows"
-                model: card.branches ? card.branches.rows : []
+                // By count: new figures or a new order fill the rows in
+                // place, so the row with the keyboard focus keeps it.
+                model: card.branches ? card.branches.rows.length : 0
                 delegate: AbstractButton {
                     id: row
                     required property int index
-                    required property var modelData
+                    readonly property var modelData: card.branches.rows[index] || card.noRow
 
                     objectName: "branchFiguresRow" + index
                     width: parent ? parent.width : 0
