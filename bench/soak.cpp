@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     awaitBlocking(c.preferences().setAutoRefresh(false));
 
     std::vector<Watch> watches{
-        {"summary", &c.summary(), [&c] { return c.summary().value() ? c.summary().value()->salesCount : -1; }},
+        {"summary", &c.summary(), [&c] { return c.summary().value() ? c.summary().value()->total.salesCount : -1; }},
         {"top products", &c.topProducts(), [] { return qint64(0); }},
         {"sales", &c.salesList(),
          [&c] {

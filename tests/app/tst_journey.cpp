@@ -126,7 +126,7 @@ class TestJourney : public QObject {
     }
     QString expectedNetSales()
     {
-        return data::moneyText(dashboard::netTotal(serviceAnswer(m_demo->context().summary())));
+        return data::moneyText(dashboard::netTotal(serviceAnswer(m_demo->context().summary()).total));
     }
 
     // Home's net sales, Sales' count, Expenses' total and Sessions' count,

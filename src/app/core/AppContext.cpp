@@ -42,8 +42,8 @@ void AppContext::buildDataHolders()
     auto *expensesRepository = m_expensesRepository.get();
     using data::LoadRequest;
 
-    m_summary = holder<dashboard::SalesSummary>(
-        "summary", [=](LoadRequest r) { return dashboard::loadSummary(*client, r); });
+    m_summary = holder<dashboard::ScopeSummary>(
+        "summary", [=](LoadRequest r) { return dashboard::loadScopeSummary(*client, r); });
     m_topProducts = holder<dashboard::TopProducts>(
         "top products", [=](LoadRequest r) { return dashboard::loadTopProducts(*client, r); });
     m_salesList = holder<SalesList>(
