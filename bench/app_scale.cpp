@@ -30,6 +30,7 @@
 #include "features/data/LoadState.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -122,6 +123,7 @@ struct Frames {
     double worst = 0;
     double worstAt = 0; // when the worst frame ended, from the first notch
     int over100 = 0; // frames longer than 100 ms
+    double moved = 0; // how far the view scrolled, in pixels
 };
 
 // Scrolls `item` down with the mouse wheel, a notch every 16 ms for four
@@ -147,6 +149,7 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
         },
         Qt::DirectConnection);
     const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const double startY = item->property("contentY").toDouble();
     {
         const std::lock_guard lock(mutex);
         counting = true;
@@ -155,6 +158,9 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     for (int notch = 0; notch < 250; ++notch) {
         QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        // A wheel event as a mouse sends it: a view takes no more notches
+        // of the same instant than the first.
+        wheel.setTimestamp(ulong(QDateTime::currentMSecsSinceEpoch()));
         QCoreApplication::sendEvent(window, &wheel);
         settle(16);
     }
@@ -162,6 +168,7 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     QObject::disconnect(swapped);
     const std::lock_guard lock(mutex);
     Frames f;
+    f.moved = item->property("contentY").toDouble() - startY;
     if (intervals.empty())
         return f;
     const auto longest = std::max_element(intervals.begin(), intervals.end());
@@ -216,7 +223,7 @@ ApplicationWindow {
         return 2;
     settle(1500);
     const Frames f = scroll(window, window->findChild<QQuickItem *>(QStringLiteral("grid")));
-    std::printf("%.1f %.1f %.1f\n", f.median, f.p95, f.worst);
+    std::printf("%.1f %.1f %.1f %.0f\n", f.median, f.p95, f.worst, f.moved);
     return 0;
 }
 
@@ -390,6 +397,8 @@ int main(int argc, char *argv[])
                 frames.median, frames.p95, frames.worst);
     std::printf("%-62s %d, the worst ending %.0f ms after the first notch\n", "scrolling Sales: frames over 100 ms",
                 frames.over100, frames.worstAt);
+    std::printf("%-62s %.0f / %s px\n", "scrolled by the wheel: Sales / the bare grid", frames.moved,
+                qPrintable(grid.value(3)));
     std::printf("%-62s %s / %s / %s ms\n", "scrolling a bare grid of 100,000 cards: the same", qPrintable(grid.value(0)),
                 qPrintable(grid.value(1)), qPrintable(grid.value(2)));
     std::printf("%-62s %.3f MB, %lld ms\n", "a live tick with nothing new", tickMb, static_cast<long long>(tickMs));
