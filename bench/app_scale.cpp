@@ -28,6 +28,8 @@
 #include "app/WindowDriver.h"
 #include "app/theme/Fonts.h"
 #include "features/data/LoadState.h"
+#include "features/sales/LastingTexts.h"
+#include "features/sales/Sale.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -44,6 +46,9 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace tarnvale;
 
@@ -60,6 +65,17 @@ double statusMb(const char *field)
     return 0;
 }
 double residentMb() { return statusMb("VmRSS:"); }
+// Bytes of the heap in use (allocated and not freed), whatever the allocator
+// keeps in reserve.
+double heapInUse()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+#else
+    return 0;
+#endif
+}
 double peakMb() { return statusMb("VmHWM:"); }
 void resetPeak()
 {
@@ -333,6 +349,17 @@ int main(int argc, char *argv[])
     const double loaded = residentMb();
     const double peak = peakMb();
     const size_t count = c.salesList().value() && *c.salesList().value() ? (*c.salesList().value())->size() : 0;
+    const double heapLoaded = heapInUse();
+    // What the records themselves take: the record, its identifier's
+    // characters and its lines (texts shared with other records not counted).
+    double lines = 0, idBytes = 0;
+    if (count > 0)
+        for (const sales::Sale &sale : **c.salesList().value()) {
+            lines += double(sale.items.capacity());
+            idBytes += sale.id.isEmpty() || sales::LastingTexts::isLasting(sale.id)
+                ? 0
+                : double(sizeof(QArrayData) + size_t(sale.id.capacity() + 1) * sizeof(char16_t));
+        }
 
     const Frames frames = scroll(window, driver.find(QStringLiteral("salesGrid")));
 
@@ -373,6 +400,8 @@ int main(int argc, char *argv[])
     waitFor([&] { return holdersIdle() && done(loadOf("salesScreen", "sales", "load")); }, "a day's sales");
     settle(3000);
     const double released = residentMb();
+    const double heapReleased = heapInUse();
+    const auto perSale = [count](double bytes) { return count > 0 ? bytes / double(count) : 0.0; };
 
     std::printf("\nHarbour Foods, all branches, five years: %zu sales (%d days of history)\n", count, days);
     std::printf("%-62s %s\n", "", "figure");
@@ -381,6 +410,11 @@ int main(int argc, char *argv[])
     std::printf("%-62s %.0f MB\n", "resident with Home and Sales loaded", loaded);
     std::printf("%-62s %.0f MB\n", "peak resident during the load", peak);
     std::printf("%-62s %.0f MB\n", "resident after the range is one day again", released);
+    std::printf("%-62s %.0f bytes\n", "heap per loaded sale (five years' heap less one day's)",
+                perSale(heapLoaded - heapReleased));
+    std::printf("%-62s %zu + %.0f + %.0f bytes (%.2f lines of %zu)\n",
+                "  of which the record, its identifier, its lines", sizeof(sales::Sale), perSale(idBytes),
+                perSale(lines * double(sizeof(sales::SaleItem))), perSale(lines), sizeof(sales::SaleItem));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: first load", static_cast<long long>(loadStall));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: range change", static_cast<long long>(changeStall));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: tick", static_cast<long long>(tickStall));
