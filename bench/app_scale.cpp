@@ -35,6 +35,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -45,7 +46,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <string>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -305,10 +308,18 @@ int main(int argc, char *argv[])
     window->show();
     app::WindowDriver driver(window);
 
+    // A screen's load, found once: the views are the engine's singletons.
+    // Looking for it through the whole window at every turn of the waits
+    // would be the benchmark's own load on the UI thread, in the figures.
+    std::map<std::string, QPointer<data::LoadState>> loads;
     const auto loadOf = [&](const char *screen, const char *view, const char *load) -> data::LoadState * {
-        QQuickItem *item = driver.find(QString::fromLatin1(screen));
-        QObject *v = item ? item->property(view).value<QObject *>() : nullptr;
-        return v ? v->property(load).value<data::LoadState *>() : nullptr;
+        QPointer<data::LoadState> &found = loads[std::string(screen) + '/' + view + '/' + load];
+        if (!found) {
+            QQuickItem *item = driver.find(QString::fromLatin1(screen));
+            QObject *v = item ? item->property(view).value<QObject *>() : nullptr;
+            found = v ? v->property(load).value<data::LoadState *>() : nullptr;
+        }
+        return found;
     };
     const auto done = [](data::LoadState *load) {
         return load && !load->busy() && load->status() != data::LoadState::Status::Loading;
