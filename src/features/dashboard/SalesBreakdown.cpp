@@ -1,0 +1,146 @@
+#include "features/dashboard/SalesBreakdown.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace tarnvale::dashboard {
+
+namespace {
+
+// Trimmed, "_" as blanks, runs of blanks as one; a text in lower case gets
+// its words capitalised, any other is kept. Nothing for missing or blank.
+std::optional<QString> shownLabel(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString t = *text;
+    t.replace(QLatin1Char('_'), QLatin1Char(' '));
+    t = t.simplified();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t == t.toLower() && t != t.toUpper())
+        return sales::normalizeLabel(t);
+    return t;
+}
+
+// The rows of one dimension as the list is walked. Labels are made once
+// per distinct text as sent: a list repeats a handful of methods, cashiers
+// and order types many thousand times.
+class Grouper {
+public:
+    using Label = std::optional<QString> (*)(const std::optional<QString> &);
+    Grouper(Label label, QString missing, bool filters)
+        : m_label(label), m_missing(std::move(missing)), m_filters(filters)
+    {
+    }
+
+    void add(const std::optional<QString> &text, double total)
+    {
+        BreakdownRow &row = m_rows[size_t(rowOf(text))];
+        row.total += total;
+        ++row.count;
+    }
+
+    std::vector<BreakdownRow> take() { return std::move(m_rows); }
+
+private:
+    qint32 rowOf(const std::optional<QString> &text)
+    {
+        if (!text)
+            return missingRow();
+        const auto known = m_byText.constFind(*text);
+        if (known != m_byText.constEnd())
+            return *known;
+        const std::optional<QString> label = m_label(text);
+        const qint32 row = label ? rowFor(*label) : missingRow();
+        m_byText.insert(*text, row);
+        return row;
+    }
+    qint32 missingRow()
+    {
+        if (m_missingRow < 0)
+            m_missingRow = rowFor(m_missing);
+        return m_missingRow;
+    }
+    qint32 rowFor(const QString &label)
+    {
+        const QString key = label.toCaseFolded();
+        auto it = m_byKey.find(key);
+        if (it == m_byKey.end()) {
+            it = m_byKey.insert(key, qint32(m_rows.size()));
+            BreakdownRow row;
+            row.label = label;
+            if (m_filters)
+                row.orderTypeFilter = label;
+            m_rows.push_back(std::move(row));
+        }
+        return *it;
+    }
+
+    Label m_label;
+    QString m_missing;
+    bool m_filters;
+    QHash<QString, qint32> m_byText;
+    QHash<QString, qint32> m_byKey;
+    qint32 m_missingRow = -1;
+    std::vector<BreakdownRow> m_rows;
+};
+
+std::optional<QString> orderLabel(const std::optional<QString> &text)
+{
+    return sales::normalizeLabel(text);
+}
+
+bool before(const BreakdownRow &a, const BreakdownRow &b)
+{
+    if (a.total != b.total)
+        return a.total > b.total;
+    if (a.count != b.count)
+        return a.count > b.count;
+    return QString::compare(a.label, b.label, Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+SalesBreakdown breakDownSales(const std::vector<sales::Sale> &sales)
+{
+    Grouper methods(shownLabel, QStringLiteral("No payment method"), false);
+    Grouper cashiers(shownLabel, QStringLiteral("No cashier"), false);
+    // A sale without an order type is what the Sales screen's filter calls
+    // "Sale", so every order type is one of its filters.
+    Grouper orders(orderLabel, QStringLiteral("Sale"), true);
+
+    BreakdownRow refunds;
+    refunds.label = QStringLiteral("Refunds");
+    refunds.refunds = true;
+    double salesTotal = 0;
+    for (const sales::Sale &sale : sales) {
+        if (sales::isRefund(sale)) {
+            refunds.total += sales::signedTotal(sale);
+            ++refunds.count;
+            continue;
+        }
+        salesTotal += sale.total;
+        methods.add(sale.paymentMethod, sale.total);
+        cashiers.add(sale.cashierName, sale.total);
+        orders.add(sale.orderType, sale.total);
+    }
+
+    SalesBreakdown out;
+    out.salesTotal = salesTotal;
+    Grouper *groupers[kBreakdownDimensions] = {&methods, &cashiers, &orders};
+    for (int d = 0; d < kBreakdownDimensions; ++d) {
+        std::vector<BreakdownRow> rows = groupers[d]->take();
+        std::sort(rows.begin(), rows.end(), before);
+        if (refunds.count > 0)
+            rows.push_back(refunds);
+        if (salesTotal > 0)
+            for (BreakdownRow &row : rows)
+                row.share = row.total / salesTotal;
+        out.rows[size_t(d)] = std::move(rows);
+    }
+    return out;
+}
+
+} // namespace tarnvale::dashboard
