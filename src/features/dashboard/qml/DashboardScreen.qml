@@ -259,6 +259,13 @@ Rectangle {
                         }
                     }
 
+                    SalesBreakdownCard {
+                        objectName: "salesBreakdownCard"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        subtitle: screen.view.chartSubtitle
+                    }
+
                     Item { implicitHeight: 20 }
 
                     // Top products
