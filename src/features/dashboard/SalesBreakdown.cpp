@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace tarnvale::dashboard {
 
@@ -49,12 +50,23 @@ private:
     {
         if (!text)
             return missingRow();
+        // The reader keeps one copy of a text that repeats, so most sales
+        // share their text's characters with an earlier sale: found by
+        // where they lie, without hashing them. (The list outlives the
+        // walk, so no other text can come to lie there meanwhile.)
+        Slot &slot = m_byPlace[(quintptr(text->constData()) >> 4) % m_byPlace.size()];
+        if (slot.data == text->constData() && slot.size == text->size())
+            return slot.row;
+        qint32 row;
         const auto known = m_byText.constFind(*text);
-        if (known != m_byText.constEnd())
-            return *known;
-        const std::optional<QString> label = m_label(text);
-        const qint32 row = label ? rowFor(*label) : missingRow();
-        m_byText.insert(*text, row);
+        if (known != m_byText.constEnd()) {
+            row = *known;
+        } else {
+            const std::optional<QString> label = m_label(text);
+            row = label ? rowFor(*label) : missingRow();
+            m_byText.insert(*text, row);
+        }
+        slot = {text->constData(), text->size(), row};
         return row;
     }
     qint32 missingRow()
@@ -78,9 +90,18 @@ private:
         return *it;
     }
 
+    // A text's characters and its row; a slot holds the last text met of
+    // those whose characters lie where its index says.
+    struct Slot {
+        const QChar *data = nullptr;
+        qsizetype size = -1;
+        qint32 row = -1;
+    };
+
     Label m_label;
     QString m_missing;
     bool m_filters;
+    std::array<Slot, 256> m_byPlace;
     QHash<QString, qint32> m_byText;
     QHash<QString, qint32> m_byKey;
     qint32 m_missingRow = -1;

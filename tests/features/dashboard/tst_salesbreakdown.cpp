@@ -32,6 +32,19 @@ Sale sale(double total, const char *method, const char *cashier = nullptr, const
     return s;
 }
 
+// Sales whose methods are the very texts given, as the reader shares one
+// copy of a text that repeats.
+std::vector<Sale> sharing(const std::vector<std::pair<QString, double>> &methods)
+{
+    std::vector<Sale> out;
+    for (const auto &[method, total] : methods) {
+        Sale s = sale(total, nullptr);
+        s.paymentMethod = method;
+        out.push_back(s);
+    }
+    return out;
+}
+
 // A refund as a till sends one: by its id, or by its status, whatever the
 // sign of its total.
 Sale refund(double total, const char *method = "Cash", bool byStatus = false, const char *orderType = nullptr)
@@ -92,6 +105,16 @@ private Q_SLOTS:
             << std::vector<Sale>{sale(100, "CASH"), sale(50, " cash "), sale(30, "credit_card"),
                                  sale(20, "Credit  Card")}
             << B::paymentMethod << QStringList{"CASH 150.00 x2 75.0%", "Credit Card 50.00 x2 25.0%"};
+
+        // "Cash" and "Cash card" lie in the same characters; copies of a
+        // text share them.
+        static const QChar kRaw[] = {u'c', u'a', u's', u'h', u' ', u'c', u'a', u'r', u'd'};
+        const QString cash = QString::fromRawData(kRaw, 4);
+        const QString cashCard = QString::fromRawData(kRaw, 9);
+        const QString upi = QStringLiteral("UPI");
+        QTest::newRow("texts shared between sales")
+            << sharing({{cash, 10}, {cashCard, 20}, {upi, 5}, {cash, 10}, {cashCard, 20}, {upi, 5}, {cash, 20}})
+            << B::paymentMethod << QStringList{"Cash 40.00 x3 44.4%", "Cash Card 40.00 x2 44.4%", "UPI 10.00 x2 11.1%"};
 
         QTest::newRow("refunds are their own row, by id or status and either sign")
             << std::vector<Sale>{sale(200, "Card"), refund(30, "Card"), refund(-10, "Cash", true),
