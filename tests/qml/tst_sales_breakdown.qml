@@ -107,17 +107,21 @@ Item {
                     ["Card", "2 sales", "500.00", "71.4%"],
                     ["No payment method", "1 sale", "120.00", "17.1%"],
                     ["Cash", "1 sale", "80.00", "11.4%"],
-                    ["Refunds", "1 refund", "-5.00", "-0.7%"]] },
+                    ["Refunds", "1 refund", "-5.00", "-0.7%"]],
+                  tip: "Card: 500.00 from 2 sales, 71.4% of the sales." },
                 { tag: "cashier", segment: "dimension1", rows: [
                     ["Mia", "2 sales", "550.00", "78.6%"],
                     ["Leo", "1 sale", "120.00", "17.1%"],
                     ["No cashier", "1 sale", "30.00", "4.3%"],
-                    ["Refunds", "1 refund", "-5.00", "-0.7%"]] },
+                    ["Refunds", "1 refund", "-5.00", "-0.7%"]],
+                  tip: "Mia: 550.00 from 2 sales, 78.6% of the sales." },
                 { tag: "order type", segment: "dimension2", rows: [
                     ["Dine In", "1 sale", "470.00", "67.1%"],
                     ["Takeaway", "2 sales", "200.00", "28.6%"],
                     ["Sale", "1 sale", "30.00", "4.3%"],
-                    ["Refunds", "1 refund", "-5.00", "-0.7%"]] },
+                    ["Refunds", "1 refund", "-5.00", "-0.7%"]],
+                  tip: "Dine In: 470.00 from 1 sale, 67.1% of the sales. Opens Sales filtered to Dine In, "
+                       + "where refunds of that order type are listed too." },
             ]
         }
         function test_1_rowsOfEachDimension(data) {
@@ -132,6 +136,13 @@ Item {
             const first = rowItems(shell)[0]
             const bar = findChild(first, "breakdownBar")
             fuzzyCompare(bar.width / bar.parent.width, parseFloat(data.rows[0][3]) / 100, 0.001)
+            // Hovered, a row says what it counts; the refunds say what they take off.
+            mouseMove(first, first.width / 2, first.height / 2)
+            tryVerify(() => first.ToolTip.toolTip.visible && first.ToolTip.toolTip.text === data.tip, 3000,
+                      first.ToolTip.toolTip.text)
+            compare(first.Accessible.description, data.tip.substring(data.tip.indexOf(": ") + 2))
+            compare(row(shell, "Refunds").Accessible.description,
+                    "-5.00 from 1 refund, taken off the sales: 0.7% of their total.")
         }
 
         // The keyboard: Tab reaches the dimensions, Space and Enter choose,

@@ -9,8 +9,10 @@ namespace tarnvale::dashboard {
 
 namespace {
 
-// Trimmed, "_" as blanks, runs of blanks as one; a text in lower case gets
-// its words capitalised, any other is kept. Nothing for missing or blank.
+// Trimmed, "_" as blanks, runs of blanks as one. A text in one case
+// throughout has its words capitalised, but for short words in capitals
+// ("CREDIT_CARD" → "Credit Card", "QR CODE" → "QR Code", "UPI"); a text in
+// mixed case is kept as sent ("MasterCard"). Nothing for missing or blank.
 std::optional<QString> shownLabel(const std::optional<QString> &text)
 {
     if (!text)
@@ -20,9 +22,15 @@ std::optional<QString> shownLabel(const std::optional<QString> &text)
     t = t.simplified();
     if (t.isEmpty())
         return std::nullopt;
-    if (t == t.toLower() && t != t.toUpper())
-        return sales::normalizeLabel(t);
-    return t;
+    const bool lower = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLower(); });
+    const bool upper = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isUpper(); });
+    if (lower && upper)
+        return t;
+    QStringList words = t.split(QLatin1Char(' '));
+    for (QString &word : words)
+        if (lower || word.size() > 3)
+            word = word.left(1).toUpper() + word.mid(1).toLower();
+    return words.join(QLatin1Char(' '));
 }
 
 // The rows of one dimension as the list is walked. Labels are made once

@@ -49,12 +49,13 @@ struct SalesBreakdown {
 
 // A sale without a payment method or cashier is counted under "No payment
 // method" or "No cashier"; one without an order type under "Sale", as the
-// Sales screen's order-type filter names it. Labels are trimmed, with "_"
-// as blanks and runs of blanks as one, and grouped whatever their case:
-// a text in lower case has its words capitalised ("credit_card" → "Credit
-// Card"), any other is kept as sent ("UPI"), the newest spelling in the
-// list (which is newest first) naming its row. Order types are named as
-// the Sales screen names them. One walk over the list.
+// Sales screen's order-type filter names it. Methods and cashiers are
+// trimmed, with "_" as blanks and runs of blanks as one, and grouped
+// whatever their case; a text in one case throughout has its words
+// capitalised, but for short words in capitals ("CREDIT_CARD" → "Credit
+// Card", "UPI"), and one in mixed case is kept as sent ("MasterCard"). The
+// newest spelling in the list (which is newest first) names its row. Order
+// types are named as the Sales screen names them. One walk over the list.
 SalesBreakdown breakDownSales(const std::vector<sales::Sale> &sales);
 
 } // namespace tarnvale::dashboard

@@ -104,7 +104,13 @@ private Q_SLOTS:
         QTest::newRow("spellings of one method are one row")
             << std::vector<Sale>{sale(100, "CASH"), sale(50, " cash "), sale(30, "credit_card"),
                                  sale(20, "Credit  Card")}
-            << B::paymentMethod << QStringList{"CASH 150.00 x2 75.0%", "Credit Card 50.00 x2 25.0%"};
+            << B::paymentMethod << QStringList{"Cash 150.00 x2 75.0%", "Credit Card 50.00 x2 25.0%"};
+
+        QTest::newRow("case kept where it says something")
+            << std::vector<Sale>{sale(40, "QR_CODE"), sale(30, "MasterCard"), sale(20, "upi"), sale(10, "EFT")}
+            << B::paymentMethod
+            << QStringList{"QR Code 40.00 x1 40.0%", "MasterCard 30.00 x1 30.0%", "Upi 20.00 x1 20.0%",
+                           "EFT 10.00 x1 10.0%"};
 
         // "Cash" and "Cash card" lie in the same characters; copies of a
         // text share them.

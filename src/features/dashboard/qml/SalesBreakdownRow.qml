@@ -1,10 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnvale.Theme
 
 // One row of the sales breakdown: its label and count, total and share,
 // and a bar as long as its share. A row with a Sales filter is a link
-// (mouse, Enter or Space); the others only show their figures.
+// (mouse, Enter or Space); the others only show their figures. Hovered or
+// focused, a row says what it counts and where it leads.
 Item {
     id: row
 
@@ -54,9 +56,11 @@ Item {
     }
     HoverHandler {
         id: hover
-        enabled: row.linked
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: row.linked ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
+    ToolTip.visible: hover.hovered || row.activeFocus
+    ToolTip.delay: 400
+    ToolTip.text: modelData.label + ": " + modelData.description
 
     ColumnLayout {
         anchors.fill: parent

@@ -42,7 +42,9 @@ QVariantMap rowMap(const BreakdownRow &row, bool shared)
         description = shared ? QStringLiteral("%1 from %2, %3 of the sales.").arg(total, count, share)
                              : QStringLiteral("%1 from %2.").arg(total, count);
     if (row.orderTypeFilter)
-        description += QStringLiteral(" Opens Sales showing the %1 sales.").arg(*row.orderTypeFilter);
+        description += QStringLiteral(" Opens Sales filtered to %1, where refunds of that order type are "
+                                      "listed too.")
+                           .arg(*row.orderTypeFilter);
     return {{QStringLiteral("label"), row.label},
             {QStringLiteral("totalText"), total},
             {QStringLiteral("countText"), count},
