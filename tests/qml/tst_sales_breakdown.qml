@@ -197,8 +197,11 @@ Item {
             keyClick(Qt.Key_Tab)
             const dineIn = row(shell, "Dine In")
             verify(dineIn.activeFocus)
+            tryVerify(() => dineIn.ToolTip.toolTip.visible, 3000)
             keyClick(Qt.Key_Return)
             salesScreen(shell)
+            // Home's tip goes with Home.
+            tryVerify(() => !dineIn.ToolTip.toolTip.visible, 3000)
             compare(item(sales, "orderSelector").displayText, "Dine In")
             tryCompare(item(sales, "ordersChip"), "text", "2 of 5 orders")
             compare(item(sales, "salesTotal").text, "465.00")

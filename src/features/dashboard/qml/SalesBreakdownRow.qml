@@ -58,7 +58,7 @@ Item {
         id: hover
         cursorShape: row.linked ? Qt.PointingHandCursor : Qt.ArrowCursor
     }
-    ToolTip.visible: hover.hovered || row.activeFocus
+    ToolTip.visible: row.visible && (hover.hovered || row.activeFocus)
     ToolTip.delay: 400
     ToolTip.text: modelData.label + ": " + modelData.description
 
