@@ -23,7 +23,7 @@ struct BreakdownRow {
     // refunds take off).
     double total = 0;
     qint64 count = 0;
-    // The row's total as a part of the total of all sales (refunds left
+    // The row's total as a fraction of the total of all sales (refunds left
     // out), so the sales rows add up to 1 and the refunds row is negative;
     // 0 for every row when the sales add up to nothing or less.
     double share = 0;

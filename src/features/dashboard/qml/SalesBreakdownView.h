@@ -34,7 +34,7 @@ class SalesBreakdownView : public QObject {
     // The index of the dimension shown in dimensions.
     Q_PROPERTY(int dimension READ dimension WRITE setDimension NOTIFY changed)
     // [{label, totalText, countText, shareText, share, refunds, filter,
-    // description}] of the dimension shown, in order: share is the part of
+    // description}] of the dimension shown, in order: share is the fraction of
     // the sales' total (negative for refunds), filter the Sales screen's
     // order-type filter that lists the row's sales ("": none).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
