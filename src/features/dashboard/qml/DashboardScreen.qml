@@ -259,6 +259,13 @@ Rectangle {
                         }
                     }
 
+                    SalesBreakdownCard {
+                        objectName: "salesBreakdownCard"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        subtitle: screen.view.chartSubtitle
+                    }
+
                     // Every branch's figures side by side, with all branches in scope
                     BranchesCard {
                         objectName: "branchesCard"
