@@ -31,10 +31,14 @@
 #include "app/WindowDriver.h"
 #include "app/theme/Fonts.h"
 #include "features/data/LoadState.h"
+#include "features/sales/LastingTexts.h"
+#include "features/sales/Sale.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -45,7 +49,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace tarnvale;
 
@@ -62,6 +71,17 @@ double statusMb(const char *field)
     return 0;
 }
 double residentMb() { return statusMb("VmRSS:"); }
+// Bytes of the heap in use (allocated and not freed), whatever the allocator
+// keeps in reserve.
+double heapInUse()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+#else
+    return 0;
+#endif
+}
 double peakMb() { return statusMb("VmHWM:"); }
 void resetPeak()
 {
@@ -125,6 +145,7 @@ struct Frames {
     double worst = 0;
     double worstAt = 0; // when the worst frame ended, from the first notch
     int over100 = 0; // frames longer than 100 ms
+    double moved = 0; // how far the view scrolled, in pixels
 };
 
 // Scrolls `item` down with the mouse wheel, a notch every 16 ms for four
@@ -150,6 +171,7 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
         },
         Qt::DirectConnection);
     const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const double startY = item->property("contentY").toDouble();
     {
         const std::lock_guard lock(mutex);
         counting = true;
@@ -158,6 +180,9 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     for (int notch = 0; notch < 250; ++notch) {
         QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
+        // A wheel event as a mouse sends it: a view takes no more notches
+        // of the same instant than the first.
+        wheel.setTimestamp(ulong(QDateTime::currentMSecsSinceEpoch()));
         QCoreApplication::sendEvent(window, &wheel);
         settle(16);
     }
@@ -165,6 +190,7 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     QObject::disconnect(swapped);
     const std::lock_guard lock(mutex);
     Frames f;
+    f.moved = item->property("contentY").toDouble() - startY;
     if (intervals.empty())
         return f;
     const auto longest = std::max_element(intervals.begin(), intervals.end());
@@ -219,7 +245,7 @@ ApplicationWindow {
         return 2;
     settle(1500);
     const Frames f = scroll(window, window->findChild<QQuickItem *>(QStringLiteral("grid")));
-    std::printf("%.1f %.1f %.1f\n", f.median, f.p95, f.worst);
+    std::printf("%.1f %.1f %.1f %.0f\n", f.median, f.p95, f.worst, f.moved);
     return 0;
 }
 
@@ -285,10 +311,18 @@ int main(int argc, char *argv[])
     window->show();
     app::WindowDriver driver(window);
 
+    // A screen's load, found once: the views are the engine's singletons.
+    // Looking for it through the whole window at every turn of the waits
+    // would be the benchmark's own load on the UI thread, in the figures.
+    std::map<std::string, QPointer<data::LoadState>> loads;
     const auto loadOf = [&](const char *screen, const char *view, const char *load) -> data::LoadState * {
-        QQuickItem *item = driver.find(QString::fromLatin1(screen));
-        QObject *v = item ? item->property(view).value<QObject *>() : nullptr;
-        return v ? v->property(load).value<data::LoadState *>() : nullptr;
+        QPointer<data::LoadState> &found = loads[std::string(screen) + '/' + view + '/' + load];
+        if (!found) {
+            QQuickItem *item = driver.find(QString::fromLatin1(screen));
+            QObject *v = item ? item->property(view).value<QObject *>() : nullptr;
+            found = v ? v->property(load).value<data::LoadState *>() : nullptr;
+        }
+        return found;
     };
     const auto done = [](data::LoadState *load) {
         return load && !load->busy() && load->status() != data::LoadState::Status::Loading;
@@ -329,6 +363,17 @@ int main(int argc, char *argv[])
     const double loaded = residentMb();
     const double peak = peakMb();
     const size_t count = c.salesList().value() && *c.salesList().value() ? (*c.salesList().value())->size() : 0;
+    const double heapLoaded = heapInUse();
+    // What the records themselves take: the record, its identifier's
+    // characters and its lines (texts shared with other records not counted).
+    double lines = 0, idBytes = 0;
+    if (count > 0)
+        for (const sales::Sale &sale : **c.salesList().value()) {
+            lines += double(sale.items.capacity());
+            idBytes += sale.id.isEmpty() || sales::LastingTexts::isLasting(sale.id)
+                ? 0
+                : double(sizeof(QArrayData) + size_t(sale.id.capacity() + 1) * sizeof(char16_t));
+        }
 
     const Frames frames = scroll(window, driver.find(QStringLiteral("salesGrid")));
 
@@ -369,6 +414,8 @@ int main(int argc, char *argv[])
     waitFor([&] { return holdersIdle() && done(loadOf("salesScreen", "sales", "load")); }, "a day's sales");
     settle(3000);
     const double released = residentMb();
+    const double heapReleased = heapInUse();
+    const auto perSale = [count](double bytes) { return count > 0 ? bytes / double(count) : 0.0; };
 
     // The chart of the period before, switched on over one year: the year
     // before is read a branch at a time and kept as its buckets only.
@@ -402,6 +449,11 @@ int main(int argc, char *argv[])
     std::printf("%-62s %.0f MB\n", "resident with Home and Sales loaded", loaded);
     std::printf("%-62s %.0f MB\n", "peak resident during the load", peak);
     std::printf("%-62s %.0f MB\n", "resident after the range is one day again", released);
+    std::printf("%-62s %.0f bytes\n", "heap per loaded sale (five years' heap less one day's)",
+                perSale(heapLoaded - heapReleased));
+    std::printf("%-62s %zu + %.0f + %.0f bytes (%.2f lines of %zu)\n",
+                "  of which the record, its identifier, its lines", sizeof(sales::Sale), perSale(idBytes),
+                perSale(lines * double(sizeof(sales::SaleItem))), perSale(lines), sizeof(sales::SaleItem));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: first load", static_cast<long long>(loadStall));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: range change", static_cast<long long>(changeStall));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: tick", static_cast<long long>(tickStall));
@@ -418,6 +470,8 @@ int main(int argc, char *argv[])
                 frames.median, frames.p95, frames.worst);
     std::printf("%-62s %d, the worst ending %.0f ms after the first notch\n", "scrolling Sales: frames over 100 ms",
                 frames.over100, frames.worstAt);
+    std::printf("%-62s %.0f / %s px\n", "scrolled by the wheel: Sales / the bare grid", frames.moved,
+                qPrintable(grid.value(3)));
     std::printf("%-62s %s / %s / %s ms\n", "scrolling a bare grid of 100,000 cards: the same", qPrintable(grid.value(0)),
                 qPrintable(grid.value(1)), qPrintable(grid.value(2)));
     std::printf("%-62s %.3f MB, %lld ms\n", "a live tick with nothing new", tickMb, static_cast<long long>(tickMs));

@@ -1,5 +1,7 @@
 // The sales chart: 100,000 sales into the buckets of each mode (goal: at
-// most 5 ms each).
+// most 5 ms each). Beside it, Home's other walk over the same list: the
+// breakdowns by payment method, cashier and order type.
+#include "features/dashboard/SalesBreakdown.h"
 #include "features/dashboard/SalesChart.h"
 
 #include <QDateTime>
@@ -69,6 +71,50 @@ void BM_HourlyOverYears(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kSales);
 }
 BENCHMARK(BM_HourlyOverYears)->Unit(benchmark::kMillisecond);
+
+// 100,000 sales as a till's answer reads: a handful of payment methods and
+// order types and a dozen cashiers, each text shared by the sales that
+// carry it (the reader keeps one copy of a repeated text); one in twenty a
+// refund, one in fifty without a method or cashier.
+std::vector<sales::Sale> breakdownSales()
+{
+    const QStringList methods{"Cash", "card", "UPI", "credit_card", "Wallet"};
+    const QStringList orders{"dine_in", "take_away", "delivery", "Dine In"};
+    QStringList cashiers;
+    for (int i = 0; i < 12; ++i)
+        cashiers << QStringLiteral("Cashier %1").arg(i);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> amount(50, 5000);
+    std::vector<sales::Sale> list(kSales);
+    for (int i = 0; i < kSales; ++i) {
+        sales::Sale &s = list[size_t(i)];
+        s.id = QStringLiteral("%1%2").arg(i % 20 == 0 ? "refund-" : "s-").arg(i);
+        s.total = amount(random);
+        if (i % 50 != 1) {
+            s.paymentMethod = methods[qsizetype(random() % 5)];
+            s.cashierName = cashiers[qsizetype(random() % 12)];
+        }
+        if (i % 7 != 0)
+            s.orderType = orders[qsizetype(random() % 4)];
+    }
+    return list;
+}
+
+// All three breakdowns of the list, as Home's card makes them on a worker.
+void BM_SalesBreakdown(benchmark::State &state)
+{
+    const std::vector<sales::Sale> list = breakdownSales();
+    size_t rows = 0;
+    for (auto _ : state) {
+        const SalesBreakdown result = breakDownSales(list);
+        rows = result.rows[0].size() + result.rows[1].size() + result.rows[2].size();
+        benchmark::DoNotOptimize(result.rows.data());
+    }
+    state.counters["sales"] = kSales;
+    state.counters["rows"] = double(rows);
+    state.SetItemsProcessed(state.iterations() * kSales);
+}
+BENCHMARK(BM_SalesBreakdown)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
     awaitBlocking(c.preferences().setAutoRefresh(false));
 
     std::vector<Watch> watches{
-        {"summary", &c.summary(), [&c] { return c.summary().value() ? c.summary().value()->salesCount : -1; }},
+        {"summary", &c.summary(), [&c] { return c.summary().value() ? c.summary().value()->total.salesCount : -1; }},
         {"top products", &c.topProducts(), [] { return qint64(0); }},
         {"sales", &c.salesList(),
          [&c] {
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
                  newest = std::max(newest, s.createdAtMs);
              return newest;
          }},
-        {"sessions", &c.sessions(), [&c] { return c.sessions().value() ? qint64(c.sessions().value()->size()) : -1; }},
+        {"sessions", &c.sessions(), [&c] { return c.sessions().value() ? qint64(c.sessions().value()->shifts.size()) : -1; }},
         {"expenses", &c.expenses(), [&c] { return c.expenses().value() ? qint64(c.expenses().value()->size()) : -1; }},
     };
     for (Watch &w : watches) {

@@ -131,9 +131,14 @@ void DemoData::seed(Store &store, const Accounts &accounts, qint64 nowMs, int fl
     addCatalogue(store, QStringLiteral("cmp_northside"), "nb_", kBakeryShelf);
     addCatalogue(store, QStringLiteral("cmp_other"), "el_", kHarbourMenu);
 
-    // The airport till lost its connection three days ago, mid-afternoon.
+    // The airport till lost its connection three days ago, mid-afternoon,
+    // in the middle of a shift: on a day it traded, so a day or more
+    // earlier when three days ago it was closed.
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(nowMs);
-    const qint64 lostAt = QDateTime(now.date().addDays(-3), QTime(14, 37, 12)).toMSecsSinceEpoch();
+    QDate lostOn = now.date().addDays(-3);
+    while (!History::tradingDay(lostOn))
+        lostOn = lostOn.addDays(-1);
+    const qint64 lostAt = QDateTime(lostOn, QTime(14, 37, 12)).toMSecsSinceEpoch();
     store.addBranch({QStringLiteral("br_quay"), QStringLiteral("cmp_harbour"), QStringLiteral("Quay Street"),
                      QStringLiteral("DT-1001"), QStringLiteral("online"), nowMs, Dialect::Current});
     store.addBranch({QStringLiteral("br_market"), QStringLiteral("cmp_harbour"),

@@ -355,8 +355,8 @@ int Dice::weighted(const std::vector<double> &weights)
 DayPlan History::planDay(const TillProfile &till, QDate day)
 {
     DayPlan plan;
-    if ((day.month() == 12 && day.day() == 25) || (day.month() == 1 && day.day() == 1))
-        return plan; // closed
+    if (!tradingDay(day))
+        return plan;
     Dice dice(till.seed ^ (quint64(day.toJulianDay()) * 0xD1B54A32D192ED03ull));
     const int opens = till.opensAt;
     const int closes = till.trade == Trade::Bakery && day.dayOfWeek() == 7 ? 14 : till.closesAt;

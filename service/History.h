@@ -66,6 +66,11 @@ public:
     void catchUp(qint64 nowMs, QDate firstDay);
 
     static DayPlan planDay(const TillProfile &till, QDate day);
+    // Every till is closed on Christmas Day and New Year's Day.
+    static bool tradingDay(QDate day)
+    {
+        return !((day.month() == 12 && day.day() == 25) || (day.month() == 1 && day.day() == 1));
+    }
 
     const std::vector<TillProfile> &tills() const { return m_tills; }
 

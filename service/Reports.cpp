@@ -132,7 +132,9 @@ QHttpServerResponse Reports::shifts(const QString &branchId, const QHttpServerRe
         const Spelling spelling(branch);
         JsonOut out;
         spelling.beginList(out, ListKind::Shifts);
-        for (const Shift &s : m_store.shiftsOf(branch.id, window))
+        // As a till's back office lists them: every shift open during the
+        // window, so one that opened before it comes too.
+        for (const Shift &s : m_store.shiftsDuring(branch.id, window))
             spelling.shift(out, figuresOf(s));
         spelling.endList(out, ListKind::Shifts);
         return jsonResponse(out.take());

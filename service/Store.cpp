@@ -535,6 +535,17 @@ std::vector<Shift> Store::shiftsOf(const QString &branchId, Window opened)
     return out;
 }
 
+std::vector<Shift> Store::shiftsDuring(const QString &branchId, Window window)
+{
+    std::vector<Shift> out;
+    Statement q = m_db.query("SELECT " SHIFT_COLUMNS " FROM shifts WHERE branch_id = ? AND opened_ms < ? "
+                             "AND (closed_ms IS NULL OR closed_ms > ?) ORDER BY opened_ms DESC");
+    q.bind(branchId, window.to, window.from);
+    while (q.next())
+        out.push_back(shiftFrom(q));
+    return out;
+}
+
 std::optional<Shift> Store::shift(qint64 id)
 {
     Statement q = m_db.query("SELECT " SHIFT_COLUMNS " FROM shifts WHERE id = ?");

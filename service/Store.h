@@ -247,6 +247,10 @@ public:
     // Inserts, or updates the shift of the same branch opened at the same time.
     void putShift(const Shift &shift);
     std::vector<Shift> shiftsOf(const QString &branchId, Window opened);
+    // The shifts open at some time in the window, newest first: those that
+    // opened in it, and those that opened before it and closed in it or
+    // later (or never).
+    std::vector<Shift> shiftsDuring(const QString &branchId, Window window);
     std::optional<Shift> shift(qint64 id);
 
     void addExpense(const Expense &expense);

@@ -126,7 +126,7 @@ class TestJourney : public QObject {
     }
     QString expectedNetSales()
     {
-        return data::moneyText(dashboard::netTotal(serviceAnswer(m_demo->context().summary())));
+        return data::moneyText(dashboard::netTotal(serviceAnswer(m_demo->context().summary()).total));
     }
 
     // Home's net sales, Sales' count, Expenses' total and Sessions' count,
@@ -140,7 +140,7 @@ class TestJourney : public QObject {
         const auto &salesAnswer = serviceAnswer(service.salesList());
         const qsizetype saleCount = salesAnswer ? qsizetype(salesAnswer->size()) : 0;
         const std::vector<expenses::Expense> expenses = serviceAnswer(service.expenses());
-        const qsizetype sessionCount = qsizetype(serviceAnswer(service.sessions()).size());
+        const qsizetype sessionCount = qsizetype(serviceAnswer(service.sessions()).shifts.size());
         if (trading && (saleCount == 0 || expenses.empty() || sessionCount == 0)) {
             QTest::qFail(qPrintable(QStringLiteral("step \"%1\": the demo has no trading to compare (%2 sales, "
                                                    "%3 expenses, %4 sessions)")

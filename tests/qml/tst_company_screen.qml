@@ -6,7 +6,8 @@ import Tarnvale.Company
 import Tarnvale.Shell
 
 // The company screen in the shell, against the scripted service: counts,
-// cards, copying a join code, creating a company, the error view.
+// cards, copying a join code, creating a company, the error view, when the
+// companies were brought in and a failed refresh leaving them stale.
 Item {
     id: root
     width: 1200
@@ -252,6 +253,77 @@ Item {
             tryVerify(() => findChild(screen, "companyList").visible, 3000)
             verify(!error.visible)
             tryCompare(findChild(item(screen, "companiesTile"), "tileValue"), "text", "1", 3000)
+        }
+
+        // The top bar says when the companies were brought in, and
+        // "Updating…" while a refresh runs, whichever started it.
+        function test_topBarSaysWhenTheCompaniesWereBroughtIn_data() {
+            return [ { tag: "timer" }, { tag: "F5" }, { tag: "refresh button" } ]
+        }
+        function test_topBarSaysWhenTheCompaniesWereBroughtIn(data) {
+            const screen = openScreen()
+            const freshness = item(screen, "freshnessText")
+            tryVerify(() => /^Updated \d\d:\d\d:\d\d$/.test(freshness.text), 3000, freshness.text)
+            verify(!findChild(screen, "scopeChip").visible)
+            backend.reply("GET", "/mobile/companies", 200,
+                          '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside","code":"N2"}]', 600)
+            if (data.tag === "timer")
+                screen.refreshTimer.triggered()
+            else if (data.tag === "F5")
+                keyClick(Qt.Key_F5)
+            else
+                mouseClick(item(screen, "refreshCompaniesButton"))
+            tryCompare(freshness, "text", "Updating…", 1000)
+            tryCompare(findChild(item(screen, "companiesTile"), "tileValue"), "text", "2", 5000)
+            tryVerify(() => /^Updated \d\d:\d\d:\d\d$/.test(freshness.text), 3000, freshness.text)
+        }
+
+        // A refresh that fails after the companies were shown keeps them,
+        // marked stale with the failure's words and Retry; the next refresh
+        // tries again, and the next success takes the mark away.
+        function test_aFailedRefreshKeepsTheCompaniesStale_data() {
+            return [ { tag: "timer" }, { tag: "F5" }, { tag: "refresh button" } ]
+        }
+        function test_aFailedRefreshKeepsTheCompaniesStale(data) {
+            const screen = openScreen()
+            const notice = item(screen, "staleNotice")
+            verify(!notice.visible)
+            const freshness = item(screen, "freshnessText")
+            tryVerify(() => /^Updated /.test(freshness.text), 3000, freshness.text)
+            const shownAt = freshness.text
+            backend.reply("GET", "/mobile/companies", 503, '{"message":"Service unavailable"}')
+            const asked = backend.requestsTo("/api/v1/mobile/companies")
+            if (data.tag === "timer")
+                screen.refreshTimer.triggered()
+            else if (data.tag === "F5")
+                keyClick(Qt.Key_F5)
+            else
+                mouseClick(item(screen, "refreshCompaniesButton"))
+            tryVerify(() => notice.visible, 5000)
+            const stale = /^Couldn't refresh: ApiException: Service unavailable \(Status: 503\)\. Showing figures from \d\d:\d\d\.$/
+            verify(stale.test(item(notice, "staleText").text), item(notice, "staleText").text)
+            verify(item(screen, "companyList").visible)
+            verify(!item(screen, "errorView").visible)
+            compare(tile(screen, "companiesTile"), "1")
+            compare(item(item(screen, "companyCard0"), "joinCode").text, "HJE92MMR")
+            compare(freshness.text, shownAt)
+
+            // The next tick asks again and, failing, leaves it all standing.
+            screen.refreshTimer.triggered()
+            tryVerify(() => backend.requestsTo("/api/v1/mobile/companies") >= asked + 2, 3000)
+            tryVerify(() => !CompanyOverview.load.busy, 3000)
+            verify(notice.visible)
+            verify(item(screen, "companyList").visible)
+
+            // Retry, from the keyboard, brings the new list and clears the mark.
+            backend.reply("GET", "/mobile/companies", 200,
+                          '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside","code":"N2"}]')
+            const retry = item(notice, "staleRetry")
+            retry.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            tryCompare(findChild(item(screen, "companiesTile"), "tileValue"), "text", "2", 5000)
+            tryVerify(() => !notice.visible, 3000)
+            verify(!item(screen, "errorView").visible)
         }
 
         // The timer keeps refreshing while another destination is in front.

@@ -201,7 +201,8 @@ Item {
         // The company overview, its sheet (with a rejected name) and its error view.
         function companyGallery() {
             const seen = new Date(Date.now() - 60000).toISOString()
-            backend.reply("GET", "/mobile/companies", 200, '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside Bakery and Deli of the Old Town Market Square","code":""}]')
+            const twoCompanies = '[{"id":"c1","name":"Harbour Foods","code":"HJE92MMR"},{"id":"c2","name":"Northside Bakery and Deli of the Old Town Market Square","code":""}]'
+            backend.reply("GET", "/mobile/companies", 200, twoCompanies)
             backend.reply("GET", "/mobile/branches", 200, '[{"id":"b1","name":"Quay Street","companyId":"c1","desktopId":"DT-1001","lastSeenAt":"' + seen + '"},{"id":"b3","name":"Airport Kiosk","companyId":"c2","desktopStatus":"Disconnected"}]')
             const loaded = s => tryVerify(() => findChild(s, "companyCard1") !== null && !CompanyOverview.loading, 5000)
             shoot(companyScreen, "company", loaded)
@@ -213,6 +214,15 @@ Item {
                 findChild(sheet.contentItem, "companyNameField").text = " E "
                 sheet.submit()
             }, s => findChild(findChild(s, "addCompanySheet").contentItem, "companyNameField").errorText.length > 0)
+            // A refresh that fails after the companies were shown keeps them, marked stale.
+            shoot(companyScreen, "company-stale", s => {
+                backend.reply("GET", "/mobile/companies", 200, twoCompanies)
+                wait(50) // the screen's first load starts
+                tryVerify(() => CompanyOverview.load.status === LoadState.Ready && !CompanyOverview.load.busy, 5000)
+                loaded(s)
+                backend.reply("GET", "/mobile/companies", 503, '{"message":"Service unavailable"}')
+                s.refreshTimer.triggered()
+            }, s => findChild(s, "staleNotice").visible && findChild(s, "companyList").visible)
             backend.reply("GET", "/mobile/companies", 503, '{"message":"Service unavailable"}')
             shoot(companyScreen, "company-error", s => tryVerify(() => findChild(s, "errorView").visible, 5000))
         }
@@ -290,6 +300,11 @@ Item {
                 waitForRendering(s); s.openSummary(2); tryVerify(() => s.sheet.opened, 3000); s.sheet.fraction = 0.92; s.sheet.flickable.contentY = 700 })
             shoot(sessionsScreen, "sessions-summary-error", s => { waitForRendering(s); s.openSummary(1) },
                   s => s.sheet !== null && s.sheet.opened)
+            // Two shifts that opened before the window: left out, and said so.
+            sessionsLoad(200, JSON.stringify(list.concat([{ id: "g5", openedAt: "2000-01-03T09:00:00.000Z" },
+                                                          { id: "g6", openedAt: "2000-01-04T09:00:00.000Z" }])))
+            shoot(sessionsScreen, "sessions-left-out", null, s => findChild(s, "leftOutText") !== null
+                                                              && findChild(s, "leftOutText").visible)
             sessionsLoad(500, '{"message":"Database offline"}')
             shoot(sessionsScreen, "sessions-error", null, s => findChild(s, "sessionsError").visible)
             sessionsLoad(200, "[]")

@@ -99,6 +99,42 @@ Item {
             compare(counter(screen, "salesCounter"), data.sales)
         }
 
+        // Shifts the service sends that opened before the window are left
+        // out of the counters and cards; one line under the header says how
+        // many, and where their sales count, only when there are some.
+        function test_shiftsLeftOutForOpeningBeforeTheWindow_data() {
+            const before = "2000-01-03T09:00:00.000Z"
+            const one = "1 shift that opened before this window is left out; its sales count on Home."
+            const two = "2 shifts that opened before this window are left out; their sales count on Home."
+            return [
+                { tag: "none", list: [shift({}), shift({})], sessions: "2", line: "" },
+                { tag: "one", list: [shift({}), shift({ openedAt: before })], sessions: "1", line: one },
+                { tag: "two", list: [shift({ openedAt: before }), shift({}), shift({ openedAt: before })],
+                  sessions: "1", line: two },
+                { tag: "all of them", list: [shift({ openedAt: before }), shift({ openedAt: before })],
+                  sessions: "", line: two },
+            ]
+        }
+        function test_shiftsLeftOutForOpeningBeforeTheWindow(data) {
+            const screen = openWith(data.list)
+            if (data.sessions.length === 0) {
+                // Nothing listed: the empty view says it under its own text.
+                tryVerify(() => item(screen, "sessionsEmpty").visible, 3000)
+                compare(item(screen, "sessionsEmptyText").text,
+                        "No sessions found for the selected branch\n\n" + data.line)
+                return
+            }
+            tryCompare(findChild(item(screen, "sessionsCounter"), "counterValue"), "text", data.sessions, 3000)
+            const line = item(screen, "leftOutText")
+            compare(line.visible, data.line.length > 0)
+            compare(line.text, data.line)
+            if (line.visible) {
+                // Under the counters, inside the header.
+                const counters = item(screen, "openCounter")
+                verify(line.mapToItem(screen, 0, 0).y >= counters.mapToItem(screen, 0, counters.height).y)
+            }
+        }
+
         function test_card_data() {
             return [
                 { tag: "59 minutes", fields: { openedAt: ago(89), closedAt: ago(30) }, duration: "59m" },

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Tarnvale.Theme
 import Tarnvale.Shell
@@ -187,6 +188,11 @@ Item {
                 App.router.navigate(route)
                 compare(prompt.visible, visible, route)
             }
+            // The figures beneath the prompt give no tooltips either.
+            const tile = item(shell, "subtotalTile")
+            mouseMove(tile, tile.width / 2, tile.height / 2)
+            wait(900)
+            verify(!tile.ToolTip.visible, "a tooltip showed through the prompt")
 
             const button = item(prompt, "scopePromptButton")
             button.forceActiveFocus(Qt.TabFocusReason)

@@ -42,14 +42,14 @@ void AppContext::buildDataHolders()
     auto *expensesRepository = m_expensesRepository.get();
     using data::LoadRequest;
 
-    m_summary = holder<dashboard::SalesSummary>(
-        "summary", [=](LoadRequest r) { return dashboard::loadSummary(*client, r); });
+    m_summary = holder<dashboard::ScopeSummary>(
+        "summary", [=](LoadRequest r) { return dashboard::loadScopeSummary(*client, r); });
     m_topProducts = holder<dashboard::TopProducts>(
         "top products", [=](LoadRequest r) { return dashboard::loadTopProducts(*client, r); });
     m_salesList = holder<SalesList>(
         "sales",
         [=](LoadRequest r, std::optional<SalesList> shown) { return salesRepository->loadSales(r, shown); });
-    m_sessions = holder<std::vector<sessions::ShiftSession>>(
+    m_sessions = holder<sessions::ShiftList>(
         "sessions", [=](LoadRequest r) { return sessionsRepository->loadSessions(r); });
     m_expenses = holder<std::vector<expenses::Expense>>(
         "expenses", [=](LoadRequest r) { return expensesRepository->loadExpenses(r); });

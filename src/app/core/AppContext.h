@@ -6,6 +6,7 @@
 #include "features/auth/AuthController.h"
 #include "features/company/CompanyService.h"
 #include "features/company/ScopeController.h"
+#include "features/dashboard/BranchFigures.h"
 #include "features/dashboard/PeriodBefore.h"
 #include "features/dashboard/Records.h"
 #include "features/data/ScopedData.h"
@@ -53,10 +54,10 @@ public:
     using SalesList = std::shared_ptr<const std::vector<sales::Sale>>;
     sales::SalesRepository &salesRepository() { return *m_salesRepository; }
     sessions::SessionsRepository &sessionsRepository() { return *m_sessionsRepository; }
-    data::ScopedData<dashboard::SalesSummary> &summary() { return *m_summary; }
+    data::ScopedData<dashboard::ScopeSummary> &summary() { return *m_summary; }
     data::ScopedData<dashboard::TopProducts> &topProducts() { return *m_topProducts; }
     data::ScopedData<SalesList> &salesList() { return *m_salesList; }
-    data::ScopedData<std::vector<sessions::ShiftSession>> &sessions() { return *m_sessions; }
+    data::ScopedData<sessions::ShiftList> &sessions() { return *m_sessions; }
     data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
     // Home's figures and chart of the same window one period back.
     data::ScopedData<dashboard::SalesSummary> &summaryBefore() { return *m_summaryBefore; }
@@ -94,10 +95,10 @@ private:
     std::unique_ptr<sales::SalesRepository> m_salesRepository;
     std::unique_ptr<sessions::SessionsRepository> m_sessionsRepository;
     std::unique_ptr<expenses::ExpensesRepository> m_expensesRepository;
-    std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summary;
+    std::unique_ptr<data::ScopedData<dashboard::ScopeSummary>> m_summary;
     std::unique_ptr<data::ScopedData<dashboard::TopProducts>> m_topProducts;
     std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
-    std::unique_ptr<data::ScopedData<std::vector<sessions::ShiftSession>>> m_sessions;
+    std::unique_ptr<data::ScopedData<sessions::ShiftList>> m_sessions;
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
     std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summaryBefore;
     std::unique_ptr<data::ScopedData<dashboard::ChartBefore>> m_chartBefore;

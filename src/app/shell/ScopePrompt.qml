@@ -11,10 +11,12 @@ Rectangle {
 
     signal choose()
 
-    // The screen beneath shows zeros: it takes no clicks or scrolling.
+    // The screen beneath shows zeros: it takes no clicks, scrolling or
+    // hovering (its figures' tooltips would show through).
     MouseArea {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
         onWheel: wheel => wheel.accepted = true
     }
 

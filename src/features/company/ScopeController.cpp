@@ -222,6 +222,7 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
         }
         if (!self || op != m_refresh)
             co_return;
+        m_refreshFailure.reset();
         const std::optional<QString> storedBranch = m_settings.loadBranchId();
         publish([&](ScopeState &s) {
             if (s.selectedCompany) {
@@ -247,8 +248,10 @@ QCoro::Task<void> ScopeController::refresh(bool showLoading)
             s.errorMessage.reset();
         });
     } catch (const std::exception &e) {
-        if (self && op == m_refresh)
+        if (self && op == m_refresh) {
+            m_refreshFailure = api::Failure::of(e);
             publishFailure(e);
+        }
     }
 }
 
@@ -305,6 +308,7 @@ void ScopeController::reset()
 {
     ++m_selection;
     ++m_refresh;
+    m_refreshFailure.reset();
     publish([](ScopeState &s) { s = ScopeState{}; });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/Failure.h"
 #include "features/company/CompanyService.h"
 #include "features/company/Records.h"
 #include "store/SettingsStore.h"
@@ -70,6 +71,9 @@ public:
     // a refresh slower than the period still reaches the screen.
     QCoro::Task<void> refreshUnlessRunning();
     bool isRefreshing() const { return m_refreshesRunning > 0; }
+    // Why the latest refresh that reached its end failed; none once one
+    // succeeded.
+    const std::optional<api::Failure> &refreshFailure() const { return m_refreshFailure; }
     // Creates a company (name trimmed and cut to a sensible length) and
     // makes it the scope, with all of its branches.
     QCoro::Task<void> createCompany(QString name);
@@ -119,6 +123,7 @@ private:
     quint64 m_selection = 0;
     quint64 m_refresh = 0;
     int m_refreshesRunning = 0;
+    std::optional<api::Failure> m_refreshFailure;
     bool m_branchesRefreshing = false;
 };
 

@@ -88,14 +88,36 @@ QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, data::LoadReque
 QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,
                                       settings::ReportWindow window)
 {
+    // Awaited into a local first: g++ 12 mishandles the temporaries of a co_await expression.
+    ScopeSummary summary = co_await loadScopeSummary(client, std::move(scope), window);
+    co_return summary.total;
+}
+
+QCoro::Task<ScopeSummary> loadScopeSummary(api::ApiClient &client, data::LoadRequest request)
+{
+    return loadScopeSummary(client, BranchScope::of(request.target), request.window);
+}
+
+QCoro::Task<ScopeSummary> loadScopeSummary(api::ApiClient &client, BranchScope scope,
+                                           settings::ReportWindow window)
+{
     if (scope.branchIds.isEmpty())
-        co_return SalesSummary{};
-    if (!scope.allBranches)
-        co_return co_await fetchSummary(client, scope.branchIds.first(), window);
+        co_return ScopeSummary{};
+    ScopeSummary out;
+    if (!scope.allBranches) {
+        SalesSummary one = co_await fetchSummary(client, scope.branchIds.first(), window);
+        out.total = one;
+        out.branches.push_back({scope.branchIds.first(), std::move(one)});
+        co_return out;
+    }
     std::vector<QCoro::Task<SalesSummary>> requests;
     for (const QString &id : scope.branchIds)
         requests.push_back(fetchSummary(client, id, window));
-    co_return sumSummaries(co_await awaitAll(std::move(requests)));
+    std::vector<SalesSummary> answers = co_await awaitAll(std::move(requests));
+    out.total = sumSummaries(answers);
+    for (qsizetype i = 0; i < scope.branchIds.size(); ++i)
+        out.branches.push_back({scope.branchIds[i], answers[size_t(i)]});
+    co_return out;
 }
 
 QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, BranchScope scope, settings::ReportWindow window)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "features/dashboard/BranchFigures.h"
 #include "features/dashboard/Records.h"
 #include "features/data/ScopedData.h"
 #include "features/settings/BusinessDay.h"
@@ -49,6 +50,12 @@ QCoro::Task<std::vector<TopProduct>> fetchTopProducts(api::ApiClient &client, QS
 QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, BranchScope scope,
                                       settings::ReportWindow window);
 
+// The same load, keeping each branch's answer beside the total: no rows
+// without a branch, one row for one branch, every branch's row in branch
+// order for all branches (failures as above).
+QCoro::Task<ScopeSummary> loadScopeSummary(api::ApiClient &client, BranchScope scope,
+                                           settings::ReportWindow window);
+
 // The best sellers of a scope in the window, or of all time when the
 // window has none: empty without a branch; one branch's list as sent; or
 // every branch asked at once for kTopProductsPerBranch, joined in branch
@@ -58,5 +65,6 @@ QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, BranchScope sco
 // The home screen holders' loads: the scope and window of one load.
 QCoro::Task<SalesSummary> loadSummary(api::ApiClient &client, data::LoadRequest request);
 QCoro::Task<TopProducts> loadTopProducts(api::ApiClient &client, data::LoadRequest request);
+QCoro::Task<ScopeSummary> loadScopeSummary(api::ApiClient &client, data::LoadRequest request);
 
 } // namespace tarnvale::dashboard

@@ -61,21 +61,45 @@ public:
         beginResetModel();
         m_rows = std::move(rows);
         m_shown = std::move(shown);
+        ++m_generation;
         endResetModel();
         if (count() != before)
             Q_EMIT countChanged();
     }
     void setRows(std::vector<T> rows) { setRows(std::make_shared<const std::vector<T>>(std::move(rows))); }
 
-    // Shows `rows` (or of them the positions in `shown`) as a change of what
-    // is shown, so that a view keeps its place: rows kept (the same `keyOf`)
-    // stay, rows that are gone are removed, new ones are inserted where they
-    // belong, and the kept ones are read again. A list whose keys repeat,
-    // whose kept rows change their order, that keeps no row, or that changes
-    // in many places at once (a new filter rather than a refresh) is set
-    // anew instead.
+    // What the model shows at one moment, to plan a change from elsewhere.
+    struct Shown {
+        Rows rows;
+        std::optional<std::vector<int>> shown;
+        quint64 generation = 0;
+    };
+    Shown shownNow() const { return {m_rows, m_shown, m_generation}; }
+
+    // A change from what was shown to `rows` (or of them the positions in
+    // `shown`), worked out in full so that applying it only tells the view.
+    struct Plan {
+        Rows rows;
+        std::optional<std::vector<int>> shown;
+        quint64 from = 0; // the generation it was planned from
+        bool anew = true; // set anew rather than changed in places
+        std::vector<int> current; // positions shown before, in the old rows
+        std::vector<int> goesTo; // per position shown before: its new place, or -1
+        std::vector<int> keptNow; // the kept rows, as positions in the new rows
+        std::vector<int> wanted; // positions shown after, in the new rows
+        std::vector<char> kept; // per place after: whether it was shown before
+    };
+
+    // Plans showing `rows` (or of them the positions in `shown`) in place of
+    // `from` as a change of what is shown, so that a view keeps its place:
+    // rows kept (the same `keyOf`) stay, rows that are gone are removed, new
+    // ones are inserted where they belong, and the kept ones are read again.
+    // A list whose keys repeat, whose kept rows change their order, that
+    // keeps no row, or that changes in many places at once (a new filter
+    // rather than a refresh) is set anew instead. Touches no model: it may
+    // run on a worker thread while the model goes on showing `from`.
     template <typename KeyOf>
-    void updateRows(Rows rows, std::optional<std::vector<int>> shown, KeyOf keyOf)
+    static Plan plan(Shown from, Rows rows, std::optional<std::vector<int>> shown, KeyOf keyOf)
     {
         using Key = std::decay_t<decltype(keyOf(std::declval<const T &>()))>;
         const auto positions = [](const Rows &r, const std::optional<std::vector<int>> &s) {
@@ -85,90 +109,111 @@ public:
             std::iota(all.begin(), all.end(), 0);
             return all;
         };
-        if (!m_rows || !rows) {
-            setRows(std::move(rows), std::move(shown));
-            return;
-        }
-        std::vector<int> current = positions(m_rows, m_shown);
-        const std::vector<int> wanted = positions(rows, shown);
+        Plan p;
+        p.from = from.generation;
+        p.rows = std::move(rows);
+        p.shown = std::move(shown);
+        if (!from.rows || !p.rows)
+            return p;
+        p.current = positions(from.rows, from.shown);
+        p.wanted = positions(p.rows, p.shown);
+        // With nothing shown or nothing to show there is no place to keep.
+        if (p.current.empty() || p.wanted.empty())
+            return p;
 
         std::unordered_map<Key, int> newPlace;
-        newPlace.reserve(wanted.size());
-        for (int i = 0; i < int(wanted.size()); ++i) {
-            if (!newPlace.emplace(keyOf((*rows)[size_t(wanted[size_t(i)])]), i).second) {
-                setRows(std::move(rows), std::move(shown));
-                return;
-            }
-        }
+        newPlace.reserve(p.wanted.size());
+        for (int i = 0; i < int(p.wanted.size()); ++i)
+            if (!newPlace.emplace(keyOf((*p.rows)[size_t(p.wanted[size_t(i)])]), i).second)
+                return p;
         // Where each row shown now goes; -1 when it is gone.
-        std::vector<int> goesTo(current.size());
-        std::vector<char> kept(wanted.size(), 0);
+        p.goesTo.resize(p.current.size());
+        p.kept.assign(p.wanted.size(), 0);
         int last = -1;
         int runs = 0;
-        for (size_t i = 0; i < current.size(); ++i) {
-            const auto found = newPlace.find(keyOf((*m_rows)[size_t(current[i])]));
-            goesTo[i] = found == newPlace.end() ? -1 : found->second;
-            if (goesTo[i] >= 0) {
-                if (goesTo[i] <= last) { // reordered, or a key repeated
-                    setRows(std::move(rows), std::move(shown));
-                    return;
-                }
-                last = goesTo[i];
-                kept[size_t(goesTo[i])] = 1;
+        for (size_t i = 0; i < p.current.size(); ++i) {
+            const auto found = newPlace.find(keyOf((*from.rows)[size_t(p.current[i])]));
+            p.goesTo[i] = found == newPlace.end() ? -1 : found->second;
+            if (p.goesTo[i] >= 0) {
+                if (p.goesTo[i] <= last) // reordered, or a key repeated
+                    return p;
+                last = p.goesTo[i];
+                p.kept[size_t(p.goesTo[i])] = 1;
             }
-            runs += goesTo[i] < 0 && (i == 0 || goesTo[i - 1] >= 0);
+            runs += p.goesTo[i] < 0 && (i == 0 || p.goesTo[i - 1] >= 0);
         }
-        for (size_t p = 0; p < wanted.size(); ++p)
-            runs += !kept[p] && (p == 0 || kept[p - 1]);
+        for (size_t k = 0; k < p.wanted.size(); ++k)
+            runs += !p.kept[k] && (k == 0 || p.kept[k - 1]);
         // With no row kept there is no place to keep: a new list.
-        if (runs > kMaxRuns || last < 0) {
-            setRows(std::move(rows), std::move(shown));
-            return;
-        }
+        if (runs > kMaxRuns || last < 0)
+            return p;
+        p.keptNow.reserve(p.wanted.size());
+        for (size_t k = 0; k < p.wanted.size(); ++k)
+            if (p.kept[k])
+                p.keptNow.push_back(p.wanted[k]);
+        p.anew = false;
+        return p;
+    }
 
+    // Carries out a plan made from what the model shows now; false (and
+    // nothing changed) when the model has changed since it was made.
+    bool apply(Plan plan)
+    {
+        if (plan.from != m_generation)
+            return false;
+        if (plan.anew) {
+            setRows(std::move(plan.rows), std::move(plan.shown));
+            return true;
+        }
         const int before = count();
         // Removals, from the end so that earlier places stay right.
+        m_shown = std::move(plan.current);
+        std::vector<int> &current = *m_shown;
         for (int end = int(current.size()) - 1; end >= 0;) {
-            if (goesTo[size_t(end)] >= 0) {
+            if (plan.goesTo[size_t(end)] >= 0) {
                 --end;
                 continue;
             }
             int first = end;
-            while (first > 0 && goesTo[size_t(first - 1)] < 0)
+            while (first > 0 && plan.goesTo[size_t(first - 1)] < 0)
                 --first;
             beginRemoveRows({}, first, end);
             current.erase(current.begin() + first, current.begin() + end + 1);
-            m_shown = current;
             endRemoveRows();
             end = first - 1;
         }
         // The kept rows, now read from the new list (same keys, same order).
-        std::vector<int> shownNow;
-        shownNow.reserve(wanted.size());
-        for (size_t p = 0; p < wanted.size(); ++p)
-            if (kept[p])
-                shownNow.push_back(wanted[p]);
-        m_rows = std::move(rows);
-        m_shown = std::move(shownNow);
+        m_rows = std::move(plan.rows);
+        m_shown = std::move(plan.keptNow);
         // Insertions, from the start: the rows before each are already final.
+        const std::vector<int> &wanted = plan.wanted;
         for (int first = 0; first < int(wanted.size());) {
-            if (kept[size_t(first)]) {
+            if (plan.kept[size_t(first)]) {
                 ++first;
                 continue;
             }
             int end = first;
-            while (end + 1 < int(wanted.size()) && !kept[size_t(end + 1)])
+            while (end + 1 < int(wanted.size()) && !plan.kept[size_t(end + 1)])
                 ++end;
             beginInsertRows({}, first, end);
             m_shown->insert(m_shown->begin() + first, wanted.begin() + first, wanted.begin() + end + 1);
             endInsertRows();
             first = end + 1;
         }
-        m_shown = std::move(shown); // the same rows, said more simply
+        m_shown = std::move(plan.shown); // the same rows, said more simply
+        ++m_generation;
         if (count() > 0)
             Q_EMIT dataChanged(index(0), index(count() - 1));
         if (count() != before)
             Q_EMIT countChanged();
+        return true;
+    }
+
+    // Plans and applies at once (see plan).
+    template <typename KeyOf>
+    void updateRows(Rows rows, std::optional<std::vector<int>> shown, KeyOf keyOf)
+    {
+        apply(plan(shownNow(), std::move(rows), std::move(shown), keyOf));
     }
 
     int rowCount(const QModelIndex &parent = {}) const override
@@ -210,6 +255,9 @@ private:
     std::vector<std::function<QVariant(const T &)>> m_values;
     Rows m_rows;
     std::optional<std::vector<int>> m_shown;
+    // Counts the changes of what is shown: a plan fits only the one it was
+    // made from.
+    quint64 m_generation = 0;
 };
 
 } // namespace tarnvale::data

@@ -30,23 +30,22 @@ void LoadState::started()
 void LoadState::finished(std::optional<api::Failure> failure)
 {
     m_ownBusy = false;
-    if (!failure) {
-        m_ownStatus = LoadStatus::ready;
-        m_ownFailure.reset();
-        m_ownStaleFailure.reset();
-        m_ownUpdatedAt = QDateTime::currentDateTime();
-    } else if (m_ownStatus == LoadStatus::ready) {
-        m_ownStaleFailure = std::move(failure);
-    } else {
-        m_ownStatus = LoadStatus::failed;
-        m_ownFailure = std::move(failure);
-    }
+    if (failure)
+        m_own.failed(std::move(*failure));
+    else
+        m_own.succeeded();
+    Q_EMIT changed();
+}
+
+void LoadState::forgotten()
+{
+    m_own.forget();
     Q_EMIT changed();
 }
 
 LoadState::Status LoadState::status() const
 {
-    switch (m_holder ? m_holder->status() : m_ownStatus) {
+    switch (m_holder ? m_holder->status() : m_own.status) {
     case LoadStatus::loading:
         return Status::Loading;
     case LoadStatus::ready:
@@ -68,13 +67,13 @@ void LoadState::setPresented(bool shown, bool preparing)
 
 QString LoadState::errorText() const
 {
-    const auto &failure = m_holder ? m_holder->failure() : m_ownFailure;
+    const auto &failure = m_holder ? m_holder->failure() : m_own.failure;
     return failure ? failure->shownText(m_wording) : QString();
 }
 
 QDateTime LoadState::updatedAt() const
 {
-    return m_holder ? m_holder->updatedAt() : m_ownUpdatedAt;
+    return m_holder ? m_holder->updatedAt() : m_own.updatedAt;
 }
 
 QString LoadState::updatedText() const
@@ -89,7 +88,7 @@ QString LoadState::updatedText() const
 
 const std::optional<api::Failure> &LoadState::staleFailure() const
 {
-    return m_holder ? m_holder->staleFailure() : m_ownStaleFailure;
+    return m_holder ? m_holder->staleFailure() : m_own.staleFailure;
 }
 
 QString LoadState::staleText() const

@@ -63,9 +63,12 @@ public:
 
     // A load without a holder: started, and its outcome. While a load runs
     // the last outcome stays on view, and a failure after a value was shown
-    // leaves it standing, stale, as a holder does.
+    // leaves it standing, stale, as a holder does (ShownOutcome).
     void started();
     void finished(std::optional<api::Failure> failure);
+    // A load without a holder: what was shown is forgotten, so the next
+    // load is a first one again (a screen shown anew).
+    void forgotten();
 
     // The first call starts loading; the screen calls it when first shown.
     Q_INVOKABLE void watch();
@@ -88,10 +91,7 @@ private:
     bool m_shown = true;
     bool m_preparing = false;
     // Without a holder: the last outcome, and whether a load runs.
-    LoadStatus m_ownStatus = LoadStatus::loading;
-    std::optional<api::Failure> m_ownFailure;
-    std::optional<api::Failure> m_ownStaleFailure;
-    QDateTime m_ownUpdatedAt;
+    ShownOutcome m_own;
     bool m_ownBusy = false;
 };
 

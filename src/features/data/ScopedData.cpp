@@ -125,10 +125,7 @@ QCoro::Task<std::optional<LoadRequest>> ScopedDataBase::requestFor(quint64 gener
 void ScopedDataBase::forgetShown()
 {
     clearValue();
-    m_failure.reset();
-    m_staleFailure.reset();
-    m_updatedAt = QDateTime();
-    m_status = LoadStatus::loading;
+    m_shown.forget();
 }
 
 void ScopedDataBase::publishValue(quint64 generation)
@@ -136,10 +133,7 @@ void ScopedDataBase::publishValue(quint64 generation)
     if (!isLatest(generation))
         return;
     m_busy = false;
-    m_failure.reset();
-    m_staleFailure.reset();
-    m_updatedAt = QDateTime::currentDateTime();
-    m_status = LoadStatus::ready;
+    m_shown.succeeded();
     Q_EMIT changed();
 }
 
@@ -149,13 +143,7 @@ void ScopedDataBase::publishFailure(quint64 generation, api::Failure failure)
         return;
     qCDebug(lcTarnvale).noquote() << "load failed:" << objectName() << "-" << failure.text;
     m_busy = false;
-    // Only a load that replaces a value shown can leave it standing.
-    if (m_status == LoadStatus::ready) {
-        m_staleFailure = std::move(failure);
-    } else {
-        m_failure = std::move(failure);
-        m_status = LoadStatus::failed;
-    }
+    m_shown.failed(std::move(failure));
     Q_EMIT changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/Failure.h"
 #include "features/company/ScopeController.h"
+#include "features/data/ShownOutcome.h"
 #include "features/settings/BusinessDay.h"
 #include "features/settings/Preferences.h"
 
@@ -15,9 +16,6 @@
 #include <optional>
 
 namespace tarnvale::data {
-
-// The loading state every data screen shows.
-enum class LoadStatus { loading, ready, failed };
 
 // Why a load runs: the first of a scope, start hour or data range (nothing
 // shown), an explicit or invalidating refresh, or the refresh tick.
@@ -52,17 +50,17 @@ public:
     ScopedDataBase(company::ScopeController &scope, settings::Preferences &preferences,
                    QObject *parent = nullptr);
 
-    LoadStatus status() const { return m_status; }
-    bool isLoading() const { return m_status == LoadStatus::loading; }
+    LoadStatus status() const { return m_shown.status; }
+    bool isLoading() const { return m_shown.status == LoadStatus::loading; }
     // A load is running (also while a previous value or failure is shown).
     bool isBusy() const { return m_busy; }
-    const std::optional<api::Failure> &failure() const { return m_failure; }
+    const std::optional<api::Failure> &failure() const { return m_shown.failure; }
     // When the value shown was brought in; invalid while none is.
-    const QDateTime &updatedAt() const { return m_updatedAt; }
+    const QDateTime &updatedAt() const { return m_shown.updatedAt; }
     // Why the latest refresh or tick failed while a value was shown: that
     // value stays on view (ready), stale, until a load succeeds or the scope,
     // start hour or range changes. The next tick tries again.
-    const std::optional<api::Failure> &staleFailure() const { return m_staleFailure; }
+    const std::optional<api::Failure> &staleFailure() const { return m_shown.staleFailure; }
     bool isWatched() const { return m_watched; }
 
     // The first call starts the first load; later calls do nothing.
@@ -105,10 +103,7 @@ private:
     bool m_scheduled = false;
     bool m_pendingRestart = false;
     quint64 m_generation = 0;
-    LoadStatus m_status = LoadStatus::loading;
-    std::optional<api::Failure> m_failure;
-    std::optional<api::Failure> m_staleFailure;
-    QDateTime m_updatedAt;
+    ShownOutcome m_shown;
     int m_startHour;
     settings::BusinessDayPeriod m_period;
 };

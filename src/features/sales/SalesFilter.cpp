@@ -90,6 +90,16 @@ void SalesFilter::setSales(SalesList sales, std::shared_ptr<const SalesIndex> in
     refilter();
 }
 
+SalesFilter SalesFilter::withSales(SalesList sales, std::shared_ptr<const SalesIndex> index) const
+{
+    SalesFilter next;
+    next.m_search = m_search;
+    next.m_paymentFilter = m_paymentFilter;
+    next.m_orderFilter = m_orderFilter;
+    next.setSales(std::move(sales), std::move(index));
+    return next;
+}
+
 void SalesFilter::setSearchText(const QString &text)
 {
     m_search = text;

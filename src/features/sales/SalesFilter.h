@@ -49,7 +49,17 @@ public:
     // filter that is no longer among the options. Without an index (built
     // from this very list) it is built here.
     void setSales(SalesList sales, std::shared_ptr<const SalesIndex> index = nullptr);
+    // The same search and filters over another list, filtered: pure and
+    // thread-safe, so that a worker may filter a new list ahead of its swap.
+    SalesFilter withSales(SalesList sales, std::shared_ptr<const SalesIndex> index) const;
+    // Whether `other` has the same search and filters.
+    bool sameChoices(const SalesFilter &other) const
+    {
+        return m_search == other.m_search && m_paymentFilter == other.m_paymentFilter
+            && m_orderFilter == other.m_orderFilter;
+    }
     const std::vector<Sale> &sales() const { return *m_sales; }
+    const std::shared_ptr<const SalesIndex> &index() const { return m_index; }
     const SalesList &salesList() const { return m_sales; }
 
     // The search as typed (field text and search text alike).

@@ -123,4 +123,14 @@ std::optional<double> cashVariance(const ShiftSession &session, const ShiftSumma
 // Newest opening first; a shift without an opening time comes last.
 void sortNewestFirst(std::vector<ShiftSession> &sessions);
 
+// The shifts of one load, and how many shifts the service sent that
+// opened before the window and were left out of it (their sales in the
+// window still count on Home).
+struct ShiftList {
+    std::vector<ShiftSession> shifts;
+    int openedBefore = 0;
+
+    bool operator==(const ShiftList &) const = default;
+};
+
 } // namespace tarnvale::sessions

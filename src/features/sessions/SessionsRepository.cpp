@@ -118,11 +118,11 @@ struct SessionsRepository::State {
 
     static QCoro::Task<ShiftSummary> summary(std::shared_ptr<State> self, QString branchId, QString shiftId);
     static QCoro::Task<ShiftSession> enrich(std::shared_ptr<State> self, ShiftSession shift);
-    static QCoro::Task<std::vector<ShiftSession>> branchSessions(std::shared_ptr<State> self,
+    static QCoro::Task<ShiftList> branchSessions(std::shared_ptr<State> self,
                                                                  QString branchId,
                                                                  settings::ReportWindow window,
                                                                  std::optional<QString> defaultBranchName);
-    static QCoro::Task<std::vector<ShiftSession>>
+    static QCoro::Task<ShiftList>
     forScope(std::shared_ptr<State> self, std::vector<BranchRef> branches, settings::ReportWindow window);
 };
 
@@ -141,7 +141,7 @@ SessionsRepository::SessionsRepository(api::ApiClient &client, Clock clock, int 
 
 SessionsRepository::~SessionsRepository() = default;
 
-QCoro::Task<std::vector<ShiftSession>>
+QCoro::Task<ShiftList>
 SessionsRepository::loadBranchSessions(QString branchId, settings::ReportWindow window,
                                        std::optional<QString> defaultBranchName)
 {
@@ -161,13 +161,13 @@ void SessionsRepository::clearSummaryCache()
     ++m_state->generation;
 }
 
-QCoro::Task<std::vector<ShiftSession>>
+QCoro::Task<ShiftList>
 SessionsRepository::loadSessionsForScope(std::vector<BranchRef> branches, settings::ReportWindow window)
 {
     return State::forScope(m_state, std::move(branches), std::move(window));
 }
 
-QCoro::Task<std::vector<ShiftSession>>
+QCoro::Task<ShiftList>
 SessionsRepository::State::branchSessions(std::shared_ptr<State> self, QString branchId,
                                           settings::ReportWindow window,
                                           std::optional<QString> defaultBranchName)
@@ -177,7 +177,7 @@ SessionsRepository::State::branchSessions(std::shared_ptr<State> self, QString b
                                       {QStringLiteral("end"), settings::toWireTime(window.end)}};
     const api::ApiResponse r = co_await api::guarded(self->client.get(path, query));
 
-    std::vector<ShiftSession> shifts;
+    ShiftList list;
     for (const api::JsonValue &element : api::listFromEnvelope(r.isJson ? r.json : api::JsonValue(),
                                                                {"shifts", "sessions", "data", "items"})) {
         if (!element.isObject())
@@ -185,12 +185,16 @@ SessionsRepository::State::branchSessions(std::shared_ptr<State> self, QString b
         ShiftSession s = readListedShift(element, branchId, defaultBranchName);
         if (s.id.isEmpty())
             continue;
-        if (s.openedAt && (*s.openedAt < window.start || *s.openedAt >= window.end))
+        if (s.openedAt && *s.openedAt < window.start) {
+            ++list.openedBefore;
             continue;
-        shifts.push_back(std::move(s));
+        }
+        if (s.openedAt && *s.openedAt >= window.end)
+            continue;
+        list.shifts.push_back(std::move(s));
     }
-    sortNewestFirst(shifts);
-    co_return shifts;
+    sortNewestFirst(list.shifts);
+    co_return list;
 }
 
 QCoro::Task<ShiftSummary> SessionsRepository::State::summary(std::shared_ptr<State> self, QString branchId,
@@ -244,19 +248,22 @@ QCoro::Task<ShiftSession> SessionsRepository::State::enrich(std::shared_ptr<Stat
     co_return shift;
 }
 
-QCoro::Task<std::vector<ShiftSession>> SessionsRepository::State::forScope(std::shared_ptr<State> self,
+QCoro::Task<ShiftList> SessionsRepository::State::forScope(std::shared_ptr<State> self,
                                                                            std::vector<BranchRef> branches,
                                                                            settings::ReportWindow window)
 {
-    std::vector<QCoro::Task<std::vector<ShiftSession>>> lists;
+    std::vector<QCoro::Task<ShiftList>> lists;
     lists.reserve(branches.size());
     for (const BranchRef &b : branches)
         lists.push_back(branchSessions(self, b.id, window, b.name));
-    std::vector<std::vector<ShiftSession>> perBranch = co_await api::awaitAll(std::move(lists));
+    std::vector<ShiftList> perBranch = co_await api::awaitAll(std::move(lists));
     std::vector<ShiftSession> listed;
-    for (std::vector<ShiftSession> &list : perBranch)
-        listed.insert(listed.end(), std::make_move_iterator(list.begin()),
-                      std::make_move_iterator(list.end()));
+    int openedBefore = 0;
+    for (ShiftList &list : perBranch) {
+        listed.insert(listed.end(), std::make_move_iterator(list.shifts.begin()),
+                      std::make_move_iterator(list.shifts.end()));
+        openedBefore += list.openedBefore;
+    }
     sortNewestFirst(listed);
 
     // The newest shifts are asked for their summaries now; the older ones
@@ -275,10 +282,10 @@ QCoro::Task<std::vector<ShiftSession>> SessionsRepository::State::forScope(std::
         shifts.push_back(known ? withSummary(listed[i], *known) : std::move(listed[i]));
     }
     sortNewestFirst(shifts);
-    co_return shifts;
+    co_return ShiftList{std::move(shifts), openedBefore};
 }
 
-QCoro::Task<std::vector<ShiftSession>> SessionsRepository::loadSessions(data::LoadRequest request)
+QCoro::Task<ShiftList> SessionsRepository::loadSessions(data::LoadRequest request)
 {
     std::vector<BranchRef> branches;
     for (const company::Branch &b : request.target.branches)

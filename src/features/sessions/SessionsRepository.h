@@ -48,9 +48,10 @@ public:
     SessionsRepository &operator=(const SessionsRepository &) = delete;
 
     // GET /shifts/branch/<id>?start&end: the branch's shifts opened inside
-    // the window (and those without an opening time), newest first.
+    // the window (and those without an opening time), newest first, and
+    // the count of those sent that opened before it.
     // Throws ApiException, or api::ReadError for a list element that is not an object.
-    QCoro::Task<std::vector<ShiftSession>> loadBranchSessions(QString branchId, settings::ReportWindow window,
+    QCoro::Task<ShiftList> loadBranchSessions(QString branchId, settings::ReportWindow window,
                                                               std::optional<QString> defaultBranchName);
 
     // GET /shifts/branch/<branch>/<shift>/summary, through the cache.
@@ -65,11 +66,13 @@ public:
     // newest `eagerSummaries` enriched with their summaries (a shift whose
     // summary fails stays as listed), the others with a cached one where
     // there is one. Any failing branch fails the load, once all have finished.
-    QCoro::Task<std::vector<ShiftSession>> loadSessionsForScope(std::vector<BranchRef> branches,
+    // The shifts left out for opening before the window are counted over
+    // every branch.
+    QCoro::Task<ShiftList> loadSessionsForScope(std::vector<BranchRef> branches,
                                                                 settings::ReportWindow window);
     // The sessions screen holder's load: the scope and window of one load,
     // each branch under its name where the scope knows it.
-    QCoro::Task<std::vector<ShiftSession>> loadSessions(data::LoadRequest request);
+    QCoro::Task<ShiftList> loadSessions(data::LoadRequest request);
 
 private:
     struct State;

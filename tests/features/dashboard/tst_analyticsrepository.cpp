@@ -130,6 +130,54 @@ private Q_SLOTS:
                                 .arg(arrivedAt.value("b2") - arrivedAt.value("b1"))));
     }
 
+    // Each branch's own answer is kept beside the total, in branch order
+    // whatever order they arrive in, and the total is their sum.
+    void scopeSummaryKeepsEachBranchsAnswer_data()
+    {
+        QTest::addColumn<bool>("allBranches");
+        QTest::addColumn<QStringList>("branchIds");
+        QTest::addColumn<QStringList>("expected"); // id:subtotal:count per row
+
+        QTest::newRow("one branch") << false << QStringList{"b2"} << QStringList{"b2:250:3"};
+        QTest::newRow("all branches, the slowest first")
+            << true << QStringList{"b1", "b2", "b3"} << QStringList{"b1:100:2", "b2:250:3", "b3:0:0"};
+        QTest::newRow("all branches, another order")
+            << true << QStringList{"b3", "b1"} << QStringList{"b3:0:0", "b1:100:2"};
+        QTest::newRow("no branch") << false << QStringList{} << QStringList{};
+    }
+
+    void scopeSummaryKeepsEachBranchsAnswer()
+    {
+        QFETCH(bool, allBranches);
+        QFETCH(QStringList, branchIds);
+        QFETCH(QStringList, expected);
+        AppFixture f;
+        f.server.otherwise([&](const RecordedRequest &r) {
+            const QString branch = branchOf(r, kSummaryPath);
+            if (branch == QLatin1String("b1"))
+                return ScriptedReply::json(200, summaryBody(100, 2)).after(300);
+            if (branch == QLatin1String("b2"))
+                return ScriptedReply::json(200, summaryBody(250, 3)).after(100);
+            return ScriptedReply::json(200, summaryBody(0, 0));
+        });
+        const BranchScope scope = branchIds.isEmpty() ? BranchScope::none()
+            : allBranches                             ? BranchScope::all(branchIds)
+                                                      : BranchScope::one(branchIds.first());
+        const ScopeSummary s = awaitBlocking(loadScopeSummary(f.client(), scope, kWindow));
+        QStringList rows;
+        std::vector<SalesSummary> parts;
+        for (const BranchSummary &b : s.branches) {
+            rows << QStringLiteral("%1:%2:%3").arg(b.branchId).arg(b.summary.subtotal).arg(b.summary.salesCount);
+            QCOMPARE(b.summary.gstAmount, 1.5);
+            parts.push_back(b.summary);
+        }
+        QCOMPARE(rows, expected);
+        QCOMPARE(s.total, sumSummaries(parts));
+        QCOMPARE(f.server.requests().size(), branchIds.size());
+        // The summary alone is the same total.
+        QCOMPARE(awaitBlocking(loadSummary(f.client(), scope, kWindow)), s.total);
+    }
+
     void firstFailureIsReportedOnceAllHaveFinished()
     {
         AppFixture f;

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <future>
+
 using tarnvale::data::ListModel;
 
 namespace {
@@ -65,24 +67,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("told"); // the view's notices, in order
-        QTest::newRow("newer rows above") << "defg" << "abcdefg" << "+0-2";
-        QTest::newRow("nothing new") << "abc" << "abc" << "";
-        QTest::newRow("older rows gone at the end") << "abcdef" << "abcd" << "-4-5";
-        QTest::newRow("gone in the middle, new at both ends") << "bcdef" << "abdefg" << "-1-1 +0-0 +5-5";
-        QTest::newRow("from nothing: set anew") << "" << "abc" << "reset";
-        QTest::newRow("to nothing: set anew") << "abc" << "" << "reset";
-        QTest::newRow("all rows new: set anew") << "abc" << "xyz" << "reset";
-        QTest::newRow("reordered: set anew") << "abc" << "acb" << "reset";
-        QTest::newRow("a key twice: set anew") << "abc" << "abca" << "reset";
-        QString every, everyOther;
-        for (int i = 0; i < 200; ++i) {
-            every += QChar(0x100 + i);
-            if (i % 2 == 0)
-                everyOther += QChar(0x100 + i);
+        QTest::addColumn<bool>("plannedElsewhere");
+        for (const bool elsewhere : {false, true}) {
+            const char *way = elsewhere ? ", planned elsewhere" : "";
+            QTest::addRow("newer rows above%s", way) << "defg" << "abcdefg" << "+0-2" << elsewhere;
+            QTest::addRow("nothing new%s", way) << "abc" << "abc" << "" << elsewhere;
+            QTest::addRow("older rows gone at the end%s", way) << "abcdef" << "abcd" << "-4-5" << elsewhere;
+            QTest::addRow("gone in the middle, new at both ends%s", way)
+                << "bcdef" << "abdefg" << "-1-1 +0-0 +5-5" << elsewhere;
+            QTest::addRow("from nothing: set anew%s", way) << "" << "abc" << "reset" << elsewhere;
+            QTest::addRow("to nothing: set anew%s", way) << "abc" << "" << "reset" << elsewhere;
+            QTest::addRow("all rows new: set anew%s", way) << "abc" << "xyz" << "reset" << elsewhere;
+            QTest::addRow("reordered: set anew%s", way) << "abc" << "acb" << "reset" << elsewhere;
+            QTest::addRow("a key twice: set anew%s", way) << "abc" << "abca" << "reset" << elsewhere;
+            QString every, everyOther;
+            for (int i = 0; i < 200; ++i) {
+                every += QChar(0x100 + i);
+                if (i % 2 == 0)
+                    everyOther += QChar(0x100 + i);
+            }
+            // A hundred separate places: more than a refresh, a new list.
+            QTest::addRow("new rows between all the others: set anew%s", way)
+                << everyOther << every << "reset" << elsewhere;
+            QTest::addRow("every other row gone: set anew%s", way)
+                << every << everyOther << "reset" << elsewhere;
         }
-        // A hundred separate places: more than a refresh, a new list.
-        QTest::newRow("new rows between all the others: set anew") << everyOther << every << "reset";
-        QTest::newRow("every other row gone: set anew") << every << everyOther << "reset";
     }
 
     void updateTellsTheViewWhatChanged()
@@ -90,6 +99,7 @@ private Q_SLOTS:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QFETCH(QString, told);
+        QFETCH(bool, plannedElsewhere);
         Rows model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(rowsOf(before));
@@ -101,13 +111,48 @@ private Q_SLOTS:
         connect(&model, &QAbstractItemModel::modelReset, this, [&] { notices << QStringLiteral("reset"); });
         QSignalSpy counted(&model, &Rows::countChanged);
 
-        model.updateRows(rowsOf(after, 1), std::nullopt, [](const Row &r) { return r.key; });
+        const auto keyOf = [](const Row &r) { return r.key; };
+        if (plannedElsewhere) {
+            // Worked out on another thread, then only applied here.
+            auto planning = std::async(std::launch::async,
+                                       [from = model.shownNow(), rows = rowsOf(after, 1), keyOf] {
+                                           return Rows::plan(from, rows, std::nullopt, keyOf);
+                                       });
+            QVERIFY(model.apply(planning.get()));
+        } else {
+            model.updateRows(rowsOf(after, 1), std::nullopt, keyOf);
+        }
         QCOMPARE(notices.join(QLatin1Char(' ')), told);
         QCOMPARE(shown(model), after);
         QCOMPARE(counted.count(), before.size() == after.size() ? 0 : 1);
         // Kept rows are read again: they show the new list's values.
         for (int i = 0; i < model.rowCount(); ++i)
             QCOMPARE(model.data(model.index(i), ListModel<Row>::kFirstRole + 1).toInt(), 1);
+    }
+
+    // A plan fits only what the model showed when it was made: once the
+    // model has changed, applying it changes nothing.
+    void aPlanForAnEarlierStateIsRefused()
+    {
+        Rows model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setRows(rowsOf(QStringLiteral("bcd")));
+        const auto keyOf = [](const Row &r) { return r.key; };
+        Rows::Plan early = Rows::plan(model.shownNow(), rowsOf(QStringLiteral("abcd")), std::nullopt, keyOf);
+        Rows::Plan again = Rows::plan(model.shownNow(), rowsOf(QStringLiteral("abcd")), std::nullopt, keyOf);
+        model.updateRows(rowsOf(QStringLiteral("cde")), std::nullopt, keyOf);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QVERIFY(!model.apply(std::move(early)));
+        model.setRows(rowsOf(QStringLiteral("bcd"))); // the same rows, set anew: a change all the same
+        QVERIFY(!model.apply(std::move(again)));
+        QCOMPARE(shown(model), QStringLiteral("bcd"));
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        // A fresh plan from here goes through.
+        QVERIFY(model.apply(Rows::plan(model.shownNow(), rowsOf(QStringLiteral("abcd")), std::nullopt, keyOf)));
+        QCOMPARE(shown(model), QStringLiteral("abcd"));
+        QCOMPARE(inserted.count(), 1);
     }
 
     // A filtered view: only the positions shown count, in the order given.

@@ -163,9 +163,10 @@ private Q_SLOTS:
         QObject *view = window.reloadedView();
         QVERIFY(view);
 
-        // What the service sends for the screen's month of business days,
-        // one request per branch.
-        const settings::ReportWindow days = businessDays(30, app.preferences().businessDayStartHour());
+        // What the service sends for the screen's month of business days (a
+        // calendar month, not thirty days), one request per branch.
+        const settings::ReportWindow days = settings::reportWindow(
+            QDateTime::currentDateTime(), app.preferences().businessDayStartHour(), settings::BusinessDayPeriod::oneMonth);
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         QStringList expected; // one line per card: what it shows
         double total = 0;

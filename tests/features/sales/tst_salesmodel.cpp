@@ -2,6 +2,7 @@
 // card's texts and colours, the details rows with their fall-backs, the
 // breakdown, the total's label and the lines; and that the model shows the
 // filtered positions in their order.
+#include "AppFixture.h"
 #include "features/sales/qml/SalesView.h"
 
 #include <QtTest>
@@ -45,6 +46,26 @@ QVariantMap rowOf(const Sale &sale)
     SalesModel model;
     model.setRows(std::vector<Sale>{sale});
     return model.get(0);
+}
+
+std::shared_ptr<const std::vector<Sale>> listOf(const QStringList &ids)
+{
+    std::vector<Sale> sales;
+    for (const QString &id : ids) {
+        Sale s = plainSale();
+        s.id = id;
+        s.items = {SaleItem{QStringLiteral("Tea"), 1, 5, 5}};
+        sales.push_back(s);
+    }
+    return std::make_shared<const std::vector<Sale>>(std::move(sales));
+}
+
+QStringList invoices(const SalesModel &model)
+{
+    QStringList out;
+    for (int i = 0; i < model.count(); ++i)
+        out << model.row(i)->id;
+    return out;
 }
 
 QStringList column(const QVariant &rows, const char *key)
@@ -144,6 +165,58 @@ private Q_SLOTS:
         model.setRows(rows, std::vector<int>{});
         QCOMPARE(model.count(), 0);
         QVERIFY(model.get(0).isEmpty());
+    }
+
+    // A refreshed list is filtered and its change planned off the UI
+    // thread, with the search and filters of the moment it came. What the
+    // owner does meanwhile still holds once it is shown.
+    void aChoiceMadeWhileAListIsPreparedHolds_data()
+    {
+        QTest::addColumn<QStringList>("meanwhile"); // searches typed, in order
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("insertions"); // -1: set anew
+        QTest::newRow("nothing") << QStringList{} << QStringList{"N1", "A1", "A2"} << 1;
+        QTest::newRow("a search") << QStringList{"n1"} << QStringList{"N1"} << -1;
+        QTest::newRow("a search, then cleared")
+            << QStringList{"a2", ""} << QStringList{"N1", "A1", "A2"} << -1;
+    }
+    void aChoiceMadeWhileAListIsPreparedHolds()
+    {
+        QFETCH(QStringList, meanwhile);
+        QFETCH(QStringList, shown);
+        QFETCH(int, insertions);
+        tarnvale::test::AppFixture f;
+        auto next = listOf({"A1", "A2"});
+        SalesView::Holder holder(f.context->scope(), f.context->preferences(),
+                                 [&next](tarnvale::data::LoadRequest) -> QCoro::Task<std::shared_ptr<const std::vector<Sale>>> {
+                                     // A copy: g++ 12 moves from a name given to co_return.
+                                     std::shared_ptr<const std::vector<Sale>> served = next;
+                                     co_return served;
+                                 });
+        SalesView view(holder, f.context->preferences());
+        holder.watch();
+        QTRY_VERIFY(!view.load()->busy() && view.loadedCount() == 2);
+        QCOMPARE(invoices(*view.model()), (QStringList{"A1", "A2"}));
+
+        next = listOf({"N1", "A1", "A2"});
+        // The owner types as soon as the list has come, before it is shown.
+        const QMetaObject::Connection typing
+            = connect(&holder, &tarnvale::data::ScopedDataBase::changed, &view, [&] {
+                  if (holder.value() && *holder.value() == next)
+                      for (const QString &text : std::as_const(meanwhile))
+                          view.setSearchText(text);
+              });
+        QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(view.model(), &QAbstractItemModel::modelReset);
+        holder.reload();
+        QTRY_VERIFY(!view.load()->busy() && view.loadedCount() == 3);
+        disconnect(typing);
+        QCOMPARE(invoices(*view.model()), shown);
+        QCOMPARE(view.filteredCount(), shown.size());
+        if (insertions >= 0) {
+            QCOMPARE(inserted.count(), insertions);
+            QCOMPARE(reset.count(), 0);
+        }
     }
 };
 

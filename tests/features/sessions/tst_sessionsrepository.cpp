@@ -60,9 +60,14 @@ QStringList ids(const std::vector<ShiftSession> &list)
     return out;
 }
 
-const ShiftSession &byId(const std::vector<ShiftSession> &list, const QString &id)
+QStringList ids(const ShiftList &list)
 {
-    for (const ShiftSession &s : list) {
+    return ids(list.shifts);
+}
+
+const ShiftSession &byId(const ShiftList &list, const QString &id)
+{
+    for (const ShiftSession &s : list.shifts) {
         if (s.id == id)
             return s;
     }
@@ -95,8 +100,9 @@ private Q_SLOTS:
         SessionsRepository repo(f.client());
         const auto list = awaitBlocking(repo.loadBranchSessions("b 1", kWindow, QStringLiteral("Quay")));
         QCOMPARE(ids(list), (QStringList{"late", "at-start", "undated"}));
-        QCOMPARE(list[0].branchId, std::optional<QString>("b 1"));
-        QCOMPARE(list[0].branchName, std::optional<QString>("Quay"));
+        QCOMPARE(list.shifts[0].branchId, std::optional<QString>("b 1"));
+        QCOMPARE(list.shifts[0].branchName, std::optional<QString>("Quay"));
+        QCOMPARE(list.openedBefore, 1);
 
         QCOMPARE(f.server.requests().size(), 1);
         const RecordedRequest &r = f.server.requests().first();
@@ -104,6 +110,52 @@ private Q_SLOTS:
         const QList<QPair<QString, QString>> query{{"start", "2024-05-01T06:00:00.000Z"},
                                                    {"end", "2024-05-02T06:00:00.000Z"}};
         QCOMPARE(r.query, query);
+    }
+
+    // Shifts the service sends that opened before the window are left out
+    // and counted, over every branch of the scope; the window's edges, a
+    // shift without an opening time and one without an id are not counted.
+    void shiftsOpenedBeforeTheWindowAreCounted_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("openedBefore");
+        const QByteArray none = "[]";
+        QTest::newRow("opened before") << QByteArray(R"([{"id":"a","openedAt":"2024-05-01T05:59:59.999Z"}])")
+                                       << none << QStringList{} << 1;
+        QTest::newRow("inside") << QByteArray(R"([{"id":"a","openedAt":"2024-05-01T09:00:00.000Z"}])") << none
+                                << QStringList{"a"} << 0;
+        QTest::newRow("at the start") << QByteArray(R"([{"id":"a","openedAt":"2024-05-01T06:00:00.000Z"}])")
+                                      << none << QStringList{"a"} << 0;
+        QTest::newRow("at the end") << QByteArray(R"([{"id":"a","openedAt":"2024-05-02T06:00:00.000Z"}])")
+                                    << none << QStringList{} << 0;
+        QTest::newRow("no opening time") << QByteArray(R"([{"id":"a"}])") << none << QStringList{"a"} << 0;
+        QTest::newRow("no id, before") << QByteArray(R"([{"openedAt":"2024-04-30T20:00:00.000Z"}])") << none
+                                       << QStringList{} << 0;
+        QTest::newRow("before in both branches")
+            << QByteArray(R"([{"id":"a","openedAt":"2024-04-30T20:00:00.000Z"},
+                              {"id":"b","openedAt":"2024-05-01T07:00:00.000Z"}])")
+            << QByteArray(R"([{"id":"c","openedAt":"2024-04-01T08:00:00.000Z"},
+                              {"id":"d","openedAt":"2024-05-01T05:00:00.000Z"}])")
+            << QStringList{"b"} << 3;
+    }
+
+    void shiftsOpenedBeforeTheWindowAreCounted()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QStringList, ids);
+        QFETCH(int, openedBefore);
+        AppFixture f;
+        f.server.on("GET", "/shifts/branch/b1", ScriptedReply::json(200, first));
+        f.server.on("GET", "/shifts/branch/b2", ScriptedReply::json(200, second));
+        f.server.otherwise([](const RecordedRequest &) { return ScriptedReply::json(200, summaryJson(5, 1)); });
+        SessionsRepository repo(f.client());
+        const ShiftList list
+            = awaitBlocking(repo.loadSessionsForScope({{"b1", "Quay"}, {"b2", std::nullopt}}, kWindow));
+        QCOMPARE(::ids(list), ids);
+        QCOMPARE(list.openedBefore, openedBefore);
     }
 
     void branchListEnvelopes_data()
@@ -261,9 +313,9 @@ private Q_SLOTS:
         f.client().cancelAll();
         const auto list = awaitBlocking(std::move(load));
         QCOMPARE(summaryRequests(f), 7);
-        QCOMPARE(list.size(), size_t(7));
+        QCOMPARE(list.shifts.size(), size_t(7));
         int enriched = 0;
-        for (const ShiftSession &s : list)
+        for (const ShiftSession &s : list.shifts)
             enriched += s.hasTotals ? 1 : 0;
         QCOMPARE(enriched, 5);
     }
@@ -360,7 +412,9 @@ private Q_SLOTS:
     {
         AppFixture f;
         SessionsRepository repo(f.client());
-        QVERIFY(awaitBlocking(repo.loadSessionsForScope({}, kWindow)).empty());
+        const ShiftList none = awaitBlocking(repo.loadSessionsForScope({}, kWindow));
+        QVERIFY(none.shifts.empty());
+        QCOMPARE(none.openedBefore, 0);
         QCOMPARE(f.server.requests().size(), 0);
     }
 };

@@ -159,11 +159,17 @@ private Q_SLOTS:
         QFETCH(QString, branch);
         QFETCH(QString, name);
         SessionsRepository repo(m_demo->client());
-        const std::vector<ShiftSession> list
-            = awaitBlocking(repo.loadSessionsForScope({{branch, name}}, m_window));
+        const ShiftList loaded = awaitBlocking(repo.loadSessionsForScope({{branch, name}}, m_window));
+        const std::vector<ShiftSession> &list = loaded.shifts;
         QVERIFY(!list.empty());
+        // The service lists every shift open during the window; those that
+        // opened before it are left out, and counted.
         const std::vector<RawShift> sent = rawShifts(m_demo->client(), spellingOf(branch), m_window);
-        QCOMPARE(list.size(), sent.size());
+        const auto before = std::count_if(sent.begin(), sent.end(), [this](const RawShift &r) {
+            return r.openedAt && *r.openedAt < m_window.start;
+        });
+        QCOMPARE(qsizetype(loaded.openedBefore), qsizetype(before));
+        QCOMPARE(list.size() + size_t(loaded.openedBefore), sent.size());
         bool someSales = false;
         for (size_t i = 0; i < list.size(); ++i) {
             const ShiftSession &s = list[i];
@@ -204,7 +210,8 @@ private Q_SLOTS:
     void theOfflineTillsLastShiftNeverClosed()
     {
         SessionsRepository repo(m_demo->client());
-        const auto list = awaitBlocking(repo.loadSessionsForScope({{"br_airport", std::nullopt}}, m_window));
+        const auto list
+            = awaitBlocking(repo.loadSessionsForScope({{"br_airport", std::nullopt}}, m_window)).shifts;
         QVERIFY(!list.empty());
         QVERIFY(isOpen(list.front()));
         QVERIFY(!list.front().closedAt);
@@ -218,10 +225,10 @@ private Q_SLOTS:
         size_t each = 0;
         for (const char *b : {"br_quay", "br_market", "br_airport"})
             each += awaitBlocking(repo.loadBranchSessions(QString::fromLatin1(b), m_window, std::nullopt))
-                        .size();
+                        .shifts.size();
         const auto all = awaitBlocking(repo.loadSessionsForScope(
             {{"br_quay", "Quay Street"}, {"br_market", "Market Hall"}, {"br_airport", "Airport Kiosk"}},
-            m_window));
+            m_window)).shifts;
         QCOMPARE(all.size(), each);
         for (size_t i = 1; i < all.size(); ++i) {
             if (all[i - 1].openedAt && all[i].openedAt)
@@ -260,9 +267,14 @@ private Q_SLOTS:
         int open = 0;
         qint64 orders = 0;
         double sales = 0;
+        int leftOut = 0; // sent, but opened before the window
         for (const BranchRef &b : branches) {
             const Spelling &sp = spellingOf(b.id);
             for (const RawShift &r : rawShifts(m_demo->client(), sp, days)) {
+                if (r.openedAt && *r.openedAt < days.start) {
+                    ++leftOut;
+                    continue;
+                }
                 open += r.open ? 1 : 0;
                 orders += r.salesCount;
                 sales += r.netSales;
@@ -282,6 +294,15 @@ private Q_SLOTS:
         QCOMPARE(counter("sessionsCounter"), QString::number(expected.size()));
         QCOMPARE(counter("ordersCounter"), QString::number(orders));
         QCOMPARE(counter("salesCounter"), money(sales));
+        // The line under the header says how many were left out, if any.
+        const QString line = window.text(QStringLiteral("leftOutText"));
+        if (leftOut == 0)
+            QCOMPARE(line, QString());
+        else if (leftOut == 1)
+            QCOMPARE(line, QStringLiteral("1 shift that opened before this window is left out; its sales count on Home."));
+        else
+            QCOMPARE(line, QStringLiteral("%1 shifts that opened before this window are left out; their sales count "
+                                          "on Home.").arg(leftOut));
 
         QQuickItem *list = window.item(QStringLiteral("sessionsColumn"));
         QVERIFY(list);

@@ -14,7 +14,33 @@ CompanyOverviewView::CompanyOverviewView(ScopeController &scope, SalesSource sal
     : QObject(parent), m_scope(scope), m_sales(std::move(sales))
 {
     connect(&m_scope, &ScopeController::stateChanged, this, &CompanyOverviewView::rebuild);
+    connect(&m_load, &data::LoadState::changed, this, &CompanyOverviewView::changed);
     rebuild();
+}
+
+QString CompanyOverviewView::errorMessage() const
+{
+    const std::optional<QString> &message = m_scope.state().errorMessage;
+    if (!message)
+        return {};
+    // The refresh that failed after companies were shown: they stay, and
+    // the stale notice says why in place of the error view.
+    const std::optional<api::Failure> &refreshFailure = m_scope.refreshFailure();
+    if (m_load.status() == data::LoadState::Status::Ready && refreshFailure
+        && refreshFailure->shownText() == *message)
+        return {};
+    return *message;
+}
+
+QCoro::Task<void> CompanyOverviewView::runRefresh(bool showLoading)
+{
+    QPointer<CompanyOverviewView> self(this);
+    const quint64 run = ++m_refreshRun;
+    m_load.started();
+    co_await m_scope.refresh(showLoading);
+    if (!self || run != m_refreshRun)
+        co_return;
+    m_load.finished(m_scope.refreshFailure());
 }
 
 void CompanyOverviewView::rebuild()
@@ -82,17 +108,21 @@ void CompanyOverviewView::start()
 {
     if (m_watchSales)
         m_watchSales();
-    m_scope.refresh(true);
+    // A first load: if it fails, the error view shows, whatever an
+    // earlier showing of the screen brought in.
+    m_load.forgotten();
+    runRefresh(true);
 }
 
 void CompanyOverviewView::refresh(bool showLoading)
 {
-    m_scope.refresh(showLoading);
+    runRefresh(showLoading);
 }
 
 void CompanyOverviewView::tick()
 {
-    m_scope.refreshUnlessRunning();
+    if (!m_scope.isRefreshing())
+        runRefresh(false);
 }
 
 QString CompanyOverviewView::nameError(const QString &text)

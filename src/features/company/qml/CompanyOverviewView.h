@@ -2,6 +2,7 @@
 
 #include "features/company/CompanyOverview.h"
 #include "features/company/ScopeController.h"
+#include "features/data/LoadState.h"
 
 #include <QObject>
 #include <QQmlEngine>
@@ -23,7 +24,13 @@ class CompanyOverviewView : public QObject {
     QML_NAMED_ELEMENT(CompanyOverview)
     QML_SINGLETON
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // Empty also while a refresh that failed leaves the companies shown,
+    // stale: `load` says so then.
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    // The screen's refreshes (its first, the button, Retry, the pull and
+    // the 15-second timer): when the figures were brought in, and whether
+    // they are stale.
+    Q_PROPERTY(tarnvale::data::LoadState *load READ load CONSTANT)
     Q_PROPERTY(int companyCount READ companyCount NOTIFY changed)
     Q_PROPERTY(int branchCount READ branchCount NOTIFY changed)
     Q_PROPERTY(int onlineCount READ onlineCount NOTIFY changed)
@@ -45,7 +52,8 @@ public:
     static CompanyOverviewView *create(QQmlEngine *engine, QJSEngine *);
 
     bool loading() const { return m_scope.state().isLoading; }
-    QString errorMessage() const { return m_scope.state().errorMessage.value_or(QString()); }
+    QString errorMessage() const;
+    data::LoadState *load() { return &m_load; }
     int companyCount() const { return int(m_overview.companies.size()); }
     int branchCount() const { return int(m_overview.branches.size()); }
     int onlineCount() const { return int(m_overview.onlineCount); }
@@ -55,7 +63,7 @@ public:
     int nameMaxLength() const { return int(kCompanyNameMaxLength); }
 
     // The screen's first showing: keeps the sales list loading (it tells
-    // which tills sold lately) and refreshes with the loading view.
+    // which tills sold lately) and loads afresh with the loading view.
     Q_INVOKABLE void start();
     // The refresh button, Retry (showLoading) and pull-to-refresh.
     Q_INVOKABLE void refresh(bool showLoading);
@@ -76,12 +84,17 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    // One of the screen's refreshes, reported through `load`; only the
+    // latest one reports its end.
+    QCoro::Task<void> runRefresh(bool showLoading);
 
     ScopeController &m_scope;
     SalesSource m_sales;
     SalesList m_lastSales; // the latest loaded list, kept while the next one loads
     std::function<void()> m_watchSales;
     CompanyOverview m_overview;
+    quint64 m_refreshRun = 0;
+    data::LoadState m_load{[this] { return runRefresh(false); }};
 };
 
 } // namespace tarnvale::company

@@ -27,6 +27,13 @@ Rectangle {
     // Once the first frame is on its way: watch the sales and refresh.
     Timer { interval: 0; running: true; onTriggered: screen.overview.start() }
 
+    // As on the other data screens: loads again, keeping what is shown.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        enabled: screen.visible
+        onActivated: screen.overview.load.reload()
+    }
+
     Timer {
         id: refreshTimer
         interval: 15000
@@ -52,6 +59,8 @@ Rectangle {
         AppTopBar {
             Layout.fillWidth: true
             title: "Companies"
+            loads: [screen.overview.load]
+            showsScope: false
             TopBarButton {
                 objectName: "refreshCompaniesButton"
                 iconName: "refresh"
@@ -98,10 +107,26 @@ Rectangle {
                 }
             }
 
+            // A refresh that failed after the companies were shown: they
+            // stay, and this says why and from when, with Retry.
+            StaleNotice {
+                id: staleNotice
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: visible ? 16 : 0
+                anchors.bottomMargin: 0
+                loads: [screen.overview.load]
+                visible: staleLoad !== null && !screen.overview.loading
+            }
+
             Flickable {
                 id: flick
                 objectName: "companyList"
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: staleNotice.bottom
+                anchors.bottom: parent.bottom
                 visible: !screen.overview.loading && screen.overview.errorMessage.length === 0
                 contentHeight: column.implicitHeight + 32 + (screen.overview.branchCount > 0 ? 12 : 0) // 12 below the last branch card
                 clip: true

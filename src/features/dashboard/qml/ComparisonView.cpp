@@ -44,7 +44,7 @@ constexpr Figure kFigures[] = {
 
 } // namespace
 
-ComparisonView::ComparisonView(data::ScopedData<SalesSummary> &current,
+ComparisonView::ComparisonView(data::ScopedData<ScopeSummary> &current,
                                data::ScopedData<SalesSummary> &before, data::ScopedDataBase &currentSales,
                                data::ScopedData<ChartBefore> &chartBefore, settings::Preferences &preferences,
                                QObject *parent)
@@ -115,7 +115,8 @@ QVariantMap ComparisonView::changes() const
     const EarlierState state = m_before.value() ? EarlierState::ready
         : failed                                ? EarlierState::unavailable
                                                 : EarlierState::loading;
-    const std::optional<SalesSummary> &now = m_current.value();
+    const std::optional<SalesSummary> now
+        = m_current.value() ? std::optional(m_current.value()->total) : std::nullopt;
     const std::optional<SalesSummary> &then = m_before.value();
 
     QVariantMap out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/dashboard/BranchFigures.h"
 #include "features/dashboard/PeriodBefore.h"
 #include "features/dashboard/Records.h"
 #include "features/data/ScopedData.h"
@@ -35,7 +36,7 @@ class ComparisonView : public QObject {
     Q_PROPERTY(QList<double> chartTotals READ chartTotals NOTIFY changed)
 
 public:
-    ComparisonView(data::ScopedData<SalesSummary> &current, data::ScopedData<SalesSummary> &before,
+    ComparisonView(data::ScopedData<ScopeSummary> &current, data::ScopedData<SalesSummary> &before,
                    data::ScopedDataBase &currentSales, data::ScopedData<ChartBefore> &chartBefore,
                    settings::Preferences &preferences, QObject *parent = nullptr);
     static ComparisonView *create(QQmlEngine *engine, QJSEngine *);
@@ -56,7 +57,7 @@ private:
     void onCurrentSalesChanged();
     void onPreferencesChanged();
 
-    data::ScopedData<SalesSummary> &m_current;
+    data::ScopedData<ScopeSummary> &m_current;
     data::ScopedData<SalesSummary> &m_before;
     data::ScopedDataBase &m_currentSales;
     data::ScopedData<ChartBefore> &m_chartBefore;

@@ -270,6 +270,28 @@ Rectangle {
                         }
                     }
 
+                    SalesBreakdownCard {
+                        objectName: "salesBreakdownCard"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        subtitle: screen.view.chartSubtitle
+                    }
+
+                    // Every branch's figures side by side, with all branches in scope
+                    BranchesCard {
+                        objectName: "branchesCard"
+                        Layout.fillWidth: true
+                        Layout.topMargin: visible ? 20 : 0
+                        visible: Branches.shown && screen.view.summaryLoad.status !== LoadState.Failed
+                        branches: Branches
+                        tips: screen.view.tips
+                        // The branch's own figures are at the top of the page.
+                        onChosen: task => {
+                            page.contentY = 0
+                            task.then(result => Notices.show(result.text))
+                        }
+                    }
+
                     Item { implicitHeight: 20 }
 
                     // Top products

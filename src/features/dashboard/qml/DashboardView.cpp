@@ -54,7 +54,7 @@ ChartData chartData(const std::vector<sales::Sale> *sales, int startHour, settin
 
 } // namespace
 
-DashboardView::DashboardView(data::ScopedData<SalesSummary> &summary,
+DashboardView::DashboardView(data::ScopedData<ScopeSummary> &summary,
                              data::ScopedData<TopProducts> &topProducts,
                              data::ScopedData<SalesList> &salesList, settings::Preferences &preferences,
                              QObject *parent)
@@ -103,7 +103,7 @@ QVariantMap DashboardView::tips() const
 
 SalesSummary DashboardView::currentSummary() const
 {
-    return m_summary.value().value_or(SalesSummary{});
+    return m_summary.value() ? m_summary.value()->total : SalesSummary{};
 }
 
 QString DashboardView::netSalesText() const

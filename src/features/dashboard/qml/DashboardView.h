@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/dashboard/BranchFigures.h"
 #include "features/dashboard/Records.h"
 #include "features/dashboard/SalesChart.h"
 #include "features/data/LoadState.h"
@@ -72,7 +73,7 @@ class DashboardView : public QObject {
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
-    DashboardView(data::ScopedData<SalesSummary> &summary,
+    DashboardView(data::ScopedData<ScopeSummary> &summary,
                   data::ScopedData<TopProducts> &topProducts,
                   data::ScopedData<SalesList> &salesList, settings::Preferences &preferences,
                   QObject *parent = nullptr);
@@ -134,7 +135,7 @@ private:
     void onProductsChanged();
     QCoro::Task<void> runRefresh(QList<data::ScopedDataBase *> holders);
 
-    data::ScopedData<SalesSummary> &m_summary;
+    data::ScopedData<ScopeSummary> &m_summary;
     data::ScopedData<TopProducts> &m_topProducts;
     data::ScopedData<SalesList> &m_salesList;
     settings::Preferences &m_preferences;

@@ -133,25 +133,64 @@ void SalesView::onHolderChanged()
     Q_EMIT changed();
 }
 
+namespace {
+
+// A sale is known by its branch and identifier (its time without one),
+// hashed rather than spelled out: no text is made for each of a hundred
+// thousand rows. Keys meeting by chance (one in 2^64) cost only the place:
+// two in one list set it anew, and an old row taken for a new one is read
+// from the new list all the same.
+quint64 placeKey(const Sale &sale)
+{
+    const quint64 branch = quint64(qHash(sale.branchId, 0x51)) * 0x9E3779B97F4A7C15ULL;
+    return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
+}
+
+// A new list made ready off the UI thread: filtered with the choices of the
+// moment it was asked for, and the grid's change from what it showed then.
+struct Prepared {
+    SalesFilter view;
+    SalesModel::Plan plan;
+};
+
+} // namespace
+
 QCoro::Task<void> SalesView::publish()
 {
-    // Indexing 100,000 sales takes a noticeable moment: it runs on a worker
-    // thread, and only the swap happens here.
+    // Indexing and filtering 100,000 sales and working out what the grid
+    // keeps take a noticeable moment: they run on a worker thread, and only
+    // the swap happens here.
     const std::shared_ptr<const std::vector<Sale>> list = m_pending;
     QPointer<SalesView> self(this);
+    const SalesFilter choices = m_view.withSales(nullptr, nullptr);
+    const SalesModel::Shown from = m_model.shownNow();
     // The future is made outside the co_await expression: GCC 12 destroys
     // the temporaries of such an expression (here a lambda holding the list)
     // twice, which loses a reference to the list.
-    QFuture<std::shared_ptr<const SalesIndex>> building
-        = QtConcurrent::run([list] { return SalesIndex::build(*list); });
-    auto index = co_await building;
+    QFuture<std::shared_ptr<Prepared>> building = QtConcurrent::run([list, choices, from] {
+        SalesFilter view = choices.withSales(list, SalesIndex::build(*list));
+        std::vector<int> shown(view.filtered().begin(), view.filtered().end());
+        SalesModel::Plan plan = SalesModel::plan(from, list, std::move(shown), placeKey);
+        return std::make_shared<Prepared>(Prepared{std::move(view), std::move(plan)});
+    });
+    std::shared_ptr<Prepared> prepared = co_await building;
     if (!self || m_pending != list)
         co_return; // gone, or a newer list overtook this one
-    m_view.setSales(list, std::move(index));
     m_pending.reset();
     m_published = true;
     m_load.setPresented(true, false);
-    showFiltered(KeepPlace::yes);
+    // A search or filter changed meanwhile: the list is filtered again here.
+    const bool asPlanned = m_view.sameChoices(prepared->view);
+    if (asPlanned)
+        m_view = std::move(prepared->view);
+    else
+        m_view.setSales(list, prepared->view.index());
+    // The grid changed meanwhile: its change is worked out again here.
+    if (!asPlanned || !m_model.apply(std::move(prepared->plan))) {
+        showFiltered(KeepPlace::yes);
+        co_return;
+    }
+    Q_EMIT changed();
 }
 
 void SalesView::showFiltered(KeepPlace keep)
@@ -159,15 +198,7 @@ void SalesView::showFiltered(KeepPlace keep)
     const auto &filtered = m_view.filtered();
     std::vector<int> shown(filtered.begin(), filtered.end());
     if (keep == KeepPlace::yes)
-        // A sale is known by its branch and identifier (its time without
-        // one), hashed rather than spelled out: no text is made for each of
-        // a hundred thousand rows. Keys meeting by chance (one in 2^64) cost
-        // only the place: two in one list set it anew, and an old row taken
-        // for a new one is read from the new list all the same.
-        m_model.updateRows(m_view.salesList(), std::move(shown), [](const Sale &sale) {
-            const quint64 branch = quint64(qHash(sale.branchId, 0x51)) * 0x9E3779B97F4A7C15ULL;
-            return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
-        });
+        m_model.updateRows(m_view.salesList(), std::move(shown), placeKey);
     else
         m_model.setRows(m_view.salesList(), std::move(shown));
     Q_EMIT changed();

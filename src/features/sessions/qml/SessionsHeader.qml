@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import Tarnvale.Theme
 import Tarnvale.Sessions
 
-// "Shift Monitoring", today's date and the four counters.
+// "Shift Monitoring", today's date and the four counters; under them, when
+// shifts that opened before the window were left out, a line saying so.
 Column {
     id: header
 
@@ -52,6 +53,19 @@ Column {
             tip: header.view.tips.sales
             iconName: "payments_outlined"; label: "Sales"; value: header.view.salesTotal; tone: Theme.secondaryAccent
         }
+    }
+    Item { width: 1; height: 10; visible: leftOut.visible }
+    AppText {
+        id: leftOut
+        objectName: "leftOutText"
+        width: header.width
+        visible: text.length > 0
+        text: header.view.leftOutText
+        textStyle: ({ size: 13, line: 18, weight: 400, spacing: 0 })
+        color: Theme.mutedText
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     component CounterTile: SectionCard {

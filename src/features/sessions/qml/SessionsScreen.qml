@@ -57,6 +57,7 @@ Rectangle {
             name: "sessions"
             empty: screen.view.model.count === 0
             emptyText: "No sessions found for the selected branch"
+                       + (screen.view.leftOutText.length > 0 ? "\n\n" + screen.view.leftOutText : "")
             emptyIcon: "history_toggle_off"
 
             Loader {

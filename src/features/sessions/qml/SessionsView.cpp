@@ -114,7 +114,7 @@ void SessionListModel::touchAll()
         Q_EMIT dataChanged(index(0), index(count() - 1));
 }
 
-SessionsView::SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder,
+SessionsView::SessionsView(data::ScopedData<ShiftList> &holder,
                            SessionsRepository &repository, company::ScopeController &scope,
                            settings::Preferences &preferences, QObject *parent)
     : QObject(parent),
@@ -163,7 +163,7 @@ void SessionsView::update()
 {
     const auto &value = m_holder.value();
     const std::vector<ShiftSession> none;
-    const std::vector<ShiftSession> &list = value ? *value : none;
+    const std::vector<ShiftSession> &list = value ? value->shifts : none;
     std::vector<ShiftSession> rows;
     rows.reserve(list.size());
     for (const ShiftSession &shift : list) {
@@ -175,6 +175,7 @@ void SessionsView::update()
     else
         m_model.touchAll(); // running shifts' durations move on with each load
     m_counters = SessionCounters::of(*m_rows);
+    m_openedBefore = value ? value->openedBefore : 0;
     Q_EMIT changed();
 }
 
@@ -266,6 +267,16 @@ QVariantMap SessionsView::tips() const
         {QStringLiteral("orders"), QStringLiteral("Orders taken in the shifts counted here.")},
         {QStringLiteral("sales"), QStringLiteral("Sales taken in the shifts counted here.")},
     };
+}
+
+QString SessionsView::leftOutText() const
+{
+    if (m_openedBefore <= 0)
+        return {};
+    if (m_openedBefore == 1)
+        return QStringLiteral("1 shift that opened before this window is left out; its sales count on Home.");
+    return QStringLiteral("%1 shifts that opened before this window are left out; their sales count on Home.")
+        .arg(m_openedBefore);
 }
 
 QCoro::Task<void> SessionsView::refresh()

@@ -73,9 +73,12 @@ class SessionsView : public QObject {
     // What each counter counts, and over which window: {open, sessions,
     // orders, sales}.
     Q_PROPERTY(QVariantMap tips READ tips NOTIFY changed)
+    // Under the header, when the load left out shifts that opened before
+    // the window: how many, and that their sales count on Home; else empty.
+    Q_PROPERTY(QString leftOutText READ leftOutText NOTIFY changed)
     Q_PROPERTY(QAbstractItemModel *model READ model CONSTANT)
 public:
-    SessionsView(data::ScopedData<std::vector<ShiftSession>> &holder, SessionsRepository &repository,
+    SessionsView(data::ScopedData<ShiftList> &holder, SessionsRepository &repository,
                  company::ScopeController &scope, settings::Preferences &preferences, QObject *parent = nullptr);
     static SessionsView *create(QQmlEngine *engine, QJSEngine *);
 
@@ -86,6 +89,7 @@ public:
     QString ordersTotal() const { return m_counters.orders; }
     QString salesTotal() const { return m_counters.sales; }
     QVariantMap tips() const;
+    QString leftOutText() const;
     QAbstractItemModel *model() { return &m_model; }
 
     // The summary of the shift at `row`, loading now, owned by `owner`
@@ -119,7 +123,7 @@ private:
     // Forgets the cached summaries and loads the list again.
     QCoro::Task<void> refresh();
 
-    data::ScopedData<std::vector<ShiftSession>> &m_holder;
+    data::ScopedData<ShiftList> &m_holder;
     SessionsRepository &m_repository;
     company::ScopeController &m_scope;
     settings::Preferences &m_preferences;
@@ -130,6 +134,7 @@ private:
     SessionListModel m_model;
     std::shared_ptr<const std::vector<ShiftSession>> m_rows;
     SessionCounters m_counters;
+    int m_openedBefore = 0;
 
     // Summaries of shown shifts, kept for the scope (until a refresh).
     QHash<QString, ShiftSummary> m_shown;
