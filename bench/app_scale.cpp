@@ -14,7 +14,10 @@
 //    (median, 95th percentile, worst), beside a bare grid of 100,000 cards
 //    built here and scrolled the same way;
 //  - a live tick with nothing new: bytes received and time until every
-//    holder is idle again.
+//    holder is idle again;
+//  - the chart of the period before switched on over one year: time to its
+//    buckets, the longest stall, and resident memory before, at the peak
+//    and after.
 // Figures only; nothing is asserted. Run it under a display (xvfb-run -a)
 // in the release build:
 //   app_scale [days]         (default 1825)
@@ -414,6 +417,31 @@ int main(int argc, char *argv[])
     const double heapReleased = heapInUse();
     const auto perSale = [count](double bytes) { return count > 0 ? bytes / double(count) : 0.0; };
 
+    // The chart of the period before, switched on over one year: the year
+    // before is read a branch at a time and kept as its buckets only.
+    awaitBlocking(c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::oneYear));
+    c.router().navigate(QStringLiteral("/dashboard"));
+    settle(0);
+    waitFor([&] { return holdersIdle() && done(loadOf("dashboardScreen", "view", "chartLoad")); }, "a year on Home");
+    settle(3000);
+    const double beforeOn = residentMb();
+    resetPeak();
+    stalls.take();
+    t.restart();
+    awaitBlocking(c.preferences().setChartPeriodBefore(true));
+    waitFor([&] {
+        return c.chartBefore().isWatched() && !c.chartBefore().isBusy() && c.chartBefore().value()
+            && !c.chartBefore().value()->totals.isEmpty();
+    }, "the chart of the period before");
+    const qint64 earlierMs = t.elapsed();
+    const qint64 earlierStall = stalls.take();
+    const double earlierPeak = peakMb();
+    settle(3000);
+    const double afterOn = residentMb();
+    awaitBlocking(c.preferences().setChartPeriodBefore(false));
+    settle(0);
+    waitFor([&] { return !c.chartBefore().isBusy(); }, "the chart of the period before let go");
+
     std::printf("\nHarbour Foods, all branches, five years: %zu sales (%d days of history)\n", count, days);
     std::printf("%-62s %s\n", "", "figure");
     std::printf("%-62s %.0f MB\n", "resident, a bare Qt Quick Material window", bare.toDouble());
@@ -447,5 +475,9 @@ int main(int argc, char *argv[])
     std::printf("%-62s %s / %s / %s ms\n", "scrolling a bare grid of 100,000 cards: the same", qPrintable(grid.value(0)),
                 qPrintable(grid.value(1)), qPrintable(grid.value(2)));
     std::printf("%-62s %.3f MB, %lld ms\n", "a live tick with nothing new", tickMb, static_cast<long long>(tickMs));
+    std::printf("%-62s %lld ms, stall %lld ms\n", "the period before switched on (1 y): to its chart",
+                static_cast<long long>(earlierMs), static_cast<long long>(earlierStall));
+    std::printf("%-62s %.0f / %.0f / %.0f MB\n", "the period before (1 y): resident before / peak / after",
+                beforeOn, earlierPeak, afterOn);
     return 0;
 }

@@ -169,4 +169,15 @@ QCoro::Task<void> SettingsStore::saveAutoRefresh(bool enabled)
     co_return;
 }
 
+bool SettingsStore::loadChartPeriodBefore() const
+{
+    return flag(Keys::chartPeriodBefore);
+}
+
+QCoro::Task<void> SettingsStore::saveChartPeriodBefore(bool shown)
+{
+    m_box.put(Keys::chartPeriodBefore, shown);
+    co_return;
+}
+
 } // namespace tarnvale::store

@@ -40,6 +40,7 @@ public:
         static inline const QString businessDayPeriod = QStringLiteral("business_day_period");
         static inline const QString businessDayStartHour = QStringLiteral("business_day_start_hour");
         static inline const QString autoRefresh = QStringLiteral("auto_refresh_enabled");
+        static inline const QString chartPeriodBefore = QStringLiteral("chart_period_before");
     };
 
     QCoro::Task<std::optional<QString>> loadToken();
@@ -73,6 +74,10 @@ public:
     QCoro::Task<void> saveBusinessDayStartHour(int hour);
     bool loadAutoRefresh() const;
     QCoro::Task<void> saveAutoRefresh(bool enabled);
+    // Whether Home's chart shows the period before beside the current one
+    // (off when never stored).
+    bool loadChartPeriodBefore() const;
+    QCoro::Task<void> saveChartPeriodBefore(bool shown);
 
 private:
     std::optional<QString> text(const QString &key) const;

@@ -305,7 +305,8 @@ Item {
             compare(orders.Accessible.description, orders.tip)
             verify(item(screen, "netSalesCard").tip.indexOf("less discounts and refunds") > 0)
             mouseMove(orders, orders.width / 2, orders.height / 2)
-            tryVerify(() => orders.ToolTip.toolTip.visible && orders.ToolTip.toolTip.text === orders.tip, 3000)
+            // The definition first; the period before follows it (tst_dashboard_compare).
+            tryVerify(() => orders.ToolTip.toolTip.visible && orders.ToolTip.toolTip.text.split("\n")[0] === orders.tip, 3000)
             Preferences.setPeriodAt(1)
             tryVerify(() => item(screen, "refundsTile").tip === "Money refunded in the last 7 days, taken off the net sales.", 3000,
                       item(screen, "refundsTile").tip)

@@ -7,6 +7,7 @@
 #include "app/theme/Fonts.h"
 #include "store/Await.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTime>
 #include <QGuiApplication>
@@ -65,6 +66,36 @@ public:
                                               [](const auto &item) { return item.first == u"start"; });
             return test::ScriptedReply::json(200, (windowed ? inWindow : withoutWindow).toUtf8());
         });
+    }
+    // One answer for a window that ends after now (the current one),
+    // another for a window that ended by now (the period before), with its
+    // own status; each as late as asked.
+    Q_INVOKABLE void replyByPeriod(const QString &method, const QString &path, const QString &current,
+                                   const QString &before, int beforeDelayMs = 0, int beforeStatus = 200,
+                                   int currentDelayMs = 0)
+    {
+        server.on(method.toUtf8(), path, [=](const test::RecordedRequest &r) {
+            const bool earlier = endedByNow(r);
+            return test::ScriptedReply::json(earlier ? beforeStatus : 200, (earlier ? before : current).toUtf8())
+                .after(earlier ? beforeDelayMs : currentDelayMs);
+        });
+    }
+    // Requests to one path for a window that ended by now.
+    Q_INVOKABLE int requestsBefore(const QString &path) const
+    {
+        return int(std::count_if(server.requests().cbegin(), server.requests().cend(),
+                                 [&](const test::RecordedRequest &r) { return r.path.endsWith(path) && endedByNow(r); }));
+    }
+    // The refresh tick's interval (while auto refresh is on).
+    Q_INVOKABLE void tickEvery(int ms) { context->preferences().setTickInterval(std::chrono::milliseconds(ms)); }
+    // The chart's period-before toggle as the settings box holds it.
+    Q_INVOKABLE bool chartPeriodBeforeStored() const { return context->settings().loadChartPeriodBefore(); }
+    static bool endedByNow(const test::RecordedRequest &r)
+    {
+        for (const auto &item : r.query)
+            if (item.first == u"end")
+                return QDateTime::fromString(item.second, Qt::ISODateWithMs) <= QDateTime::currentDateTimeUtc();
+        return false;
     }
     // An answer of another type than JSON (an HTML page, say).
     Q_INVOKABLE void replyAs(const QString &method, const QString &path, int status, const QString &body,

@@ -53,6 +53,20 @@ void AppContext::buildDataHolders()
         "sessions", [=](LoadRequest r) { return sessionsRepository->loadSessions(r); });
     m_expenses = holder<std::vector<expenses::Expense>>(
         "expenses", [=](LoadRequest r) { return expensesRepository->loadExpenses(r); });
+    // The period before: asked once the current figures are in, with the
+    // window moved one period back.
+    auto *preferences = m_preferences.get();
+    QPointer<data::ScopedDataBase> summary(m_summary.get());
+    QPointer<data::ScopedDataBase> salesList(m_salesList.get());
+    m_summaryBefore = holder<dashboard::SalesSummary>("summary before", [=](LoadRequest r) {
+        return dashboard::loadSummaryBefore(*client, summary, preferences->businessDayPeriod(), r);
+    });
+    m_chartBefore = holder<dashboard::ChartBefore>(
+        "chart before", [=](LoadRequest r, std::optional<dashboard::ChartBefore> shown) {
+            return dashboard::loadChartBefore(*salesRepository, salesList, preferences->chartPeriodBefore(),
+                                              preferences->businessDayStartHour(),
+                                              preferences->businessDayPeriod(), r, std::move(shown));
+        });
 
     // Shift summaries are not kept across a change of scope or owner.
     connect(m_scope.get(), &company::ScopeController::scopeKeyChanged, this,

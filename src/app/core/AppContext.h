@@ -7,6 +7,7 @@
 #include "features/company/CompanyService.h"
 #include "features/company/ScopeController.h"
 #include "features/dashboard/BranchFigures.h"
+#include "features/dashboard/PeriodBefore.h"
 #include "features/dashboard/Records.h"
 #include "features/data/ScopedData.h"
 #include "features/expenses/ExpensesRepository.h"
@@ -58,6 +59,9 @@ public:
     data::ScopedData<SalesList> &salesList() { return *m_salesList; }
     data::ScopedData<sessions::ShiftList> &sessions() { return *m_sessions; }
     data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
+    // Home's figures and chart of the same window one period back.
+    data::ScopedData<dashboard::SalesSummary> &summaryBefore() { return *m_summaryBefore; }
+    data::ScopedData<dashboard::ChartBefore> &chartBefore() { return *m_chartBefore; }
     QString settingsFolder() const { return m_settingsFolder; }
 
     // Hands this container to the singletons that `engine` creates; of()
@@ -96,6 +100,8 @@ private:
     std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
     std::unique_ptr<data::ScopedData<sessions::ShiftList>> m_sessions;
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
+    std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summaryBefore;
+    std::unique_ptr<data::ScopedData<dashboard::ChartBefore>> m_chartBefore;
 };
 
 } // namespace tarnvale::app

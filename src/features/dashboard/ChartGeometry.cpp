@@ -3,6 +3,7 @@
 #include "features/dashboard/SalesChart.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnvale::dashboard {
 
@@ -18,7 +19,7 @@ constexpr int kGridSteps = 4;
 } // namespace
 
 ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QString> axisLabels, QSizeF size,
-                            const TextWidth &textWidth)
+                            const TextWidth &textWidth, std::span<const double> earlier)
 {
     ChartGeometry g;
     const double w = size.width();
@@ -37,7 +38,12 @@ ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QStr
     const double s = g.slotWidth;
     for (double t : totals)
         g.greatest = std::max(g.greatest, t);
-    g.scaleTop = g.greatest > 0 ? 1.18 * g.greatest : 1000;
+    const size_t aligned = std::min(earlier.size(), size_t(n));
+    double scaled = g.greatest;
+    for (size_t i = 0; i < aligned; ++i)
+        if (std::isfinite(earlier[i]))
+            scaled = std::max(scaled, earlier[i]);
+    g.scaleTop = scaled > 0 ? 1.18 * scaled : 1000;
 
     for (int i = 0; i < n; i += 2)
         g.bands.push_back({QRectF(x0 + i * s + 0.22 * s, kTop, 0.32 * s, plotHeight)});
@@ -69,6 +75,11 @@ ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QStr
         bar.peak = t == g.greatest;
         bar.colour = bar.peak ? ChartGeometry::kPeakColour : ChartGeometry::kBarColour;
         g.bars.push_back(bar);
+    }
+
+    for (size_t i = 0; i < aligned; ++i) {
+        const double t = std::isfinite(earlier[i]) ? std::max(0.0, earlier[i]) : 0.0;
+        g.earlier.emplace_back(x0 + double(i) * s + s / 2, y0 - t / g.scaleTop * plotHeight);
     }
 
     std::vector<ChartGeometry::AxisLabel> candidates;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLineF>
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -45,6 +46,10 @@ struct ChartGeometry {
     std::vector<GridLine> grid; // from the bottom line up
     std::vector<Bar> bars;
     std::vector<AxisLabel> labels;
+    // The period before, bucket by bucket: a point over the centre of each
+    // slot that has an earlier bucket, at its total (0 and below on the
+    // bottom line).
+    std::vector<QPointF> earlier;
 
     static constexpr double kBarRadius = 4;
     static constexpr int kLabelPixelSize = 11;
@@ -59,6 +64,11 @@ struct ChartGeometry {
     static inline const QColor kBarColour{0x1E, 0x3A, 0x8A};
     static inline const QColor kPeakColour{0xFF, 0x98, 0x00};
     static inline const QColor kLabelColour{0x64, 0x74, 0x8B};
+    static inline const QColor kEarlierColour = [] {
+        QColor c(0x64, 0x74, 0x8B);
+        c.setAlphaF(0.55f);
+        return c;
+    }();
 };
 
 // The width of a label's text in the labels' font.
@@ -73,7 +83,11 @@ using TextWidth = std::function<double(const QString &)>;
 // slot's left edge), moved inward where it would leave the area, and an
 // inner one that would come closer than kLabelGap to the label before it
 // or to the last label is left out. The first and the last always stay.
+//
+// `earlier` (the period before's totals) is aligned with `totals` by
+// index; its buckets beyond the last of `totals` are left out, and its
+// highest counts for the scale, not for the peak.
 ChartGeometry chartGeometry(std::span<const double> totals, std::span<const QString> axisLabels, QSizeF size,
-                            const TextWidth &textWidth);
+                            const TextWidth &textWidth, std::span<const double> earlier = {});
 
 } // namespace tarnvale::dashboard

@@ -20,6 +20,13 @@
 
 namespace tarnvale::sales {
 
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 namespace {
 
 // Runs `work` on the global thread pool; the future finishes with it.
@@ -39,12 +46,6 @@ template <typename Work> QFuture<void> onWorker(Work work)
 // keep for itself once it is decoded.
 constexpr qsizetype kLargeAnswer = qsizetype(16) << 20;
 
-void giveBackFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
 
 // Decodes an answer on pool threads while it arrives: the pieces the UI
 // thread receives are gathered to a useful size and handed over in order,
@@ -167,11 +168,6 @@ private:
     QByteArray m_gathered; // UI thread
     qsizetype m_received = 0; // UI thread until the end is posted
 };
-
-// A list of this many sales is freed on a worker, and the memory it held
-// given back to the system: freeing each sale's texts and lines is work
-// for the UI thread to skip, and the allocator would keep the pages.
-constexpr size_t kLargeList = 20000;
 
 SalesRepository::SalesList shared(std::vector<Sale> sales)
 {

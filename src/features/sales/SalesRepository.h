@@ -72,4 +72,12 @@ private:
     std::optional<WholeRead> m_wholeRead;
 };
 
+// A list of this many sales is freed on a worker, and the memory it held
+// given back to the system: freeing each sale's texts and lines is work
+// for the UI thread to skip, and the allocator would keep the pages.
+inline constexpr size_t kLargeList = 20000;
+
+// Gives the pages freed since to the system (where the allocator can).
+void giveBackFreedMemory();
+
 } // namespace tarnvale::sales

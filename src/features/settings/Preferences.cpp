@@ -12,7 +12,8 @@ Preferences::Preferences(store::SettingsStore &settings, QObject *parent)
       m_settings(settings),
       m_period(settings::loadBusinessDayPeriod(settings)),
       m_startHour(settings.loadBusinessDayStartHour()),
-      m_autoRefresh(settings.loadAutoRefresh())
+      m_autoRefresh(settings.loadAutoRefresh()),
+      m_chartPeriodBefore(settings.loadChartPeriodBefore())
 {
     m_timer.setInterval(std::chrono::seconds(10));
     connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT refreshTick(m_count++); });
@@ -72,6 +73,16 @@ QCoro::Task<void> Preferences::setAutoRefresh(bool enabled)
         co_return; // the same value again: the ticks run on undisturbed
     m_autoRefresh = enabled;
     restartTicks();
+    Q_EMIT changed();
+}
+
+QCoro::Task<void> Preferences::setChartPeriodBefore(bool shown)
+{
+    QPointer<Preferences> self(this);
+    co_await m_settings.saveChartPeriodBefore(shown);
+    if (!self || shown == m_chartPeriodBefore)
+        co_return;
+    m_chartPeriodBefore = shown;
     Q_EMIT changed();
 }
 

@@ -24,10 +24,13 @@ public:
     BusinessDayPeriod businessDayPeriod() const { return m_period; }
     int businessDayStartHour() const { return m_startHour; }
     bool autoRefreshEnabled() const { return m_autoRefresh; }
+    // Home's chart shows the period before as a second series.
+    bool chartPeriodBefore() const { return m_chartPeriodBefore; }
 
     QCoro::Task<void> setBusinessDayPeriod(BusinessDayPeriod period);
     QCoro::Task<void> setBusinessDayStartHour(int hour);
     QCoro::Task<void> setAutoRefresh(bool enabled);
+    QCoro::Task<void> setChartPeriodBefore(bool shown);
 
     // Every 10 seconds while auto refresh is on; tests shorten it.
     void setTickInterval(std::chrono::milliseconds interval);
@@ -51,6 +54,7 @@ private:
     BusinessDayPeriod m_period;
     int m_startHour;
     bool m_autoRefresh;
+    bool m_chartPeriodBefore;
     QTimer m_timer;
     int m_count = 0;
     bool m_listened = false;

@@ -17,6 +17,7 @@ using namespace tarnvale::dashboard;
 Q_DECLARE_METATYPE(std::vector<int>)
 Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(std::vector<QString>)
+Q_DECLARE_METATYPE(std::vector<QPointF>)
 
 namespace {
 
@@ -332,6 +333,71 @@ private Q_SLOTS:
 
     // The item paints the geometry of its buckets: the peak bar orange, the
     // others navy, and nothing at all when it is too small.
+    // The period before, bucket by bucket over the same slots (of 100, the
+    // plot 230 high from y 8): a point over each slot's centre; its
+    // highest counts for the scale, never for the peak.
+    void thePeriodBeforeOverTheSameBuckets_data()
+    {
+        QTest::addColumn<std::vector<double>>("earlier");
+        QTest::addColumn<double>("scaleTop");
+        QTest::addColumn<std::vector<QPointF>>("points");
+        QTest::newRow("none") << std::vector<double>{} << 118.0 << std::vector<QPointF>{};
+        QTest::newRow("lower: the current scale")
+            << std::vector<double>{50, 0, 25, 100} << 118.0
+            << std::vector<QPointF>{{120, 238 - 50 / 118.0 * 230}, {220, 238}, {320, 238 - 25 / 118.0 * 230},
+                                    {420, 238 - 100 / 118.0 * 230}};
+        QTest::newRow("higher: scaled to it")
+            << std::vector<double>{200, 0, 0, 0} << 236.0
+            << std::vector<QPointF>{{120, 238 - 200 / 236.0 * 230}, {220, 238}, {320, 238}, {420, 238}};
+        QTest::newRow("more buckets: the extra ones left out, losses on the bottom line")
+            << std::vector<double>{-40, 50, 0, 0, 5000} << 118.0
+            << std::vector<QPointF>{{120, 238}, {220, 238 - 50 / 118.0 * 230}, {320, 238}, {420, 238}};
+        QTest::newRow("fewer buckets") << std::vector<double>{100} << 118.0
+                                       << std::vector<QPointF>{{120, 238 - 100 / 118.0 * 230}};
+    }
+
+    void thePeriodBeforeOverTheSameBuckets()
+    {
+        QFETCH(std::vector<double>, earlier);
+        QFETCH(double, scaleTop);
+        QFETCH(std::vector<QPointF>, points);
+        const std::vector<double> totals{100, 0, 50, 0};
+        const std::vector<QString> labels{"a", "b", "c", "d"};
+        const ChartGeometry g = chartGeometry(totals, labels, kSize, measure, earlier);
+        QCOMPARE(g.scaleTop, scaleTop);
+        QCOMPARE(g.greatest, 100.0);
+        QCOMPARE(g.earlier.size(), points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            QCOMPARE(g.earlier[i].x(), points[i].x());
+            QCOMPARE(g.earlier[i].y(), points[i].y());
+        }
+        // The bars follow the scale; the current peak stays the peak.
+        QCOMPARE(g.bars.front().rect.top(), 238 - 100 / scaleTop * 230);
+        QCOMPARE(g.bars.front().colour, kOrange);
+    }
+
+    void painterDrawsThePeriodBefore()
+    {
+        SalesChartPainter item;
+        item.setTotals({100, 0, 0, 0});
+        item.setAxisLabels({"a", "b", "c", "d"});
+        item.setSize(kSize);
+        const auto paint = [&] {
+            QImage image(kSize.toSize(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            item.paint(&painter);
+            painter.end();
+            return image;
+        };
+        // The earlier point over the empty last slot (no band), off the grid.
+        const QPoint point(420, int(std::lround(238 - 40 / 118.0 * 230)));
+        QCOMPARE(paint().pixelColor(point), QColor(Qt::white));
+        item.setEarlierTotals({0, 0, 0, 40});
+        const QColor drawn = paint().pixelColor(point);
+        QVERIFY2(drawn != QColor(Qt::white) && drawn.blue() >= drawn.red(), qPrintable(drawn.name()));
+    }
+
     void painterDrawsTheGeometry()
     {
         SalesChartPainter item;

@@ -46,6 +46,33 @@ private Q_SLOTS:
         QVERIFY(f.settings().loadAutoRefresh());
     }
 
+    // The chart's period-before toggle: off in a box written before it
+    // existed, and what was chosen comes back after a restart.
+    void chartPeriodBeforeIsRememberedAndOffUntilChosen()
+    {
+        AppFixture f;
+        awaitBlocking(f.settings().saveAutoRefresh(true)); // a box with the other keys
+        QVERIFY(!settings::Preferences(f.settings()).chartPeriodBefore());
+        QSignalSpy changed(&f.context->preferences(), &settings::Preferences::changed);
+        QSignalSpy invalidated(&f.context->preferences(), &settings::Preferences::dataInvalidated);
+        awaitBlocking(f.context->preferences().setChartPeriodBefore(true));
+        QVERIFY(f.context->preferences().chartPeriodBefore());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(invalidated.count(), 0); // the current figures stay as they are
+
+        const QString folder = f.folder.path();
+        f.context.reset();
+        auto reopened = std::make_unique<app::AppContext>(
+            folder, std::make_unique<store::InMemoryCredentialStore>(), f.server.baseUrl());
+        QVERIFY(reopened->preferences().chartPeriodBefore());
+        awaitBlocking(reopened->preferences().setChartPeriodBefore(false));
+        reopened.reset();
+        reopened = std::make_unique<app::AppContext>(folder, std::make_unique<store::InMemoryCredentialStore>(),
+                                                     f.server.baseUrl());
+        QVERIFY(!reopened->preferences().chartPeriodBefore());
+        QVERIFY(reopened->preferences().autoRefreshEnabled());
+    }
+
     void ticksWhileOnAndRestartOnEachToggle()
     {
         AppFixture f;

@@ -162,6 +162,7 @@ Rectangle {
                             tapAction: () => breakdownSheet.open()
                             Accessible.name: "Net sales, " + screen.view.netSalesText
                             tip: screen.view.tips.netSales
+                            ToolTip.text: tip + "\n" + Comparison.changes.netSales.tip
                             Accessible.description: tip + " Shows what the net sales are made of."
                             RowLayout {
                                 anchors.left: parent.left
@@ -186,6 +187,12 @@ Rectangle {
                                         color: "white"
                                         maximumLineCount: 1
                                         elide: Text.ElideRight
+                                    }
+                                    Item { implicitHeight: 6 }
+                                    ChangeBadge {
+                                        objectName: "netSalesChange"
+                                        accentCard: true
+                                        change: Comparison.changes.netSales
                                     }
                                     Item { implicitHeight: 10 }
                                     AppText {
@@ -225,6 +232,7 @@ Rectangle {
                             KeyFigureTile {
                                 objectName: "ordersTile"
                                 tip: screen.view.tips.orders
+                                change: Comparison.changes.orders
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Orders"; iconName: "receipt_long_outlined"; tone: Theme.accent
                                 value: screen.view.ordersText
@@ -232,6 +240,7 @@ Rectangle {
                             KeyFigureTile {
                                 objectName: "subtotalTile"
                                 tip: screen.view.tips.subtotal
+                                change: Comparison.changes.subtotal
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Subtotal"; iconName: "payments_outlined"; tone: Theme.secondaryAccent
                                 value: screen.view.subtotalText
@@ -239,6 +248,7 @@ Rectangle {
                             KeyFigureTile {
                                 objectName: "discountsTile"
                                 tip: screen.view.tips.discounts
+                                change: Comparison.changes.discounts
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Discounts"; iconName: "remove_circle_outline"; tone: Theme.warning
                                 value: screen.view.discountsText
@@ -246,6 +256,7 @@ Rectangle {
                             KeyFigureTile {
                                 objectName: "refundsTile"
                                 tip: screen.view.tips.refunds
+                                change: Comparison.changes.refunds
                                 width: tiles.tileWidth; height: tiles.tileHeight
                                 label: "Refunds"; iconName: "keyboard_return_outlined"; tone: Theme.alert
                                 value: screen.view.refundsText

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnvale.Theme
 
@@ -10,8 +11,12 @@ SectionCard {
     property string value
     property string iconName
     property color tone: Theme.accent
+    // The change against the period before (an entry of Comparison.changes).
+    property var change: ({})
 
     Accessible.name: label + ", " + value
+    // What the figure counts, then the figure of the period before.
+    ToolTip.text: tile.change.tip ? tile.tip + "\n" + tile.change.tip : tile.tip
     Accessible.description: tip
     leftPadding: 14
     rightPadding: 14
@@ -58,6 +63,10 @@ SectionCard {
                 minimumPixelSize: 8
                 horizontalAlignment: Text.AlignLeft
                 color: Theme.strongText
+            }
+            ChangeBadge {
+                objectName: "changeBadge"
+                change: tile.change
             }
         }
     }

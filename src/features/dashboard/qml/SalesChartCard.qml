@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tarnvale.Theme
 import Tarnvale.Dashboard
@@ -105,6 +106,22 @@ SectionCard {
             StatPill { objectName: "totalPill"; slotHeight: header.height; label: "Total"; value: card.view.chartTotalText; tone: Theme.accent }
             StatPill { objectName: "averagePill"; slotHeight: header.height; label: "Avg"; value: card.view.chartAverageText; tone: Theme.info }
             StatPill { objectName: "peakPill"; slotHeight: header.height; label: "Peak"; value: card.view.chartPeakText; tone: Theme.warning }
+            Switch {
+                id: periodBefore
+                objectName: "periodBeforeSwitch"
+                height: header.height
+                text: "Period before"
+                Accessible.name: "Show the period before on the chart"
+                font: Theme.font({ size: 12, weight: 700, spacing: 0 })
+                checked: Comparison.chartShown
+                // The switch shows what is stored: a failed write leaves it as it was.
+                onToggled: {
+                    const wanted = checked
+                    checked = Qt.binding(() => Comparison.chartShown)
+                    Comparison.setChartShown(wanted)
+                }
+                Material.accent: Theme.accent
+            }
         }
 
         Item {
@@ -134,6 +151,7 @@ SectionCard {
                 visible: !card.loading && !card.failed
                 totals: card.view.chartTotals
                 axisLabels: card.view.chartAxisLabels
+                earlierTotals: Comparison.chartTotals
                 fontFamily: Theme.fontFamily
             }
         }

@@ -34,6 +34,15 @@ void SalesChartPainter::setAxisLabels(const QStringList &labels)
     update();
 }
 
+void SalesChartPainter::setEarlierTotals(const QList<double> &totals)
+{
+    if (totals == m_earlierTotals)
+        return;
+    m_earlierTotals = totals;
+    Q_EMIT earlierTotalsChanged();
+    update();
+}
+
 void SalesChartPainter::setFontFamily(const QString &family)
 {
     if (family == m_fontFamily)
@@ -64,7 +73,8 @@ void SalesChartPainter::paint(QPainter *painter)
     const ChartGeometry g = chartGeometry(
         std::span<const double>(m_totals.constData(), size_t(m_totals.size())),
         std::span<const QString>(m_axisLabels.constData(), size_t(m_axisLabels.size())), size(),
-        [&metrics](const QString &text) { return std::ceil(metrics.horizontalAdvance(text)); });
+        [&metrics](const QString &text) { return std::ceil(metrics.horizontalAdvance(text)); },
+        std::span<const double>(m_earlierTotals.constData(), size_t(m_earlierTotals.size())));
     if (!g.drawn)
         return;
     painter->setRenderHint(QPainter::Antialiasing);
@@ -90,6 +100,19 @@ void SalesChartPainter::paint(QPainter *painter)
     for (const ChartGeometry::Bar &bar : g.bars) {
         painter->setBrush(bar.colour);
         painter->drawRoundedRect(bar.rect, ChartGeometry::kBarRadius, ChartGeometry::kBarRadius);
+    }
+
+    if (!g.earlier.empty()) {
+        QPen line(ChartGeometry::kEarlierColour, 2);
+        line.setStyle(Qt::DashLine);
+        line.setCapStyle(Qt::RoundCap);
+        painter->setPen(line);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPolyline(g.earlier.data(), int(g.earlier.size()));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(ChartGeometry::kEarlierColour);
+        for (const QPointF &p : g.earlier)
+            painter->drawEllipse(p, 2.5, 2.5);
     }
 
     painter->setPen(ChartGeometry::kLabelColour);

@@ -18,6 +18,9 @@ class SalesChartPainter : public QQuickPaintedItem {
     Q_PROPERTY(QList<double> totals READ totals WRITE setTotals NOTIFY totalsChanged)
     // The axis label of each bucket, in the same order.
     Q_PROPERTY(QStringList axisLabels READ axisLabels WRITE setAxisLabels NOTIFY axisLabelsChanged)
+    // The period before's totals, drawn faintly over the same buckets
+    // (none: not drawn).
+    Q_PROPERTY(QList<double> earlierTotals READ earlierTotals WRITE setEarlierTotals NOTIFY earlierTotalsChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily WRITE setFontFamily NOTIFY fontFamilyChanged)
 public:
     explicit SalesChartPainter(QQuickItem *parent = nullptr);
@@ -26,6 +29,8 @@ public:
     void setTotals(const QList<double> &totals);
     QStringList axisLabels() const { return m_axisLabels; }
     void setAxisLabels(const QStringList &labels);
+    QList<double> earlierTotals() const { return m_earlierTotals; }
+    void setEarlierTotals(const QList<double> &totals);
     QString fontFamily() const { return m_fontFamily; }
     void setFontFamily(const QString &family);
 
@@ -38,10 +43,12 @@ Q_SIGNALS:
     void totalsChanged();
     void axisLabelsChanged();
     void fontFamilyChanged();
+    void earlierTotalsChanged();
 
 private:
     QList<double> m_totals;
     QStringList m_axisLabels;
+    QList<double> m_earlierTotals;
     QString m_fontFamily = QStringLiteral("Inter");
 };
 
