@@ -53,6 +53,16 @@ Item {
             start.setDate(start.getDate() - 1)
             return Qt.formatDate(start, "MMM dd, yyyy")
         }
+        // How the tooltips write the period before: the day before until the
+        // time it was asked at (this minute or the one before), or all of it
+        // when nothing came of it.
+        function earlierDates(cut) {
+            if (!cut)
+                return ["The period before (" + dayBeforeText() + "): "]
+            const now = new Date()
+            return [now, new Date(now.getTime() - 60000)].map(
+                t => "The period before (" + dayBeforeText() + ", until " + Qt.formatTime(t, "hh:mm AP") + "): ")
+        }
         function badgeOf(screen, name) {
             return name === "netSalesCard" ? item(screen, "netSalesChange") : findChild(item(screen, name), "changeBadge")
         }
@@ -100,14 +110,17 @@ Item {
             const screen = openDashboard()
             backend.loadAfresh()
             tryCompare(item(screen, "netSalesText"), "text", "1,100.00", 3000)
-            const dates = "The period before (" + dayBeforeText() + "): "
+            let dates = ""
             for (const name in data.figures) {
                 const [text, tone, earlier] = data.figures[name]
                 tryCompare(shown(screen, name), "text", text, 3000, name)
                 compare(toneOf(shown(screen, name).color), tone, name)
                 const card = item(screen, name)
-                const tip = card.tip + "\n" + dates + (earlier === null ? "not available" : earlier)
-                tryCompare(card.ToolTip, "text", tip, 3000, name)
+                const tips = earlierDates(earlier !== null).map(
+                    d => card.tip + "\n" + d + (earlier === null ? "not available" : earlier))
+                tryVerify(() => tips.includes(card.ToolTip.text), 3000, name + ": " + card.ToolTip.text)
+                const tip = card.ToolTip.text
+                dates = tip.split("\n")[1].split("): ")[0] + "): "
                 // Read out as well: the change, then the figure of the period before.
                 const badge = badgeOf(screen, name)
                 verify(/^(Up|Down) [0-9.>%a-z ]+ on the period before$|^Level with the period before$|^No figure of the period before to compare with$/

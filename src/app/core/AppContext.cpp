@@ -58,7 +58,7 @@ void AppContext::buildDataHolders()
     auto *preferences = m_preferences.get();
     QPointer<data::ScopedDataBase> summary(m_summary.get());
     QPointer<data::ScopedDataBase> salesList(m_salesList.get());
-    m_summaryBefore = holder<dashboard::SalesSummary>("summary before", [=](LoadRequest r) {
+    m_summaryBefore = holder<dashboard::SummaryBefore>("summary before", [=](LoadRequest r) {
         return dashboard::loadSummaryBefore(*client, summary, preferences->businessDayPeriod(), r);
     });
     m_chartBefore = holder<dashboard::ChartBefore>(

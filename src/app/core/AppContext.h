@@ -60,7 +60,7 @@ public:
     data::ScopedData<sessions::ShiftList> &sessions() { return *m_sessions; }
     data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
     // Home's figures and chart of the same window one period back.
-    data::ScopedData<dashboard::SalesSummary> &summaryBefore() { return *m_summaryBefore; }
+    data::ScopedData<dashboard::SummaryBefore> &summaryBefore() { return *m_summaryBefore; }
     data::ScopedData<dashboard::ChartBefore> &chartBefore() { return *m_chartBefore; }
     QString settingsFolder() const { return m_settingsFolder; }
 
@@ -100,7 +100,7 @@ private:
     std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
     std::unique_ptr<data::ScopedData<sessions::ShiftList>> m_sessions;
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
-    std::unique_ptr<data::ScopedData<dashboard::SalesSummary>> m_summaryBefore;
+    std::unique_ptr<data::ScopedData<dashboard::SummaryBefore>> m_summaryBefore;
     std::unique_ptr<data::ScopedData<dashboard::ChartBefore>> m_chartBefore;
 };
 

@@ -19,12 +19,14 @@ QCoro::Task<void> afterLoadsOf(QPointer<data::ScopedDataBase> current)
         co_await nextEmission(current.data(), &data::ScopedDataBase::changed);
 }
 
-QCoro::Task<SalesSummary> loadSummaryBefore(api::ApiClient &client, QPointer<data::ScopedDataBase> current,
-                                            settings::BusinessDayPeriod period, data::LoadRequest request)
+QCoro::Task<SummaryBefore> loadSummaryBefore(api::ApiClient &client, QPointer<data::ScopedDataBase> current,
+                                             settings::BusinessDayPeriod period, data::LoadRequest request)
 {
-    const settings::ReportWindow before = settings::windowBefore(request.window, period);
+    const settings::ReportWindow before
+        = settings::windowBeforeSoFar(request.window, period, QDateTime::currentDateTime());
     co_await afterLoadsOf(current);
-    co_return co_await loadSummary(client, BranchScope::of(request.target), before);
+    SalesSummary summary = co_await loadSummary(client, BranchScope::of(request.target), before);
+    co_return SummaryBefore{summary, before};
 }
 
 QCoro::Task<ChartBefore> loadChartBefore(sales::SalesRepository &repository,

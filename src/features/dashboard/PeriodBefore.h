@@ -29,14 +29,23 @@ struct ChartBefore {
     bool operator==(const ChartBefore &) const = default;
 };
 
+// The figures of the period before, and the window they were asked for.
+struct SummaryBefore {
+    SalesSummary summary;
+    settings::ReportWindow window;
+
+    bool operator==(const SummaryBefore &) const = default;
+};
+
 // Ends once `current` runs no load (at once when it runs none, or is gone),
 // so that what is asked of the period before never holds up the figures
 // shown.
 QCoro::Task<void> afterLoadsOf(QPointer<data::ScopedDataBase> current);
 
 // The summary holder of the period before: `request` with its window moved
-// one `period` back, asked once `current` has finished its load.
-QCoro::Task<SalesSummary> loadSummaryBefore(api::ApiClient &client, QPointer<data::ScopedDataBase> current,
+// one `period` back and cut where the current period has come to
+// (windowBeforeSoFar), asked once `current` has finished its load.
+QCoro::Task<SummaryBefore> loadSummaryBefore(api::ApiClient &client, QPointer<data::ScopedDataBase> current,
                                             settings::BusinessDayPeriod period, data::LoadRequest request);
 
 // The chart holder of the period before, while `wanted` (the chart card's

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace tarnvale::settings {
 
 namespace {
@@ -19,30 +21,36 @@ QString dayText(QDate date)
 
 } // namespace
 
-ReportWindow windowBefore(const ReportWindow &window, BusinessDayPeriod period)
+QDateTime periodBefore(const QDateTime &t, BusinessDayPeriod period)
 {
-    QDateTime start;
     switch (period) {
     case BusinessDayPeriod::oneDay:
-        start = daysBefore(window.start, 1);
-        break;
+        return daysBefore(t, 1);
     case BusinessDayPeriod::sevenDays:
-        start = daysBefore(window.start, 7);
-        break;
+        return daysBefore(t, 7);
     case BusinessDayPeriod::oneMonth:
-        start = monthsBefore(window.start, 1);
-        break;
+        return monthsBefore(t, 1);
     case BusinessDayPeriod::sixMonths:
-        start = monthsBefore(window.start, 6);
-        break;
+        return monthsBefore(t, 6);
     case BusinessDayPeriod::oneYear:
-        start = monthsBefore(window.start, 12);
-        break;
+        return monthsBefore(t, 12);
     case BusinessDayPeriod::fiveYears:
-        start = monthsBefore(window.start, 60);
-        break;
+        return monthsBefore(t, 60);
     }
-    return {start, window.start.toLocalTime()};
+    return daysBefore(t, 1);
+}
+
+ReportWindow windowBefore(const ReportWindow &window, BusinessDayPeriod period)
+{
+    return {periodBefore(window.start, period), window.start.toLocalTime()};
+}
+
+ReportWindow windowBeforeSoFar(const ReportWindow &window, BusinessDayPeriod period, const QDateTime &now)
+{
+    ReportWindow before = windowBefore(window, period);
+    if (now >= window.start && now < window.end)
+        before.end = std::clamp(periodBefore(now, period), before.start, before.end);
+    return before;
 }
 
 QString windowDatesText(const ReportWindow &window)

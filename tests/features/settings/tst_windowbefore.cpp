@@ -75,6 +75,59 @@ private Q_SLOTS:
         QCOMPARE(before.end, current.start);
     }
 
+    void windowBeforeSoFar_data()
+    {
+        QTest::addColumn<QDateTime>("windowOf"); // the current window is the one of this moment
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<BusinessDayPeriod>("period");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        using P = BusinessDayPeriod;
+        QTest::newRow("one day at 11:25: the day before until 11:25")
+            << local(2026, 6, 10, 11, 25) << local(2026, 6, 10, 11, 25) << 6 << P::oneDay << local(2026, 6, 9, 6)
+            << local(2026, 6, 9, 11, 25);
+        QTest::newRow("one day after midnight: the day before until the same hour")
+            << local(2026, 6, 11, 1) << local(2026, 6, 11, 1) << 6 << P::oneDay << local(2026, 6, 9, 6)
+            << local(2026, 6, 10, 1);
+        QTest::newRow("at the day's start: nothing of the day before yet")
+            << local(2026, 6, 10, 6) << local(2026, 6, 10, 6) << 6 << P::oneDay << local(2026, 6, 9, 6)
+            << local(2026, 6, 9, 6);
+        QTest::newRow("the spring change: the same clock time the day before")
+            << local(2026, 3, 8, 12) << local(2026, 3, 8, 12) << 6 << P::oneDay << local(2026, 3, 7, 6)
+            << local(2026, 3, 7, 12);
+        QTest::newRow("seven days: the same day and hour a week back")
+            << local(2026, 6, 10, 10) << local(2026, 6, 10, 10) << 6 << P::sevenDays << local(2026, 5, 28, 6)
+            << local(2026, 6, 3, 10);
+        QTest::newRow("one month: the same day and hour a month back")
+            << local(2026, 6, 10, 10) << local(2026, 6, 10, 10) << 6 << P::oneMonth << local(2026, 4, 11, 6)
+            << local(2026, 5, 10, 10);
+        QTest::newRow("a month back lands past a short month's end: the whole of it")
+            << local(2026, 3, 30, 12) << local(2026, 3, 30, 12) << 0 << P::oneMonth << local(2026, 1, 28, 0)
+            << local(2026, 2, 28, 0);
+        QTest::newRow("now after the window (a clock ahead): the whole period before")
+            << local(2026, 6, 10, 10) << local(2026, 6, 11, 9) << 6 << P::oneDay << local(2026, 6, 9, 6)
+            << local(2026, 6, 10, 6);
+        QTest::newRow("now before the window: the whole period before")
+            << local(2026, 6, 10, 10) << local(2026, 6, 10, 5) << 6 << P::oneDay << local(2026, 6, 9, 6)
+            << local(2026, 6, 10, 6);
+    }
+
+    // The period before, as far as the current one has come.
+    void windowBeforeSoFar()
+    {
+        QFETCH(QDateTime, windowOf);
+        QFETCH(QDateTime, now);
+        QFETCH(int, hour);
+        QFETCH(BusinessDayPeriod, period);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        const ReportWindow current = reportWindow(windowOf, hour, period);
+        const ReportWindow before = tarnvale::settings::windowBeforeSoFar(current, period, now);
+        QCOMPARE(before.start, start);
+        QCOMPARE(before.end, end);
+    }
+
     void windowDatesText_data()
     {
         QTest::addColumn<ReportWindow>("window");

@@ -45,7 +45,7 @@ constexpr Figure kFigures[] = {
 } // namespace
 
 ComparisonView::ComparisonView(data::ScopedData<ScopeSummary> &current,
-                               data::ScopedData<SalesSummary> &before, data::ScopedDataBase &currentSales,
+                               data::ScopedData<SummaryBefore> &before, data::ScopedDataBase &currentSales,
                                data::ScopedData<ChartBefore> &chartBefore, settings::Preferences &preferences,
                                QObject *parent)
     : QObject(parent),
@@ -105,10 +105,14 @@ void ComparisonView::onPreferencesChanged()
 
 QVariantMap ComparisonView::changes() const
 {
+    // The dates of the window the earlier figures were asked for, with the
+    // time it was cut at; before they are in, the whole period before.
     const settings::BusinessDayPeriod period = m_preferences.businessDayPeriod();
-    const QString dates = settings::windowDatesText(settings::windowBefore(
-        settings::reportWindow(QDateTime::currentDateTime(), m_preferences.businessDayStartHour(), period),
-        period));
+    const settings::ReportWindow whole = settings::windowBefore(
+        settings::reportWindow(QDateTime::currentDateTime(), m_preferences.businessDayStartHour(), period), period);
+    QString dates = settings::windowDatesText(m_before.value() ? m_before.value()->window : whole);
+    if (m_before.value() && m_before.value()->window.end < whole.end && m_before.value()->window.start == whole.start)
+        dates += QStringLiteral(", until ") + data::timeText(m_before.value()->window.end);
     // Not available once either load failed; on its way until then.
     const bool failed
         = m_before.status() == data::LoadStatus::failed || m_current.status() == data::LoadStatus::failed;
@@ -117,7 +121,8 @@ QVariantMap ComparisonView::changes() const
                                                 : EarlierState::loading;
     const std::optional<SalesSummary> now
         = m_current.value() ? std::optional(m_current.value()->total) : std::nullopt;
-    const std::optional<SalesSummary> &then = m_before.value();
+    const std::optional<SalesSummary> then
+        = m_before.value() ? std::optional(m_before.value()->summary) : std::nullopt;
 
     QVariantMap out;
     for (const Figure &f : kFigures) {

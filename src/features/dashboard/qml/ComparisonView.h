@@ -36,7 +36,7 @@ class ComparisonView : public QObject {
     Q_PROPERTY(QList<double> chartTotals READ chartTotals NOTIFY changed)
 
 public:
-    ComparisonView(data::ScopedData<ScopeSummary> &current, data::ScopedData<SalesSummary> &before,
+    ComparisonView(data::ScopedData<ScopeSummary> &current, data::ScopedData<SummaryBefore> &before,
                    data::ScopedDataBase &currentSales, data::ScopedData<ChartBefore> &chartBefore,
                    settings::Preferences &preferences, QObject *parent = nullptr);
     static ComparisonView *create(QQmlEngine *engine, QJSEngine *);
@@ -58,7 +58,7 @@ private:
     void onPreferencesChanged();
 
     data::ScopedData<ScopeSummary> &m_current;
-    data::ScopedData<SalesSummary> &m_before;
+    data::ScopedData<SummaryBefore> &m_before;
     data::ScopedDataBase &m_currentSales;
     data::ScopedData<ChartBefore> &m_chartBefore;
     settings::Preferences &m_preferences;
