@@ -32,7 +32,7 @@ Item {
             compare(item(screen, "settingsInitial").text, "O")
             compare(item(screen, "settingsName").text, "Owner")
             compare(item(screen, "settingsEmail").text, "Not signed in")
-            verify(findChild(item(screen, "notificationsRow"), "soonBadge").visible)
+            verify(!findChild(item(screen, "notificationsRow"), "soonBadge").visible)
             verify(!findChild(item(screen, "scopeRow"), "soonBadge").visible)
         }
 

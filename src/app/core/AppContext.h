@@ -2,6 +2,8 @@
 
 #include "api/ApiClient.h"
 #include "app/core/Router.h"
+#include "features/alerts/AlertMonitor.h"
+#include "features/alerts/AlertSettings.h"
 #include "features/auth/AccountService.h"
 #include "features/auth/AuthController.h"
 #include "features/company/CompanyService.h"
@@ -58,14 +60,20 @@ public:
     data::ScopedData<std::vector<sessions::ShiftSession>> &sessions() { return *m_sessions; }
     data::ScopedData<std::vector<expenses::Expense>> &expenses() { return *m_expenses; }
     QString settingsFolder() const { return m_settingsFolder; }
+    alerts::AlertSettings &alertSettings() { return *m_alertSettings; }
 
     // Hands this container to the singletons that `engine` creates; of()
     // finds it again from their create() functions.
     void attachTo(QQmlEngine &engine);
     static AppContext &of(QJSEngine *engine);
 
+Q_SIGNALS:
+    // A notification was clicked: its screen is shown; the window should come forward.
+    void windowWanted();
+
 private:
     void buildDataHolders();
+    void buildAlerts();
     // A holder of the scope and preferences here, loaded by `load`; the
     // name is what the log calls it.
     template <typename T, typename Load>
@@ -95,6 +103,9 @@ private:
     std::unique_ptr<data::ScopedData<SalesList>> m_salesList;
     std::unique_ptr<data::ScopedData<std::vector<sessions::ShiftSession>>> m_sessions;
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
+    std::unique_ptr<alerts::AlertSettings> m_alertSettings;
+    std::unique_ptr<alerts::Notifier> m_notifier;
+    std::unique_ptr<alerts::AlertMonitor> m_alertMonitor;
 };
 
 } // namespace tarnvale::app
