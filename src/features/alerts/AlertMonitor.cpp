@@ -35,18 +35,25 @@ void AlertMonitor::onSettingsChanged()
     if (on == m_wasEnabled)
         return;
     m_wasEnabled = on;
-    // Switched on: what the holders show now is the baseline.
     m_tracker.reset();
     m_tillsCompany.clear();
+    m_tillsFresh = false;
+    ++m_tillsGeneration;
     m_salesSeen.reset();
     ++m_salesGeneration;
     if (!on)
         return;
-    m_sales.watch();
-    m_shifts.watch();
+    // Switched on: the baseline is what the holders bring in next, not what
+    // they showed (perhaps long ago, with auto refresh off).
+    m_salesAwaitLoad = true;
+    m_shiftsAwaitLoad = true;
+    for (data::ScopedDataBase *holder : {static_cast<data::ScopedDataBase *>(&m_sales),
+                                         static_cast<data::ScopedDataBase *>(&m_shifts)}) {
+        holder->watch(); // loads, when nothing watched it before
+        if (!holder->isBusy())
+            holder->reload();
+    }
     onScopeChanged();
-    onSalesChanged();
-    onShiftsChanged();
 }
 
 void AlertMonitor::onScopeChanged()
@@ -56,31 +63,53 @@ void AlertMonitor::onScopeChanged()
         return;
     const QString company = state.selectedCompany ? state.selectedCompany->id : QString();
     if (company != m_tillsCompany) {
-        m_tillsCompany = company;
-        m_tracker.resetTills();
+        startTillsBaseline(company);
+        return;
     }
-    if (!company.isEmpty())
-        observeTills(state.branches);
+    if (state.branches == m_scopeBranches)
+        return;
+    m_scopeBranches = state.branches;
+    m_scopeBranchesFresh = true;
+    if (m_tillsFresh)
+        observeTills(m_scopeBranches);
+}
+
+void AlertMonitor::startTillsBaseline(const QString &companyId)
+{
+    m_tillsCompany = companyId;
+    m_tillsFresh = false;
+    m_tracker.resetTills();
+    m_scopeBranches = m_scope.state().branches;
+    m_scopeBranchesFresh = false;
+    const quint64 generation = ++m_tillsGeneration;
+    if (!companyId.isEmpty())
+        observeCompanyTills(companyId, generation);
 }
 
 void AlertMonitor::onTick()
 {
     if (!enabled() || m_tillsCompany.isEmpty())
         return;
+    if (!m_tillsFresh) {
+        if (m_tillsAsking == 0)
+            startTillsBaseline(m_tillsCompany); // the first ask failed: again
+        return;
+    }
     // With every branch in scope the scope lists the company's tills on
-    // each tick itself; with one, the other tills are asked for here.
-    if (m_scope.state().selectedBranchId == store::SettingsStore::kAllBranches)
-        observeTills(m_scope.state().branches); // a till whose last contact has just grown too old
-    else
-        observeCompanyTills(m_tillsCompany);
+    // each tick itself (observed as its state changes, and here for a till
+    // whose last contact has just grown too old); with one, the tills are
+    // asked for here.
+    if (m_scope.state().selectedBranchId == store::SettingsStore::kAllBranches) {
+        if (m_scopeBranchesFresh)
+            observeTills(m_scopeBranches);
+    } else if (m_tillsAsking == 0)
+        observeCompanyTills(m_tillsCompany, m_tillsGeneration);
 }
 
-QCoro::Task<void> AlertMonitor::observeCompanyTills(QString companyId)
+QCoro::Task<void> AlertMonitor::observeCompanyTills(QString companyId, quint64 generation)
 {
-    if (m_tillsAsking)
-        co_return;
     QPointer<AlertMonitor> self(this);
-    m_tillsAsking = true;
+    ++m_tillsAsking;
     std::vector<company::Branch> branches;
     bool answered = true;
     try {
@@ -90,9 +119,11 @@ QCoro::Task<void> AlertMonitor::observeCompanyTills(QString companyId)
     }
     if (!self)
         co_return;
-    m_tillsAsking = false;
-    if (answered && enabled() && companyId == m_tillsCompany)
-        observeTills(branches);
+    --m_tillsAsking;
+    if (!answered || !enabled() || generation != m_tillsGeneration || companyId != m_tillsCompany)
+        co_return;
+    m_tillsFresh = true;
+    observeTills(branches);
 }
 
 void AlertMonitor::observeTills(const std::vector<company::Branch> &branches)
@@ -104,6 +135,11 @@ void AlertMonitor::onSalesChanged()
 {
     if (!enabled())
         return;
+    if (m_salesAwaitLoad) {
+        if (m_sales.isBusy())
+            return;
+        m_salesAwaitLoad = false;
+    }
     const std::optional<SalesList> &value = m_sales.value();
     if (!value || !*value) {
         // Started again with nothing shown: the next list is the baseline.
@@ -135,6 +171,11 @@ void AlertMonitor::onShiftsChanged()
 {
     if (!enabled())
         return;
+    if (m_shiftsAwaitLoad) {
+        if (m_shifts.isBusy())
+            return;
+        m_shiftsAwaitLoad = false;
+    }
     const std::optional<Shifts> &value = m_shifts.value();
     if (!value) {
         m_tracker.resetShifts();

@@ -19,10 +19,12 @@ namespace tarnvale::alerts {
 // cash variance. While notifications are on it watches the sales and shift
 // holders, so they load and tick whatever screen is shown.
 //
-// Each source's baseline is its first outcome after notifications are
-// switched on or the holder starts again with nothing shown (a new
-// company, branch, start hour or data range, a sign-in): what it holds then
-// is history and is not announced.
+// Each source's baseline is its first outcome brought in after
+// notifications are switched on (what a holder showed before is read
+// again) or after it starts again with nothing shown (a new company,
+// branch, start hour or data range, a sign-in): what it holds then is
+// history and is not announced. The tills' baseline is a list of the
+// company's tills asked for then.
 class AlertMonitor : public QObject {
     Q_OBJECT
 public:
@@ -46,7 +48,9 @@ private:
     void onSalesChanged();
     void onShiftsChanged();
     QCoro::Task<void> observeSales(SalesList list, quint64 generation);
-    QCoro::Task<void> observeCompanyTills(QString companyId);
+    // Asks for the company's tills; a newer baseline drops the answer.
+    QCoro::Task<void> observeCompanyTills(QString companyId, quint64 generation);
+    void startTillsBaseline(const QString &companyId);
     void observeTills(const std::vector<company::Branch> &branches);
     void announce(const std::vector<Alert> &alerts);
     QHash<QString, QString> branchNames() const;
@@ -62,7 +66,17 @@ private:
     QString m_tillsCompany; // whose tills the baseline is of
     std::weak_ptr<const std::vector<sales::Sale>> m_salesSeen;
     quint64 m_salesGeneration = 0;
-    bool m_tillsAsking = false;
+    // After switching on: the holder's next outcome is the baseline.
+    bool m_salesAwaitLoad = false;
+    bool m_shiftsAwaitLoad = false;
+    quint64 m_tillsGeneration = 0;
+    bool m_tillsFresh = false; // the tills' baseline is in
+    int m_tillsAsking = 0;
+    // The scope's list of the company's tills as last seen; it counts only
+    // once it has changed since the baseline was asked for (before, it may
+    // be as old as the choice of company).
+    std::vector<company::Branch> m_scopeBranches;
+    bool m_scopeBranchesFresh = false;
 };
 
 } // namespace tarnvale::alerts
