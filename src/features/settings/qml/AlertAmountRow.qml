@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tarnvale.Theme
+import Tarnvale.Settings
 
 // An amount of the notifications section. The field holds the stored
 // amount; Enter, or leaving the field, stores what was typed when it is an
