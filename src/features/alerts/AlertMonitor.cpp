@@ -47,8 +47,8 @@ void AlertMonitor::onSettingsChanged()
     // they showed (perhaps long ago, with auto refresh off).
     m_salesAwaitLoad = true;
     m_shiftsAwaitLoad = true;
-    for (data::ScopedDataBase *holder : {static_cast<data::ScopedDataBase *>(&m_sales),
-                                         static_cast<data::ScopedDataBase *>(&m_shifts)}) {
+    for (data::ScopedDataBase *holder :
+         {static_cast<data::ScopedDataBase *>(&m_sales), static_cast<data::ScopedDataBase *>(&m_shifts)}) {
         holder->watch(); // loads, when nothing watched it before
         if (!holder->isBusy())
             holder->reload();
@@ -149,7 +149,8 @@ void AlertMonitor::onSalesChanged()
         return;
     }
     const SalesList &list = *value;
-    const bool seen = !m_salesSeen.owner_before(list) && !list.owner_before(m_salesSeen) && !m_salesSeen.expired();
+    const bool seen
+        = !m_salesSeen.owner_before(list) && !list.owner_before(m_salesSeen) && !m_salesSeen.expired();
     if (seen)
         return; // a tick that found nothing new publishes the same list
     m_salesSeen = list;

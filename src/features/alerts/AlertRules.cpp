@@ -13,8 +13,9 @@ namespace {
 QString saleKey(const sales::Sale &sale)
 {
     // A sale without an identifier is known by its time and total.
-    const QString id = sale.id.isEmpty() ? QStringLiteral("@%1:%2").arg(sale.createdAtMs).arg(sale.total, 0, 'f', 2)
-                                         : sale.id;
+    const QString id = sale.id.isEmpty()
+        ? QStringLiteral("@%1:%2").arg(sale.createdAtMs).arg(sale.total, 0, 'f', 2)
+        : sale.id;
     return sale.branchId + QLatin1Char('/') + id;
 }
 
@@ -82,7 +83,8 @@ void AlertTracker::reset()
     m_closedShifts.reset();
 }
 
-std::vector<Alert> AlertTracker::observeTills(const std::vector<company::Branch> &branches, const QDateTime &now)
+std::vector<Alert> AlertTracker::observeTills(const std::vector<company::Branch> &branches,
+                                              const QDateTime &now)
 {
     std::vector<Alert> out;
     const bool baseline = !m_online;
@@ -93,10 +95,11 @@ std::vector<Alert> AlertTracker::observeTills(const std::vector<company::Branch>
         const auto known = m_online->constFind(branch.id);
         if (!baseline && known != m_online->cend() && known.value() && !online) {
             const int episode = ++m_offlineEpisodes[branch.id];
-            out.push_back({AlertKind::tillOffline, QStringLiteral("till:%1:%2").arg(branch.id).arg(episode),
-                           QStringLiteral("Till offline"),
-                           QStringLiteral("%1 has stopped reporting%2.").arg(branch.name, lastContact(branch)),
-                           QStringLiteral("/company")});
+            out.push_back(
+                {AlertKind::tillOffline, QStringLiteral("till:%1:%2").arg(branch.id).arg(episode),
+                 QStringLiteral("Till offline"),
+                 QStringLiteral("%1 has stopped reporting%2.").arg(branch.name, lastContact(branch)),
+                 QStringLiteral("/company")});
         }
         m_online->insert(branch.id, online);
     }
@@ -120,14 +123,15 @@ std::vector<Alert> AlertTracker::observeRefunds(const std::vector<RefundSeen> &r
         out.push_back({AlertKind::largeRefund, QStringLiteral("refund:") + refund.key,
                        QStringLiteral("Large refund"),
                        QStringLiteral("%1 refunded at %2 (%3).")
-                           .arg(data::moneyText(refund.amount), where.isEmpty() ? QStringLiteral("a till") : where,
-                                refund.serial),
+                           .arg(data::moneyText(refund.amount),
+                                where.isEmpty() ? QStringLiteral("a till") : where, refund.serial),
                        QStringLiteral("/sales")});
     }
     return out;
 }
 
-std::vector<Alert> AlertTracker::observeShifts(const std::vector<sessions::ShiftSession> &shifts, double beyond)
+std::vector<Alert> AlertTracker::observeShifts(const std::vector<sessions::ShiftSession> &shifts,
+                                               double beyond)
 {
     std::vector<Alert> out;
     const bool baseline = !m_closedShifts;
@@ -143,7 +147,8 @@ std::vector<Alert> AlertTracker::observeShifts(const std::vector<sessions::Shift
             continue;
         const QString who = shift.cashierName ? QStringLiteral(" of ") + *shift.cashierName : QString();
         const QString where = shift.branchName.value_or(shift.branchId.value_or(QStringLiteral("a till")));
-        out.push_back({AlertKind::cashVariance, QStringLiteral("shift:") + key, QStringLiteral("Cash variance"),
+        out.push_back({AlertKind::cashVariance, QStringLiteral("shift:") + key,
+                       QStringLiteral("Cash variance"),
                        QStringLiteral("A shift%1 at %2 closed %3 %4 (counted %5, expected %6).")
                            .arg(who, where, data::moneyText(std::abs(*variance)),
                                 *variance < 0 ? QStringLiteral("short") : QStringLiteral("over"),

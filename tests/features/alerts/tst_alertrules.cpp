@@ -141,7 +141,8 @@ private Q_SLOTS:
         QTest::newRow("at the amount is not above it")
             << QStringList{"", "r2:100", "r2:100 r3:100.01"} << QStringList{"", "", "refund:b/r3"};
         QTest::newRow("a small one stays untold when the amount is lowered")
-            << QStringList{"", "r2:60", "=50 r2:60", "=50 r2:60 r3:60"} << QStringList{"", "", "", "refund:b/r3"};
+            << QStringList{"", "r2:60", "=50 r2:60", "=50 r2:60 r3:60"}
+            << QStringList{"", "", "", "refund:b/r3"};
         QTest::newRow("a raised amount silences")
             << QStringList{"=1000", "=1000 r1:500"} << QStringList{"", ""};
         QTest::newRow("a new baseline is history again")
@@ -173,8 +174,8 @@ private Q_SLOTS:
             << QStringList{"s1:o", "s1:470:500", "s1:470:500"} << QStringList{"", "shift:b/s1", ""};
         QTest::newRow("over counts too") << QStringList{"", "s3:525:500"} << QStringList{"", "shift:b/s3"};
         QTest::newRow("within the amount") << QStringList{"", "s2:490:500"} << QStringList{"", ""};
-        QTest::newRow("at the amount is not beyond it") << QStringList{"", "s2:480:500 s3:520:500"}
-                                                        << QStringList{"", ""};
+        QTest::newRow("at the amount is not beyond it")
+            << QStringList{"", "s2:480:500 s3:520:500"} << QStringList{"", ""};
         QTest::newRow("an open shift is not counted yet") << QStringList{"", "s4:o"} << QStringList{"", ""};
         QTest::newRow("a new baseline is history again")
             << QStringList{"s1:o", "!s1:300:500", "s1:300:500"} << QStringList{"", "", ""};
@@ -204,11 +205,13 @@ private Q_SLOTS:
                                      .arg(data::timeText(kStart.toLocalTime()))
                               << "/company";
         QTest::newRow("refund") << int(AlertKind::largeRefund) << "Large refund"
-                                << "1,250.50 refunded at Quay Street (SN-42)." << "/sales";
-        QTest::newRow("shift") << int(AlertKind::cashVariance) << "Cash variance"
-                               << "A shift of Ana at Quay Street closed 30.00 short (counted 470.00, expected "
-                                  "500.00)."
-                               << "/sessions";
+                                << "1,250.50 refunded at Quay Street (SN-42)."
+                                << "/sales";
+        QTest::newRow("shift")
+            << int(AlertKind::cashVariance) << "Cash variance"
+            << "A shift of Ana at Quay Street closed 30.00 short (counted 470.00, expected "
+               "500.00)."
+            << "/sessions";
     }
     void wording()
     {
@@ -216,8 +219,8 @@ private Q_SLOTS:
         AlertTracker tracker;
         std::vector<Alert> alerts;
         if (kind == int(AlertKind::tillOffline)) {
-            company::Branch b{"b1", "Quay Street", "c1", std::nullopt, std::nullopt, std::nullopt,
-                              kStart.toLocalTime()};
+            company::Branch b{"b1",         "Quay Street",       "c1", std::nullopt, std::nullopt,
+                              std::nullopt, kStart.toLocalTime()};
             tracker.observeTills({b}, kStart.addSecs(60));
             alerts = tracker.observeTills({b}, kStart.addSecs(11 * 60));
         } else if (kind == int(AlertKind::largeRefund)) {
@@ -244,10 +247,14 @@ private Q_SLOTS:
         QTest::addColumn<double>("total");
         QTest::addColumn<double>("totalRefund");
         QTest::addColumn<double>("amount"); // -1: not a refund
-        QTest::newRow("a sale") << "s1" << "" << 500.0 << 0.0 << -1.0;
-        QTest::newRow("refund by its identifier") << "refund-7" << "" << -120.0 << 0.0 << 120.0;
-        QTest::newRow("refund by its status") << "s2" << "Refunded" << 80.0 << 0.0 << 80.0;
-        QTest::newRow("its refund figure is larger") << "refund-8" << "" << 0.0 << -240.0 << 240.0;
+        QTest::newRow("a sale") << "s1"
+                                << "" << 500.0 << 0.0 << -1.0;
+        QTest::newRow("refund by its identifier") << "refund-7"
+                                                  << "" << -120.0 << 0.0 << 120.0;
+        QTest::newRow("refund by its status") << "s2"
+                                              << "Refunded" << 80.0 << 0.0 << 80.0;
+        QTest::newRow("its refund figure is larger") << "refund-8"
+                                                     << "" << 0.0 << -240.0 << 240.0;
     }
     void refundsAmongSales()
     {

@@ -31,9 +31,11 @@ public:
     };
     QList<Shown> shown;
 
-    NotificationService() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service")))
+    NotificationService()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("service")))
     {
-        m_registered = m_bus.isConnected() && m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots)
+        m_registered = m_bus.isConnected()
+            && m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots)
             && m_bus.registerService(kService);
     }
     ~NotificationService() override
@@ -96,13 +98,11 @@ struct Shop {
     {
         const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-600 + sales[branch].size());
         sales[branch] << R"({"_id":")" + id + R"(","created_at":")" + iso(at) + R"(","total":)"
-                + QByteArray::number(total) + R"(,"serial_number":)" + QByteArray::number(sales[branch].size() + 1)
+                + QByteArray::number(total) + R"(,"serial_number":)"
+                + QByteArray::number(sales[branch].size() + 1)
                 + (id.startsWith("refund") ? R"(,"sale_status":"refunded"})" : "}");
     }
-    void openShift(const QString &branch, const QByteArray &id)
-    {
-        shifts[branch] << shift(id, false, 0, 0);
-    }
+    void openShift(const QString &branch, const QByteArray &id) { shifts[branch] << shift(id, false, 0, 0); }
     void closeShift(const QString &branch, const QByteArray &id, double counted, double expected)
     {
         QByteArrayList &list = shifts[branch];
@@ -112,10 +112,11 @@ struct Shop {
     static QByteArray shift(const QByteArray &id, bool closed, double counted, double expected)
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QByteArray s = R"({"_id":")" + id + R"(","cashier_name":"Ana","opened_at":")" + iso(now.addSecs(-7200)) + "\"";
+        QByteArray s
+            = R"({"_id":")" + id + R"(","cashier_name":"Ana","opened_at":")" + iso(now.addSecs(-7200)) + "\"";
         if (closed)
-            s += R"(,"closed_at":")" + iso(now.addSecs(-60)) + R"(","closing_cash":)" + QByteArray::number(counted)
-                + R"(,"expected_cash":)" + QByteArray::number(expected);
+            s += R"(,"closed_at":")" + iso(now.addSecs(-60)) + R"(","closing_cash":)"
+                + QByteArray::number(counted) + R"(,"expected_cash":)" + QByteArray::number(expected);
         return s + "}";
     }
     QByteArray branches() const
@@ -139,8 +140,9 @@ struct World {
     {
         f.server.on("GET", QStringLiteral("/mobile/companies"),
                     ScriptedReply::json(200, R"([{"id":"c1","name":"Harbour Foods"}])"));
-        f.server.on("GET", QStringLiteral("/mobile/branches"),
-                    [this](const test::RecordedRequest &) { return ScriptedReply::json(200, shop.branches()); });
+        f.server.on("GET", QStringLiteral("/mobile/branches"), [this](const test::RecordedRequest &) {
+            return ScriptedReply::json(200, shop.branches());
+        });
         f.server.otherwise([this](const test::RecordedRequest &r) {
             const QString branch = r.path.section(QLatin1Char('/'), -1);
             if (r.path.contains(QLatin1String("/sales/branch/")))
@@ -181,7 +183,8 @@ class TestAlertsDesktop : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run under scripts/with-keyring: no session bus");
+        QVERIFY2(QDBusConnection::sessionBus().isConnected(),
+                 "run under scripts/with-keyring: no session bus");
     }
 
     // History at start says nothing; each new event says so once; a tick
@@ -306,9 +309,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("screen");
-        QTest::newRow("till") << "Till offline" << "/company";
-        QTest::newRow("refund") << "Large refund" << "/sales";
-        QTest::newRow("shift") << "Cash variance" << "/sessions";
+        QTest::newRow("till") << "Till offline"
+                              << "/company";
+        QTest::newRow("refund") << "Large refund"
+                                << "/sales";
+        QTest::newRow("shift") << "Cash variance"
+                               << "/sessions";
     }
     void aClickOpensItsScreen()
     {
@@ -357,7 +363,8 @@ private Q_SLOTS:
         const QString folder = f.folder.path();
         f.context.reset();
         app::AppContext again(folder, std::make_unique<store::InMemoryCredentialStore>(), f.server.baseUrl());
-        QCOMPARE(again.alertSettings().thresholds(), (alerts::AlertThresholds{true, 250.5, defaults.varianceBeyond}));
+        QCOMPARE(again.alertSettings().thresholds(),
+                 (alerts::AlertThresholds{true, 250.5, defaults.varianceBeyond}));
     }
 };
 
