@@ -18,6 +18,7 @@ SettingsRow {
     readonly property alias field: field
 
     subtitle: problem.length > 0 ? problem : description
+    subtitleIsProblem: problem.length > 0
 
     function commit() {
         if (field.text === row.stored) {
@@ -43,7 +44,7 @@ SettingsRow {
     trailing: TextField {
         id: field
         objectName: row.objectName + "Field"
-        width: 128
+        width: row.width < 420 ? 96 : 128
         text: row.stored
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         horizontalAlignment: TextInput.AlignRight
