@@ -15,6 +15,7 @@ AlertMonitor::AlertMonitor(company::ScopeController &scope, company::CompanyServ
     : QObject(parent),
       m_scope(scope),
       m_companies(companies),
+      m_preferences(preferences),
       m_sales(sales),
       m_shifts(shifts),
       m_settings(settings),
@@ -22,7 +23,6 @@ AlertMonitor::AlertMonitor(company::ScopeController &scope, company::CompanyServ
 {
     connect(&m_settings, &AlertSettings::changed, this, &AlertMonitor::onSettingsChanged);
     connect(&m_scope, &company::ScopeController::stateChanged, this, &AlertMonitor::onScopeChanged);
-    connect(&preferences, &settings::Preferences::refreshTick, this, &AlertMonitor::onTick);
     connect(&m_sales, &data::ScopedDataBase::changed, this, &AlertMonitor::onSalesChanged);
     connect(&m_shifts, &data::ScopedDataBase::changed, this, &AlertMonitor::onShiftsChanged);
     connect(&m_notifier, &Notifier::activated, this, &AlertMonitor::opened);
@@ -47,6 +47,9 @@ void AlertMonitor::onSettingsChanged()
     // they showed (perhaps long ago, with auto refresh off).
     m_salesAwaitLoad = true;
     m_shiftsAwaitLoad = true;
+    // Listening starts the refresh tick, so only once there is something to follow.
+    connect(&m_preferences, &settings::Preferences::refreshTick, this, &AlertMonitor::onTick,
+            Qt::UniqueConnection);
     for (data::ScopedDataBase *holder :
          {static_cast<data::ScopedDataBase *>(&m_sales), static_cast<data::ScopedDataBase *>(&m_shifts)}) {
         holder->watch(); // loads, when nothing watched it before

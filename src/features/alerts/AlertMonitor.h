@@ -57,6 +57,7 @@ private:
 
     company::ScopeController &m_scope;
     company::CompanyService &m_companies;
+    settings::Preferences &m_preferences;
     data::ScopedData<SalesList> &m_sales;
     data::ScopedData<Shifts> &m_shifts;
     AlertSettings &m_settings;

@@ -349,6 +349,17 @@ private Q_SLOTS:
         QCOMPARE(router.location(), QStringLiteral("/login"));
     }
 
+    // The refresh tick starts when something follows the data: with
+    // notifications off, not before a screen is shown.
+    void theTickWaitsForSomethingToFollow()
+    {
+        AppFixture f;
+        awaitBlocking(f.context->preferences().setAutoRefresh(true));
+        QVERIFY(!f.context->preferences().isTicking());
+        awaitBlocking(f.context->alertSettings().setEnabled(true));
+        QVERIFY(f.context->preferences().isTicking());
+    }
+
     // The switch and the amounts are kept in the settings box; a box from
     // before them reads as notifications off.
     void keptInTheSettingsBox()
