@@ -173,6 +173,8 @@ public:
                 {QStringLiteral("refund"), settings.loadRefundAlertAmount().value_or(-1)},
                 {QStringLiteral("variance"), settings.loadVarianceAlertAmount().value_or(-1)}};
     }
+    // What a click on a large refund's desktop notification asks of the screens.
+    Q_INVOKABLE void refundNotificationClicked(const QString &saleId) { Q_EMIT context->saleWanted(saleId); }
     // The test's own temporary folder, for files a screen writes.
     Q_INVOKABLE QString folderPath() const { return folder.path(); }
     Q_INVOKABLE bool remembered()

@@ -66,12 +66,16 @@ void AppContext::buildAlerts()
     m_notifier = alerts::makeDesktopNotifier();
     m_alertMonitor = std::make_unique<alerts::AlertMonitor>(*m_scope, *m_companies, *m_preferences, *m_salesList,
                                                             *m_sessions, *m_alertSettings, *m_notifier);
-    connect(m_alertMonitor.get(), &alerts::AlertMonitor::opened, this, [this](const QString &route) {
-        // Signed out, a click only brings the window forward.
-        if (m_router->topStack().last() == Router::kShell)
-            m_router->navigate(route);
-        Q_EMIT windowWanted();
-    });
+    connect(m_alertMonitor.get(), &alerts::AlertMonitor::opened, this,
+            [this](const QString &route, const QString &search) {
+                // Signed out, a click only brings the window forward.
+                if (m_router->topStack().last() == Router::kShell) {
+                    if (route == QLatin1String("/sales") && !search.isEmpty())
+                        Q_EMIT saleWanted(search);
+                    m_router->navigate(route);
+                }
+                Q_EMIT windowWanted();
+            });
 }
 
 AppContext::~AppContext() = default;

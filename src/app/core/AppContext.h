@@ -70,6 +70,8 @@ public:
 Q_SIGNALS:
     // A notification was clicked: its screen is shown; the window should come forward.
     void windowWanted();
+    // ... and for a refund, the sales screen should search for that sale.
+    void saleWanted(const QString &saleId);
 
 private:
     void buildDataHolders();

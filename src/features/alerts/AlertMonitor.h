@@ -37,8 +37,9 @@ public:
                  QObject *parent = nullptr);
 
 Q_SIGNALS:
-    // A notification was clicked: show the screen at `route`.
-    void opened(const QString &route);
+    // A notification was clicked: show the screen at `route`, looking for
+    // `search` there when it is not empty.
+    void opened(const QString &route, const QString &search);
 
 private:
     bool enabled() const { return m_settings.thresholds().enabled; }

@@ -48,7 +48,8 @@ std::vector<RefundSeen> refundsIn(const std::vector<sales::Sale> &sales)
     std::vector<RefundSeen> out;
     for (const sales::Sale &sale : sales) {
         if (sales::isRefund(sale))
-            out.push_back({saleKey(sale), sale.branchId, sales::serialLabel(sale), refundAmount(sale)});
+            out.push_back(
+                {saleKey(sale), sale.id, sale.branchId, sales::serialLabel(sale), refundAmount(sale)});
     }
     return out;
 }
@@ -99,7 +100,7 @@ std::vector<Alert> AlertTracker::observeTills(const std::vector<company::Branch>
                 {AlertKind::tillOffline, QStringLiteral("till:%1:%2").arg(branch.id).arg(episode),
                  QStringLiteral("Till offline"),
                  QStringLiteral("%1 has stopped reporting%2.").arg(branch.name, lastContact(branch)),
-                 QStringLiteral("/company")});
+                 QStringLiteral("/company"), QString()});
         }
         m_online->insert(branch.id, online);
     }
@@ -125,7 +126,7 @@ std::vector<Alert> AlertTracker::observeRefunds(const std::vector<RefundSeen> &r
                        QStringLiteral("%1 refunded at %2 (%3).")
                            .arg(data::moneyText(refund.amount),
                                 where.isEmpty() ? QStringLiteral("a till") : where, refund.serial),
-                       QStringLiteral("/sales")});
+                       QStringLiteral("/sales"), refund.saleId});
     }
     return out;
 }
@@ -153,7 +154,7 @@ std::vector<Alert> AlertTracker::observeShifts(const std::vector<sessions::Shift
                            .arg(who, where, data::moneyText(std::abs(*variance)),
                                 *variance < 0 ? QStringLiteral("short") : QStringLiteral("over"),
                                 data::moneyText(shift.closingCash), data::moneyText(shift.expectedCash)),
-                       QStringLiteral("/sessions")});
+                       QStringLiteral("/sessions"), QString()});
     }
     return out;
 }

@@ -24,6 +24,7 @@ struct Alert {
     QString title;
     QString body;
     QString route;
+    QString search; // what that screen looks for: a refund's sale identifier
     bool operator==(const Alert &) const = default;
 };
 
@@ -39,6 +40,7 @@ struct AlertThresholds {
 // identifier), where and how much.
 struct RefundSeen {
     QString key;
+    QString saleId;
     QString branchId;
     QString serial;
     double amount = 0;

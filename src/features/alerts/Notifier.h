@@ -15,11 +15,12 @@ class Notifier : public QObject {
 public:
     using QObject::QObject;
 
-    // Shows `alert`; a click on it later emits activated() with its route.
+    // Shows `alert`; a click on it later emits activated() with its route
+    // and what to look for there.
     virtual void show(const Alert &alert) = 0;
 
 Q_SIGNALS:
-    void activated(const QString &route);
+    void activated(const QString &route, const QString &search);
 };
 
 // This platform's notifier: the desktop notification service on the session

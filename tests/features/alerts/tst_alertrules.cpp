@@ -54,7 +54,7 @@ std::vector<RefundSeen> refunds(const QString &step, double &above)
             continue;
         }
         const QStringList parts = token.split(QLatin1Char(':'));
-        out.push_back({QStringLiteral("b/") + parts[0], QStringLiteral("b"), QStringLiteral("SN-1"),
+        out.push_back({QStringLiteral("b/") + parts[0], parts[0], QStringLiteral("b"), QStringLiteral("SN-1"),
                        parts[1].toDouble()});
     }
     return out;
@@ -200,18 +200,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("search");
         QTest::newRow("till") << int(AlertKind::tillOffline) << "Till offline"
                               << QStringLiteral("Quay Street has stopped reporting (last contact %1).")
                                      .arg(data::timeText(kStart.toLocalTime()))
-                              << "/company";
+                              << "/company"
+                              << "";
         QTest::newRow("refund") << int(AlertKind::largeRefund) << "Large refund"
                                 << "1,250.50 refunded at Quay Street (SN-42)."
-                                << "/sales";
+                                << "/sales"
+                                << "r";
         QTest::newRow("shift")
             << int(AlertKind::cashVariance) << "Cash variance"
             << "A shift of Ana at Quay Street closed 30.00 short (counted 470.00, expected "
                "500.00)."
-            << "/sessions";
+            << "/sessions"
+            << "";
     }
     void wording()
     {
@@ -225,7 +229,8 @@ private Q_SLOTS:
             alerts = tracker.observeTills({b}, kStart.addSecs(11 * 60));
         } else if (kind == int(AlertKind::largeRefund)) {
             tracker.observeRefunds({}, 100, {});
-            alerts = tracker.observeRefunds({{"b1/r", "b1", "SN-42", 1250.5}}, 100, {{"b1", "Quay Street"}});
+            alerts = tracker.observeRefunds({{"b1/r", "r", "b1", "SN-42", 1250.5}}, 100,
+                                            {{"b1", "Quay Street"}});
         } else {
             auto shift = shifts("s1:470:500");
             shift[0].cashierName = QStringLiteral("Ana");
@@ -238,6 +243,7 @@ private Q_SLOTS:
         QTEST(alerts[0].title, "title");
         QTEST(alerts[0].body, "body");
         QTEST(alerts[0].route, "route");
+        QTEST(alerts[0].search, "search");
     }
 
     void refundsAmongSales_data()
@@ -280,7 +286,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(found.size(), size_t(1));
-        QCOMPARE(found[0], (RefundSeen{"b1/" + id, "b1", "SN-42", amount}));
+        QCOMPARE(found[0], (RefundSeen{"b1/" + id, id, "b1", "SN-42", amount}));
     }
 
     void amountsTyped_data()

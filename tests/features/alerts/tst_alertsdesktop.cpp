@@ -309,12 +309,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("saleSought");
         QTest::newRow("till") << "Till offline"
-                              << "/company";
+                              << "/company" << QStringList{};
         QTest::newRow("refund") << "Large refund"
-                                << "/sales";
+                                << "/sales" << QStringList{"refund-1"};
         QTest::newRow("shift") << "Cash variance"
-                               << "/sessions";
+                               << "/sessions" << QStringList{};
     }
     void aClickOpensItsScreen()
     {
@@ -336,17 +337,23 @@ private Q_SLOTS:
         app::Router &router = w.app().router();
         router.navigate(QStringLiteral("/dashboard"));
         QSignalSpy forward(&w.app(), &app::AppContext::windowWanted);
+        QSignalSpy sought(&w.app(), &app::AppContext::saleWanted);
 
         w.service.click(id, QStringLiteral("other")); // a button that is not ours: nothing
         w.service.click(id);
         QTRY_COMPARE(forward.size(), 1);
         QCOMPARE(router.location(), screen);
+        QStringList saleIds;
+        for (const QList<QVariant> &emitted : std::as_const(sought))
+            saleIds << emitted.at(0).toString();
+        QTEST(saleIds, "saleSought");
 
         // Signed out, a click only brings the window forward.
         router.navigate(QStringLiteral("/login"));
         w.service.click(id);
         QTRY_COMPARE(forward.size(), 2);
         QCOMPARE(router.location(), QStringLiteral("/login"));
+        QCOMPARE(sought.size(), saleIds.size()); // nothing sought either
     }
 
     // The refresh tick starts when something follows the data: with

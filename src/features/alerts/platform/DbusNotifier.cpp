@@ -37,28 +37,28 @@ void DbusNotifier::show(const Alert &alert)
          << kShownForMs;
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, route = alert.route](QDBusPendingCallWatcher *w) {
+            [this, target = Target{alert.route, alert.search}](QDBusPendingCallWatcher *w) {
                 const QDBusPendingReply<uint> reply = *w;
                 w->deleteLater();
                 if (reply.isError()) {
                     qCDebug(lcNotify) << "notification not shown:" << reply.error().name();
                     return;
                 }
-                m_routes.insert(reply.value(), route);
+                m_targets.insert(reply.value(), target);
             });
 }
 
 void DbusNotifier::onActionInvoked(uint id, const QString &action)
 {
-    const auto found = m_routes.constFind(id);
-    if (found == m_routes.cend() || action != QLatin1String("default"))
+    const auto found = m_targets.constFind(id);
+    if (found == m_targets.cend() || action != QLatin1String("default"))
         return;
-    Q_EMIT activated(found.value());
+    Q_EMIT activated(found->route, found->search);
 }
 
 void DbusNotifier::onClosed(uint id, uint)
 {
-    m_routes.remove(id);
+    m_targets.remove(id);
 }
 
 std::unique_ptr<Notifier> makeDesktopNotifier()

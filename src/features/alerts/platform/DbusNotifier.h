@@ -21,7 +21,11 @@ private Q_SLOTS:
     void onClosed(uint id, uint reason);
 
 private:
-    QHash<uint, QString> m_routes; // by notification id, until it closes
+    struct Target {
+        QString route;
+        QString search;
+    };
+    QHash<uint, Target> m_targets; // by notification id, until it closes
 };
 
 } // namespace tarnvale::alerts
