@@ -228,11 +228,14 @@ std::optional<qint64> DemoData::heartbeatAt(const QString &branchId, qint64 last
     return std::nullopt; // the airport till is gone; Riverside never reported
 }
 
-void DemoData::heartbeat(Store &store, qint64 nowMs)
+void DemoData::heartbeat(Store &store, qint64 nowMs,
+                         const std::function<bool(const QString &branchId)> &silent)
 {
     for (const char *company : {"cmp_harbour", "cmp_northside", "cmp_fleet"})
         for (const Branch &b : store.branchesOf(QString::fromLatin1(company)))
-            if (const auto at = heartbeatAt(b.id, b.lastSeenMs, nowMs))
+            if (silent && silent(b.id))
+                continue; // its line is down
+            else if (const auto at = heartbeatAt(b.id, b.lastSeenMs, nowMs))
                 store.touchBranch(b.id, *at);
 }
 

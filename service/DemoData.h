@@ -4,6 +4,8 @@
 #include "History.h"
 #include "Store.h"
 
+#include <functional>
+
 namespace tarnvale::service {
 
 // The demo data set, the same every time (fixed seed): one demo owner with
@@ -35,8 +37,10 @@ struct DemoData {
     // hour, Main Street every half hour (yet it sells in between), the
     // station cart with its clock ahead; the others not at all.
     static std::optional<qint64> heartbeatAt(const QString &branchId, qint64 lastSeenMs, qint64 nowMs);
-    // One heartbeat round of the demo tills (the live simulation).
-    static void heartbeat(Store &store, qint64 nowMs);
+    // One heartbeat round of the demo tills (the live simulation), but for
+    // those `silent` says are quiet.
+    static void heartbeat(Store &store, qint64 nowMs,
+                          const std::function<bool(const QString &branchId)> &silent = {});
 };
 
 } // namespace tarnvale::service

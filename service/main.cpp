@@ -11,6 +11,7 @@
 #include "Api.h"
 #include "DemoData.h"
 #include "History.h"
+#include "LiveEvents.h"
 #include "Store.h"
 
 #include <QCommandLineParser>
@@ -164,11 +165,17 @@ int main(int argc, char *argv[])
         // The live tills: heartbeats, and the history written up to now, so
         // sales, refunds, pay-outs and shifts come in at each till's own pace.
         QTimer live;
+        // With the demo, a till that goes quiet, a large refund and a shift
+        // closed short, a few minutes into the run.
+        LiveEvents events(QDateTime::currentMSecsSinceEpoch());
         if (parser.isSet(liveOption)) {
             QObject::connect(&live, &QTimer::timeout, &live, [&] {
                 const qint64 now = QDateTime::currentMSecsSinceEpoch();
                 try {
-                    DemoData::heartbeat(store, now);
+                    if (demo)
+                        events.step(store, now);
+                    DemoData::heartbeat(store, now,
+                                        [&](const QString &id) { return demo && events.isSilent(id, now); });
                     history.catchUp(now, firstDay);
                 } catch (const StoreError &e) {
                     std::fprintf(stderr, "tarnvale-service: %s\n", e.what());

@@ -104,7 +104,7 @@ Running launch(QScreen *screen, const QUrl &baseUrl)
     if (!running.window)
         throw LaunchError(QStringLiteral("The user interface could not be loaded."));
     prepareWindow(running.window, screen);
-    running.instance->setActivation([window = running.window] {
+    const auto bringForward = [window = running.window] {
         if (!window)
             return false;
         window->show();
@@ -113,7 +113,10 @@ Running launch(QScreen *screen, const QUrl &baseUrl)
         window->raise();
         window->requestActivate();
         return window->isVisible();
-    });
+    };
+    running.instance->setActivation(bringForward);
+    // A click on a desktop notification, too.
+    QObject::connect(running.context.get(), &AppContext::windowWanted, running.window, bringForward);
     return running;
 }
 

@@ -1,6 +1,7 @@
 #include "store/SettingsStore.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnvale::store {
 
@@ -177,6 +178,51 @@ bool SettingsStore::loadChartPeriodBefore() const
 QCoro::Task<void> SettingsStore::saveChartPeriodBefore(bool shown)
 {
     m_box.put(Keys::chartPeriodBefore, shown);
+    co_return;
+}
+
+bool SettingsStore::loadNotifications() const
+{
+    return flag(Keys::notifications);
+}
+
+QCoro::Task<void> SettingsStore::saveNotifications(bool enabled)
+{
+    m_box.put(Keys::notifications, enabled);
+    co_return;
+}
+
+std::optional<double> SettingsStore::amount(const QString &key) const
+{
+    const auto value = m_box.get(key);
+    if (!value)
+        return std::nullopt;
+    if (isWhole(*value) && std::get<std::int64_t>(*value) >= 0)
+        return double(std::get<std::int64_t>(*value));
+    if (const double *d = std::get_if<double>(&*value); d && std::isfinite(*d) && *d >= 0)
+        return *d;
+    return std::nullopt;
+}
+
+std::optional<double> SettingsStore::loadRefundAlertAmount() const
+{
+    return amount(Keys::refundAlertAmount);
+}
+
+QCoro::Task<void> SettingsStore::saveRefundAlertAmount(double amount)
+{
+    m_box.put(Keys::refundAlertAmount, amount);
+    co_return;
+}
+
+std::optional<double> SettingsStore::loadVarianceAlertAmount() const
+{
+    return amount(Keys::varianceAlertAmount);
+}
+
+QCoro::Task<void> SettingsStore::saveVarianceAlertAmount(double amount)
+{
+    m_box.put(Keys::varianceAlertAmount, amount);
     co_return;
 }
 

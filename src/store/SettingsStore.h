@@ -41,6 +41,9 @@ public:
         static inline const QString businessDayStartHour = QStringLiteral("business_day_start_hour");
         static inline const QString autoRefresh = QStringLiteral("auto_refresh_enabled");
         static inline const QString chartPeriodBefore = QStringLiteral("chart_period_before");
+        static inline const QString notifications = QStringLiteral("notifications_enabled");
+        static inline const QString refundAlertAmount = QStringLiteral("notify_refund_above");
+        static inline const QString varianceAlertAmount = QStringLiteral("notify_cash_variance_beyond");
     };
 
     QCoro::Task<std::optional<QString>> loadToken();
@@ -78,10 +81,19 @@ public:
     // (off when never stored).
     bool loadChartPeriodBefore() const;
     QCoro::Task<void> saveChartPeriodBefore(bool shown);
+    // Desktop notifications: off unless switched on. The amounts are none
+    // until the owner sets them (or when the box holds no number there).
+    bool loadNotifications() const;
+    QCoro::Task<void> saveNotifications(bool enabled);
+    std::optional<double> loadRefundAlertAmount() const;
+    QCoro::Task<void> saveRefundAlertAmount(double amount);
+    std::optional<double> loadVarianceAlertAmount() const;
+    QCoro::Task<void> saveVarianceAlertAmount(double amount);
 
 private:
     std::optional<QString> text(const QString &key) const;
     bool flag(const QString &key) const;
+    std::optional<double> amount(const QString &key) const;
     QCoro::Task<std::optional<QString>> loadSecret(QString key);
     QCoro::Task<void> saveSecret(QString key, QString value);
     QCoro::Task<void> removeSecret(QString key);

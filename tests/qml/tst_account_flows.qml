@@ -109,6 +109,9 @@ Item {
                 verify(!item(settings, name).visible, name)
 
             backend.reply("PUT", "/auth/profile", 500, '{"message":"Try later"}', 300)
+            // The drags may have scrolled the page: the button is brought back into view.
+            item(settings, "editProfileButton").forceActiveFocus()
+            waitForRendering(settings)
             mouseClick(item(settings, "editProfileButton"))
             const editor = item(settings, "profileEditor")
             tryVerify(() => editor.opened, 3000)

@@ -195,6 +195,17 @@ public:
             setrlimit(RLIMIT_FSIZE, &saved);
         }
     }
+    // The notifications switch and amounts as the settings box holds them
+    // (-1: no amount there).
+    Q_INVOKABLE QVariantMap storedAlerts() const
+    {
+        const store::SettingsStore &settings = context->settings();
+        return {{QStringLiteral("on"), settings.loadNotifications()},
+                {QStringLiteral("refund"), settings.loadRefundAlertAmount().value_or(-1)},
+                {QStringLiteral("variance"), settings.loadVarianceAlertAmount().value_or(-1)}};
+    }
+    // What a click on a large refund's desktop notification asks of the screens.
+    Q_INVOKABLE void refundNotificationClicked(const QString &saleId) { Q_EMIT context->saleWanted(saleId); }
     // The test's own temporary folder, for files a screen writes.
     Q_INVOKABLE QString folderPath() const { return folder.path(); }
     Q_INVOKABLE bool remembered()

@@ -204,6 +204,18 @@ Item {
             compare(texts(screen, "saleInvoice"), ["Invoice #A101"])
         }
 
+        // A click on a large refund's notification shows that sale alone,
+        // its identifier in the search field, whatever was searched before.
+        function test_aRefundsNotificationShowsThatSale() {
+            const screen = loaded()
+            Sales.setSearchText("latte")
+            backend.refundNotificationClicked("refund-9")
+            compare(item(screen, "searchField").text, "refund-9")
+            compare(orders(screen), "1 of 4 orders")
+            tryCompare(cards(screen), "length", 1)
+            compare(texts(screen, "saleInvoice"), ["Invoice #refund-9"])
+        }
+
         // A search and filters belong to the screen: the next one (after a
         // sign-out and sign-in, say) starts with none.
         function test_aNewScreenStartsWithoutSearchOrFilters() {

@@ -368,6 +368,12 @@ Item {
                        && findChild(panel.contentItem, "companyRow1") !== null
             })
             shoot(settingsScreen, "settings")
+            shoot(settingsScreen, "settings-notifications", s => {
+                const field = findChild(s, "refundAlertField")
+                field.forceActiveFocus() // scrolled into view
+                field.text = "12,34"
+                field.accepted()
+            }, s => findChild(s, "refundAlert").problem.length > 0)
             shoot(settingsScreen, "settings-data-range", s => { findChild(s, "dataRange").open() },
                   s => findChild(s, "dataRange").opened)
             shoot(settingsScreen, "settings-hour-picker", s => { findChild(s, "hourPicker").open() },

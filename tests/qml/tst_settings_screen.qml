@@ -32,7 +32,7 @@ Item {
             compare(item(screen, "settingsInitial").text, "O")
             compare(item(screen, "settingsName").text, "Owner")
             compare(item(screen, "settingsEmail").text, "Not signed in")
-            verify(findChild(item(screen, "notificationsRow"), "soonBadge").visible)
+            verify(!findChild(item(screen, "notificationsRow"), "soonBadge").visible)
             verify(!findChild(item(screen, "scopeRow"), "soonBadge").visible)
         }
 
@@ -44,6 +44,80 @@ Item {
             tryCompare(findChild(row, "rowSubtitle"), "text", "Refreshes live data every 10 seconds")
             mouseClick(item(screen, "autoRefreshSwitch"))
             tryCompare(findChild(row, "rowSubtitle"), "text", "Manual refresh only")
+        }
+
+        function typeText(text) {
+            for (const c of text)
+                keyClick(c === "." ? Qt.Key_Period : c === "," ? Qt.Key_Comma : c)
+        }
+        function replaceText(text) {
+            keyClick(Qt.Key_A, Qt.ControlModifier)
+            keyClick(Qt.Key_Backspace)
+            typeText(text)
+        }
+
+        // The notifications section as the keyboard meets it: Tab from auto
+        // refresh to the switch and on to the two amounts; Space switches,
+        // Enter or leaving a field stores an amount; a wrong one is said and
+        // not stored; a failed write leaves the switch as stored.
+        function test_notificationsWithTheKeyboard() {
+            const screen = createTemporaryObject(screenComponent, root)
+            const row = item(screen, "notificationsRow")
+            const toggle = item(screen, "notificationsSwitch")
+            const refund = item(screen, "refundAlertField")
+            const variance = item(screen, "varianceAlertField")
+            compare(backend.storedAlerts(), { on: false, refund: -1, variance: -1 }) // a box from before
+            compare(toggle.checked, false)
+            compare(subtitle(row), "Off")
+            compare(refund.text, "100.00")
+            compare(variance.text, "20.00")
+
+            item(screen, "autoRefreshSwitch").forceActiveFocus()
+            keyClick(Qt.Key_Tab)
+            verify(toggle.activeFocus, "the switch follows auto refresh")
+            keyClick(Qt.Key_Space)
+            tryCompare(toggle, "checked", true)
+            tryVerify(() => backend.storedAlerts().on)
+            verify(subtitle(row).startsWith("Alerts arrive with each refresh"), subtitle(row)) // auto refresh is off
+
+            keyClick(Qt.Key_Tab)
+            verify(refund.activeFocus, "then the refund amount")
+            replaceText("12,34")
+            keyClick(Qt.Key_Return)
+            compare(subtitle(item(screen, "refundAlert")), "Enter an amount such as 150.00")
+            const said = findChild(item(screen, "refundAlert"), "rowSubtitle")
+            verify(Qt.colorEqual(said.color, Theme.negative), said.color)
+            compare(backend.storedAlerts().refund, -1)
+            replaceText("")
+            keyClick(Qt.Key_Return)
+            compare(subtitle(item(screen, "refundAlert")), "Enter an amount")
+            replaceText("1,250.5")
+            compare(subtitle(item(screen, "refundAlert")), "A refund larger than this is announced") // typing clears it
+            verify(Qt.colorEqual(said.color, Theme.mutedText), said.color)
+            keyClick(Qt.Key_Return)
+            tryCompare(host, "text", "Refunds above 1,250.50 are announced", 3000)
+            compare(backend.storedAlerts().refund, 1250.5)
+            tryCompare(refund, "text", "1250.50")
+
+            keyClick(Qt.Key_Tab)
+            verify(variance.activeFocus, "then the cash variance")
+            replaceText("7.5")
+            keyClick(Qt.Key_Tab, Qt.ShiftModifier) // leaving the field stores it
+            tryCompare(host, "text", "Cash variances beyond 7.50 are announced", 3000)
+            compare(backend.storedAlerts().variance, 7.5)
+            tryCompare(variance, "text", "7.50")
+
+            // The disk is full: the switch stays on, as stored.
+            toggle.forceActiveFocus()
+            backend.failWrites(true)
+            keyClick(Qt.Key_Space)
+            backend.failWrites(false)
+            tryCompare(toggle, "checked", true)
+            verify(backend.storedAlerts().on)
+            keyClick(Qt.Key_Space)
+            tryCompare(toggle, "checked", false)
+            tryVerify(() => !backend.storedAlerts().on)
+            compare(subtitle(row), "Off")
         }
 
         function test_dataRangeChoiceIsStoredAndConfirmed() {

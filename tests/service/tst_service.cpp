@@ -5,6 +5,7 @@
 #include "DemoData.h"
 #include "Dialects.h"
 #include "History.h"
+#include "LiveEvents.h"
 #include "ServiceProcess.h"
 #include "Store.h"
 #include "api/ApiException.h"
@@ -251,6 +252,52 @@ private Q_SLOTS:
         const auto shifts = store.shiftsOf(QStringLiteral("br_airport"), {});
         QVERIFY(!shifts.front().closedMs.has_value()); // it never closed
         QVERIFY(shifts[1].closedMs.has_value());
+    }
+
+    // What a live demo run shows within minutes, step by step from its
+    // start: each event once, at its time, whatever the ticks.
+    void liveDemoEvents_data()
+    {
+        QTest::addColumn<QList<int>>("ticks"); // seconds after the start
+        QTest::addColumn<QString>("expected"); // after the last tick
+        QTest::newRow("at the start") << QList<int>{0} << "open, no order, line up";
+        QTest::newRow("the order") << QList<int>{0, 29, 30} << "open, order, line up";
+        QTest::newRow("the line drops") << QList<int>{0, 60} << "open, order, line down";
+        QTest::newRow("the refund") << QList<int>{0, 90, 92, 96} << "open, order, refund 240.00, line down";
+        QTest::newRow("the shift closes short")
+            << QList<int>{4, 150} << "closed -35.00, order, refund 240.00, line down";
+        QTest::newRow("the line is back")
+            << QList<int>{0, 1300} << "closed -35.00, order, refund 240.00, line up";
+    }
+    void liveDemoEvents()
+    {
+        QFETCH(QList<int>, ticks);
+        test::TempFolder dir;
+        const qint64 start = QDateTime(QDate(2026, 3, 6), QTime(12, 0)).toMSecsSinceEpoch();
+        service::Store store(dir.file(QStringLiteral("events.db")));
+        service::Accounts accounts(store, true);
+        service::DemoData::seed(store, accounts, start);
+        service::LiveEvents events(start);
+        for (int second : ticks)
+            events.step(store, start + second * 1000LL);
+        const qint64 now = start + ticks.last() * 1000LL;
+
+        QStringList seen;
+        const auto shifts = store.shiftsOf(QStringLiteral("br_quay"), {start, start + 1});
+        QCOMPARE(shifts.size(), size_t(1));
+        seen << (shifts[0].closedMs
+                     ? QStringLiteral("closed %1").arg(shifts[0].cashVariance / 100.0, 0, 'f', 2)
+                     : QStringLiteral("open"));
+        store.forEachSale(QStringLiteral("br_quay"), {start, now + 1}, false, [&](const service::SaleRow &r) {
+            seen << (r.refund ? QStringLiteral("refund %1").arg(r.total / 100.0, 0, 'f', 2)
+                              : QStringLiteral("order"));
+        });
+        if (seen.size() == 1)
+            seen << QStringLiteral("no order");
+        seen << (events.isSilent(QStringLiteral("br_market"), now) ? QStringLiteral("line down")
+                                                                   : QStringLiteral("line up"));
+        QVERIFY(!events.isSilent(QStringLiteral("br_quay"), now));
+        QTEST(seen.join(QStringLiteral(", ")), "expected");
     }
 
     // The live tills: caught up tick after tick from a fixed clock, each

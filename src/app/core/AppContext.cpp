@@ -29,6 +29,7 @@ AppContext::AppContext(const QString &settingsFolder, std::unique_ptr<store::Cre
     connect(m_preferences.get(), &settings::Preferences::dataInvalidated, m_scope.get(),
             &company::ScopeController::invalidateData);
     buildDataHolders();
+    buildAlerts();
 }
 
 void AppContext::buildDataHolders()
@@ -71,6 +72,24 @@ void AppContext::buildDataHolders()
     // Shift summaries are not kept across a change of scope or owner.
     connect(m_scope.get(), &company::ScopeController::scopeKeyChanged, this,
             [sessionsRepository] { sessionsRepository->clearSummaryCache(); });
+}
+
+void AppContext::buildAlerts()
+{
+    m_alertSettings = std::make_unique<alerts::AlertSettings>(*m_settings);
+    m_notifier = alerts::makeDesktopNotifier();
+    m_alertMonitor = std::make_unique<alerts::AlertMonitor>(*m_scope, *m_companies, *m_preferences, *m_salesList,
+                                                            *m_sessions, *m_alertSettings, *m_notifier);
+    connect(m_alertMonitor.get(), &alerts::AlertMonitor::opened, this,
+            [this](const QString &route, const QString &search) {
+                // Signed out, a click only brings the window forward.
+                if (m_router->topStack().last() == Router::kShell) {
+                    if (route == QLatin1String("/sales") && !search.isEmpty())
+                        Q_EMIT saleWanted(search);
+                    m_router->navigate(route);
+                }
+                Q_EMIT windowWanted();
+            });
 }
 
 AppContext::~AppContext() = default;

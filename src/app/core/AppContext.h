@@ -2,6 +2,8 @@
 
 #include "api/ApiClient.h"
 #include "app/core/Router.h"
+#include "features/alerts/AlertMonitor.h"
+#include "features/alerts/AlertSettings.h"
 #include "features/auth/AccountService.h"
 #include "features/auth/AuthController.h"
 #include "features/company/CompanyService.h"
@@ -63,14 +65,22 @@ public:
     data::ScopedData<dashboard::SummaryBefore> &summaryBefore() { return *m_summaryBefore; }
     data::ScopedData<dashboard::ChartBefore> &chartBefore() { return *m_chartBefore; }
     QString settingsFolder() const { return m_settingsFolder; }
+    alerts::AlertSettings &alertSettings() { return *m_alertSettings; }
 
     // Hands this container to the singletons that `engine` creates; of()
     // finds it again from their create() functions.
     void attachTo(QQmlEngine &engine);
     static AppContext &of(QJSEngine *engine);
 
+Q_SIGNALS:
+    // A notification was clicked: its screen is shown; the window should come forward.
+    void windowWanted();
+    // ... and for a refund, the sales screen should search for that sale.
+    void saleWanted(const QString &saleId);
+
 private:
     void buildDataHolders();
+    void buildAlerts();
     // A holder of the scope and preferences here, loaded by `load`; the
     // name is what the log calls it.
     template <typename T, typename Load>
@@ -102,6 +112,9 @@ private:
     std::unique_ptr<data::ScopedData<std::vector<expenses::Expense>>> m_expenses;
     std::unique_ptr<data::ScopedData<dashboard::SummaryBefore>> m_summaryBefore;
     std::unique_ptr<data::ScopedData<dashboard::ChartBefore>> m_chartBefore;
+    std::unique_ptr<alerts::AlertSettings> m_alertSettings;
+    std::unique_ptr<alerts::Notifier> m_notifier;
+    std::unique_ptr<alerts::AlertMonitor> m_alertMonitor;
 };
 
 } // namespace tarnvale::app

@@ -105,7 +105,10 @@ SalesView::SalesView(Holder &holder, settings::Preferences &preferences, QObject
 SalesView *SalesView::create(QQmlEngine *engine, QJSEngine *)
 {
     app::AppContext &app = app::AppContext::of(engine);
-    return new SalesView(app.salesList(), app.preferences(), engine);
+    auto *view = new SalesView(app.salesList(), app.preferences(), engine);
+    // A click on a refund's notification shows that sale.
+    QObject::connect(&app, &app::AppContext::saleWanted, view, &SalesView::setSearchText);
+    return view;
 }
 
 QString SalesView::totalText() const

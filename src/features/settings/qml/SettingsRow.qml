@@ -13,6 +13,8 @@ ItemDelegate {
     property string subtitle
     property var rowAction: null
     property alias trailing: trailingSlot.data
+    // A subtitle that says what is wrong: in the error colour, wrapped whole.
+    property bool subtitleIsProblem: false
 
     implicitHeight: Math.max(64, content.implicitHeight + 24)
     leftPadding: 16
@@ -50,8 +52,9 @@ ItemDelegate {
                 Layout.fillWidth: true
                 text: row.subtitle
                 textStyle: Theme.bodySmall
-                color: Theme.mutedText
-                elide: Text.ElideRight
+                color: row.subtitleIsProblem ? Theme.negative : Theme.mutedText
+                elide: row.subtitleIsProblem ? Text.ElideNone : Text.ElideRight
+                wrapMode: row.subtitleIsProblem ? Text.Wrap : Text.NoWrap
             }
         }
         Item {

@@ -8,7 +8,7 @@ import Tarnvale.Company
 import Tarnvale.Settings
 
 // /settings: who is signed in, the profile, the scope, the business day,
-// the data range, auto refresh, and sign-out.
+// the data range, auto refresh, desktop notifications, and sign-out.
 Rectangle {
     id: screen
     objectName: "settingsScreen"
@@ -141,8 +141,6 @@ Rectangle {
                     Layout.topMargin: 20
                     title: "Account"
                     SettingsRow { iconName: "person_outline"; title: "Profile"; subtitle: "Update name or password"; rowAction: screen.openProfile; Layout.fillWidth: true }
-                    Divider {}
-                    SettingsRow { objectName: "notificationsRow"; iconName: "notifications_outlined"; title: "Notifications"; subtitle: "Sales and branch alerts"; Layout.fillWidth: true }
                 }
 
                 Section {
@@ -193,6 +191,51 @@ Rectangle {
                             }
                             Material.accent: Theme.accent
                         }
+                    }
+                }
+
+                Section {
+                    objectName: "notificationsSection"
+                    Layout.topMargin: 16
+                    title: "Notifications"
+                    SettingsRow {
+                        objectName: "notificationsRow"
+                        Layout.fillWidth: true
+                        iconName: "notifications_outlined"
+                        title: "Desktop Notifications"
+                        subtitle: screen.settings.notificationsSubtitle
+                        trailing: Switch {
+                            objectName: "notificationsSwitch"
+                            Accessible.name: "Desktop Notifications"
+                            checked: screen.settings.notifications
+                            // As auto refresh: the switch shows what is stored.
+                            onToggled: {
+                                const wanted = checked
+                                checked = Qt.binding(() => screen.settings.notifications)
+                                screen.settings.setNotifications(wanted)
+                            }
+                            Material.accent: Theme.accent
+                        }
+                    }
+                    Divider {}
+                    AlertAmountRow {
+                        objectName: "refundAlert"
+                        Layout.fillWidth: true
+                        iconName: "keyboard_return_outlined"
+                        title: "Refunds Above"
+                        description: "A refund larger than this is announced"
+                        stored: screen.settings.refundAlertAmount
+                        store: text => screen.settings.setRefundAlertAmount(text)
+                    }
+                    Divider {}
+                    AlertAmountRow {
+                        objectName: "varianceAlert"
+                        Layout.fillWidth: true
+                        iconName: "payments_outlined"
+                        title: "Cash Variance Beyond"
+                        description: "A shift closed this far over or short is announced"
+                        stored: screen.settings.varianceAlertAmount
+                        store: text => screen.settings.setVarianceAlertAmount(text)
                     }
                 }
 

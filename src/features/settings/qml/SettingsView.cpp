@@ -2,6 +2,7 @@
 
 #include "app/core/AppContext.h"
 
+#include "features/data/Formats.h"
 #include "features/data/QmlAction.h"
 #include "features/settings/BusinessDay.h"
 
@@ -13,10 +14,11 @@ namespace tarnvale::settings {
 using settings::BusinessDayPeriod;
 
 SettingsView::SettingsView(settings::Preferences &preferences, auth::AuthController &auth,
-                           company::ScopeController &scope, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_auth(auth), m_scope(scope)
+                           company::ScopeController &scope, alerts::AlertSettings &alerts, QObject *parent)
+    : QObject(parent), m_preferences(preferences), m_auth(auth), m_scope(scope), m_alerts(alerts)
 {
     connect(&m_preferences, &settings::Preferences::changed, this, &SettingsView::changed);
+    connect(&m_alerts, &alerts::AlertSettings::changed, this, &SettingsView::changed);
 }
 
 QString SettingsView::periodLabel() const
@@ -77,10 +79,60 @@ QCoro::QmlTask SettingsView::signOut()
     }(this));
 }
 
+QString SettingsView::notificationsSubtitle() const
+{
+    if (!notifications())
+        return QStringLiteral("Off");
+    return autoRefresh() ? QStringLiteral("Tills going offline, large refunds, cash variances")
+                         : QStringLiteral("Alerts arrive with each refresh; turn on Auto Refresh for live ones");
+}
+
+QString SettingsView::refundAlertAmount() const
+{
+    return data::plainMoneyText(m_alerts.thresholds().refundAbove);
+}
+
+QString SettingsView::varianceAlertAmount() const
+{
+    return data::plainMoneyText(m_alerts.thresholds().varianceBeyond);
+}
+
+QString SettingsView::amountProblem(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Enter an amount");
+    if (!alerts::amountFromInput(text))
+        return QStringLiteral("Enter an amount such as 150.00");
+    return QString();
+}
+
+QCoro::QmlTask SettingsView::setRefundAlertAmount(const QString &text)
+{
+    return data::qmlAction([](QPointer<SettingsView> self, QString typed) -> QCoro::Task<QString> {
+        const std::optional<double> amount = alerts::amountFromInput(typed);
+        if (!amount)
+            throw std::invalid_argument(amountProblem(typed).toStdString());
+        co_await self->m_alerts.setRefundAbove(*amount);
+        co_return QStringLiteral("Refunds above ") + data::moneyText(*amount) + QStringLiteral(" are announced");
+    }(this, text));
+}
+
+QCoro::QmlTask SettingsView::setVarianceAlertAmount(const QString &text)
+{
+    return data::qmlAction([](QPointer<SettingsView> self, QString typed) -> QCoro::Task<QString> {
+        const std::optional<double> amount = alerts::amountFromInput(typed);
+        if (!amount)
+            throw std::invalid_argument(amountProblem(typed).toStdString());
+        co_await self->m_alerts.setVarianceBeyond(*amount);
+        co_return QStringLiteral("Cash variances beyond ") + data::moneyText(*amount)
+            + QStringLiteral(" are announced");
+    }(this, text));
+}
+
 SettingsView *SettingsView::create(QQmlEngine *engine, QJSEngine *)
 {
     app::AppContext &context = app::AppContext::of(engine);
-    return new SettingsView(context.preferences(), context.auth(), context.scope());
+    return new SettingsView(context.preferences(), context.auth(), context.scope(), context.alertSettings());
 }
 
 } // namespace tarnvale::settings
