@@ -185,7 +185,7 @@ void AlertMonitor::onShiftsChanged()
         m_tracker.resetShifts();
         return;
     }
-    announce(m_tracker.observeShifts(*value, m_settings.thresholds().varianceBeyond));
+    announce(m_tracker.observeShifts(value->shifts, m_settings.thresholds().varianceBeyond));
 }
 
 void AlertMonitor::announce(const std::vector<Alert> &alerts)

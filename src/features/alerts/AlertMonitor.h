@@ -29,7 +29,7 @@ class AlertMonitor : public QObject {
     Q_OBJECT
 public:
     using SalesList = std::shared_ptr<const std::vector<sales::Sale>>;
-    using Shifts = std::vector<sessions::ShiftSession>;
+    using Shifts = sessions::ShiftList;
 
     AlertMonitor(company::ScopeController &scope, company::CompanyService &companies,
                  settings::Preferences &preferences, data::ScopedData<SalesList> &sales,
