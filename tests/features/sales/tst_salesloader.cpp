@@ -157,7 +157,7 @@ private Q_SLOTS:
         QTest::newRow("plain past the bound") << QByteArray() << body << 0 << body.size() - 1 << tooLarge;
         QTest::newRow("gzip past the bound") << gzip << zipped << 0 << body.size() - 1 << tooLarge;
         QTest::newRow("gzip bomb") << gzip << bomb << 1 << qint64(4 * 1024 * 1024) << tooLarge;
-        QTest::newRow("unknown coding") << QByteArray("zstd") << zipped << 0 << unbound << unreadable;
+        QTest::newRow("unknown coding") << QByteArray("zstd") << body << 0 << unbound << unreadable;
     }
 
     void compressedAnswers()
