@@ -87,9 +87,10 @@ std::optional<ApiResponse> readSuccess(const QNetworkReply &reply, int status, Q
 // A successful answer in a coding this client cannot inflate.
 TransportError codingRefused(const QNetworkReply &reply)
 {
-    return TransportError(TransportError::Kind::Unreadable,
-                          QStringLiteral("answer coded \"%1\", which is not read")
-                              .arg(QString::fromLatin1(reply.rawHeader(QByteArrayLiteral("Content-Encoding")))));
+    return TransportError(
+        TransportError::Kind::Unreadable,
+        QStringLiteral("answer coded \"%1\", which is not read")
+            .arg(QString::fromLatin1(reply.rawHeader(QByteArrayLiteral("Content-Encoding")))));
 }
 
 TransportError::Kind kindOf(QNetworkReply::NetworkError error)
@@ -285,7 +286,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
     // A streamed answer is opened to the sink once, before its first piece.
     bool opened = false;
     bool unknownCoding = false;
-    const auto codingOf = [reply] { return contentCodingOf(reply->rawHeader(QByteArrayLiteral("Content-Encoding"))); };
+    const auto codingOf
+        = [reply] { return contentCodingOf(reply->rawHeader(QByteArrayLiteral("Content-Encoding"))); };
     const auto open = [&]() -> bool {
         if (opened)
             return true;
@@ -379,7 +381,8 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         if (unknownCoding)
             failure.emplace(codingRefused(*reply));
         else
-            failure.emplace(TransportError::Kind::Unreadable, QStringLiteral("status %1, not JSON").arg(*status));
+            failure.emplace(TransportError::Kind::Unreadable,
+                            QStringLiteral("status %1, not JSON").arg(*status));
     } else {
         failure.emplace(TransportError::Kind::Other, reply->errorString());
     }

@@ -303,26 +303,34 @@ private Q_SLOTS:
             corrupt[i] = char(~corrupt[i]);
         const QByteArray bomb(32 * 1024 * 1024, ' ');
         const qint64 unbound = qint64(1) << 30;
-        const QString unreadable
-            = QStringLiteral("ApiException: The service sent an answer that could not be read (Status: null)");
-        const QString tooLarge = QStringLiteral("ApiException: The service's answer is too large (Status: null)");
-        const QString cut = QStringLiteral("ApiException: No internet connection or unknown error (Status: null)");
+        const QString unreadable = QStringLiteral(
+            "ApiException: The service sent an answer that could not be read (Status: null)");
+        const QString tooLarge
+            = QStringLiteral("ApiException: The service's answer is too large (Status: null)");
+        const QString cut
+            = QStringLiteral("ApiException: No internet connection or unknown error (Status: null)");
         const QByteArray none;
         QTest::newRow("whole") << 200 << none << body << body << 0 << unbound << QString();
         QTest::newRow("in pieces") << 200 << none << body << body << 1 << unbound << QString();
         QTest::newRow("cut off") << 200 << none << body << body << 2 << unbound << cut;
         QTest::newRow("error answer") << 500 << none << body << body << 0 << unbound
                                       << QStringLiteral("ApiException: Server error (Status: 500)");
-        QTest::newRow("identity named") << 200 << QByteArray("identity") << body << body << 0 << unbound << QString();
+        QTest::newRow("identity named")
+            << 200 << QByteArray("identity") << body << body << 0 << unbound << QString();
         QTest::newRow("over the limit") << 200 << none << body << body << 0 << body.size() - 1 << tooLarge;
         QTest::newRow("gzip") << 200 << QByteArray("gzip") << body << zipped << 0 << unbound << QString();
-        QTest::newRow("gzip in pieces") << 200 << QByteArray("gzip") << body << zipped << 1 << unbound << QString();
-        QTest::newRow("x-gzip, any case") << 200 << QByteArray("X-Gzip") << body << zipped << 0 << unbound << QString();
+        QTest::newRow("gzip in pieces")
+            << 200 << QByteArray("gzip") << body << zipped << 1 << unbound << QString();
+        QTest::newRow("x-gzip, any case")
+            << 200 << QByteArray("X-Gzip") << body << zipped << 0 << unbound << QString();
         QTest::newRow("gzip cut off") << 200 << QByteArray("gzip") << body << zipped << 2 << unbound << cut;
-        QTest::newRow("gzip ending early") << 200 << QByteArray("gzip") << body << zipped.first(zipped.size() * 2 / 3)
-                                           << 0 << unbound << unreadable;
-        QTest::newRow("gzip corrupt") << 200 << QByteArray("gzip") << body << corrupt << 0 << unbound << unreadable;
-        QTest::newRow("said gzip, is not") << 200 << QByteArray("gzip") << body << body << 0 << unbound << unreadable;
+        QTest::newRow("gzip ending early")
+            << 200 << QByteArray("gzip") << body << zipped.first(zipped.size() * 2 / 3) << 0 << unbound
+            << unreadable;
+        QTest::newRow("gzip corrupt")
+            << 200 << QByteArray("gzip") << body << corrupt << 0 << unbound << unreadable;
+        QTest::newRow("said gzip, is not")
+            << 200 << QByteArray("gzip") << body << body << 0 << unbound << unreadable;
         QTest::newRow("gzip as large as the limit")
             << 200 << QByteArray("gzip") << body << zipped << 0 << body.size() << QString();
         QTest::newRow("gzip inflating past the limit")
@@ -330,11 +338,12 @@ private Q_SLOTS:
         QTest::newRow("gzip bomb") << 200 << QByteArray("gzip") << bomb << test::gzipped(bomb) << 1
                                    << qint64(1024 * 1024) << tooLarge;
         QTest::newRow("two gzip members")
-            << 200 << QByteArray("gzip") << body << test::gzipped(body.first(100)) + test::gzipped(body.sliced(100))
-            << 1 << unbound << QString();
-        QTest::newRow("unknown coding") << 200 << QByteArray("br") << body << zipped << 0 << unbound << unreadable;
-        QTest::newRow("gzip twice over") << 200 << QByteArray("gzip, gzip") << body << test::gzipped(zipped) << 0
-                                         << unbound << unreadable;
+            << 200 << QByteArray("gzip") << body
+            << test::gzipped(body.first(100)) + test::gzipped(body.sliced(100)) << 1 << unbound << QString();
+        QTest::newRow("unknown coding")
+            << 200 << QByteArray("br") << body << zipped << 0 << unbound << unreadable;
+        QTest::newRow("gzip twice over")
+            << 200 << QByteArray("gzip, gzip") << body << test::gzipped(zipped) << 0 << unbound << unreadable;
         QTest::newRow("gzip error answer")
             << 500 << QByteArray("gzip") << QByteArray(R"({"message":"Database down"})")
             << test::gzipped(R"({"message":"Database down"})") << 0 << unbound
@@ -375,18 +384,17 @@ private Q_SLOTS:
         };
         std::optional<ApiResponse> response;
         auto call = [&]() -> QCoro::Task<void> {
-            ApiClient::Sink sink{[&](Inflater opening) {
-                                     ++opened;
-                                     QCOMPARE(pieces, 0);
-                                     inflater.emplace(std::move(opening));
-                                 },
-                                 [&](QByteArray piece) {
-                                     came += piece;
-                                     ++pieces;
-                                     inflating([&] {
-                                         inflater->feed(piece, [&](QByteArrayView bytes) { got += bytes; });
-                                     });
-                                 }};
+            ApiClient::Sink sink{
+                [&](Inflater opening) {
+                    ++opened;
+                    QCOMPARE(pieces, 0);
+                    inflater.emplace(std::move(opening));
+                },
+                [&](QByteArray piece) {
+                    came += piece;
+                    ++pieces;
+                    inflating([&] { inflater->feed(piece, [&](QByteArrayView bytes) { got += bytes; }); });
+                }};
             try {
                 response = co_await guarded(f.client().getStreamed(QStringLiteral("/stream"), {}, std::move(sink)));
                 inflating([&] { inflater->finish(); });
@@ -418,7 +426,8 @@ private Q_SLOTS:
     void plainRequestsReadCompressedAnswers()
     {
         AppFixture f;
-        f.server.on("GET", QStringLiteral("/x"), test::codedJson(200, test::gzipped(R"({"whole":5})"), "gzip"));
+        f.server.on("GET", QStringLiteral("/x"),
+                    test::codedJson(200, test::gzipped(R"({"whole":5})"), "gzip"));
         const ApiResponse r = awaitBlocking(f.client().get(QStringLiteral("/x")));
         QCOMPARE(r.json["whole"].toInteger(), 5);
         QVERIFY(f.server.requests().last().header("Accept-Encoding").contains("gzip"));

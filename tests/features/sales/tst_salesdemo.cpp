@@ -113,11 +113,11 @@ private Q_SLOTS:
                                       wire += piece.size();
                                       inflater.feed(piece, [](QByteArrayView) { });
                                   }};
-        awaitBlocking(api::guarded(demo.client().getStreamed(
-            QStringLiteral("/sales/branch/br_quay"),
-            {{QStringLiteral("start"), settings::toWireTime(today.addDays(-30))},
-             {QStringLiteral("end"), settings::toWireTime(today)}},
-            std::move(sink))));
+        awaitBlocking(api::guarded(
+            demo.client().getStreamed(QStringLiteral("/sales/branch/br_quay"),
+                                      {{QStringLiteral("start"), settings::toWireTime(today.addDays(-30))},
+                                       {QStringLiteral("end"), settings::toWireTime(today)}},
+                                      std::move(sink))));
         inflater.finish();
         QCOMPARE(coding, std::optional(api::ContentCoding::gzip));
         QVERIFY2(inflater.produced() > 3 * wire,

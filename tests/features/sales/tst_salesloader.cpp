@@ -4,8 +4,8 @@
 // undecoded answers.
 #include "AppFixture.h"
 #include "Gzip.h"
-#include "api/Failure.h"
 #include "api/ApiException.h"
+#include "api/Failure.h"
 #include "api/JsonRead.h"
 #include "app/core/AppContext.h"
 #include "features/sales/SalesRepository.h"
@@ -35,9 +35,11 @@ QByteArray manySales(int count)
 {
     QByteArray body = "{\"sales\":[";
     for (int i = 0; i < count; ++i)
-        body += (i ? "," : "") + QByteArray(R"({"_id":"s)") + QByteArray::number(i) + R"(","created_at":"2024-03-05T)"
-            + QByteArray::number(10 + i / 3600).rightJustified(2, '0') + ":" + QByteArray::number(i / 60 % 60).rightJustified(2, '0')
-            + ":" + QByteArray::number(i % 60).rightJustified(2, '0') + R"(Z","total":1,"items":[{"name":"Tea","qty":2}]})";
+        body += (i ? "," : "") + QByteArray(R"({"_id":"s)") + QByteArray::number(i)
+            + R"(","created_at":"2024-03-05T)" + QByteArray::number(10 + i / 3600).rightJustified(2, '0')
+            + ":" + QByteArray::number(i / 60 % 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0')
+            + R"(Z","total":1,"items":[{"name":"Tea","qty":2}]})";
     return body + "]}";
 }
 
@@ -141,19 +143,22 @@ private Q_SLOTS:
             corrupt[i] = char(~corrupt[i]);
         const QByteArray bomb = test::gzipped("[" + QByteArray(64 * 1024 * 1024, ' ') + "]");
         const qint64 unbound = qint64(1) << 30;
-        const QString unreadable
-            = QStringLiteral("ApiException: The service sent an answer that could not be read (Status: null)");
-        const QString tooLarge = QStringLiteral("ApiException: The service's answer is too large (Status: null)");
+        const QString unreadable = QStringLiteral(
+            "ApiException: The service sent an answer that could not be read (Status: null)");
+        const QString tooLarge
+            = QStringLiteral("ApiException: The service's answer is too large (Status: null)");
         const QByteArray gzip("gzip");
         QTest::newRow("plain") << QByteArray() << body << 0 << unbound << QString();
         QTest::newRow("identity") << QByteArray("identity") << body << 1 << unbound << QString();
         QTest::newRow("gzip") << gzip << zipped << 0 << unbound << QString();
         QTest::newRow("gzip in pieces") << gzip << zipped << 1 << unbound << QString();
-        QTest::newRow("gzip cut off") << gzip << zipped << 2 << unbound
-                                      << QStringLiteral("ApiException: No internet connection or unknown error "
-                                                        "(Status: null)");
+        QTest::newRow("gzip cut off")
+            << gzip << zipped << 2 << unbound
+            << QStringLiteral("ApiException: No internet connection or unknown error "
+                              "(Status: null)");
         QTest::newRow("gzip corrupt") << gzip << corrupt << 0 << unbound << unreadable;
-        QTest::newRow("gzip ending early") << gzip << zipped.first(zipped.size() - 9) << 0 << unbound << unreadable;
+        QTest::newRow("gzip ending early")
+            << gzip << zipped.first(zipped.size() - 9) << 0 << unbound << unreadable;
         QTest::newRow("plain past the bound") << QByteArray() << body << 0 << body.size() - 1 << tooLarge;
         QTest::newRow("gzip past the bound") << gzip << zipped << 0 << body.size() - 1 << tooLarge;
         QTest::newRow("gzip bomb") << gzip << bomb << 1 << qint64(4 * 1024 * 1024) << tooLarge;
