@@ -51,10 +51,10 @@ Inflater::~Inflater() = default;
 
 void Inflater::count(qsizetype bytes)
 {
-    m_produced += bytes;
-    if (m_produced > m_limit)
+    if (bytes > m_limit - m_produced)
         throwApiException(TransportError(TransportError::Kind::TooLarge,
                                          QStringLiteral("answer over %1 bytes").arg(m_limit)));
+    m_produced += bytes;
 }
 
 void Inflater::feed(QByteArrayView piece, const Out &out)
