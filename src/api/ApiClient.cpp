@@ -84,6 +84,15 @@ std::optional<ApiResponse> readSuccess(const QNetworkReply &reply, int status, Q
     return response;
 }
 
+// A successful answer in a coding this client cannot inflate.
+TransportError codingRefused(const QNetworkReply &reply)
+{
+    return TransportError(
+        TransportError::Kind::Unreadable,
+        QStringLiteral("answer coded \"%1\", which is not read")
+            .arg(QString::fromLatin1(reply.rawHeader(QByteArrayLiteral("Content-Encoding")))));
+}
+
 TransportError::Kind kindOf(QNetworkReply::NetworkError error)
 {
     using E = QNetworkReply::NetworkError;
@@ -206,6 +215,11 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
 {
     QNetworkRequest request(urlFor(path, query));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // Asked for by name, a compressed answer is left as it came (the
+    // network stack would otherwise inflate it here, on the UI thread):
+    // the sink's receiver inflates it.
+    if (read == Read::streamed)
+        request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("gzip"));
     if (m_ssl)
         request.setSslConfiguration(*m_ssl);
     QPointer<ApiClient> self(this);
@@ -269,13 +283,34 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
     };
     QByteArray errorBody;
     bool tooLarge = false;
+    // A streamed answer is opened to the sink once, before its first piece.
+    bool opened = false;
+    bool unknownCoding = false;
+    const auto codingOf
+        = [reply] { return contentCodingOf(reply->rawHeader(QByteArrayLiteral("Content-Encoding"))); };
+    const auto open = [&]() -> bool {
+        if (opened)
+            return true;
+        const std::optional<ContentCoding> coding = codingOf();
+        if (!coding) {
+            unknownCoding = true;
+            return false;
+        }
+        opened = true;
+        sink.open(Inflater(*coding, m_limits.answerBytes));
+        return true;
+    };
     const auto keepErrorBody = [&errorBody, this](const QByteArray &chunk) {
         errorBody.append(chunk.left(std::max<qint64>(0, m_limits.errorBytes - errorBody.size())));
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
         if (statusOf().value_or(0) < 400) {
-            if (sink && !tooLarge)
-                sink(reply->readAll());
+            if (read != Read::streamed || tooLarge || unknownCoding)
+                return;
+            if (open())
+                sink.piece(reply->readAll());
+            else
+                reply->abort();
             return;
         }
         keepErrorBody(reply->readAll());
@@ -311,10 +346,16 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         failure.emplace(TransportError::Kind::ReceiveTimeout, QStringLiteral("receive time-out"));
     } else if (tooLarge) {
         failure.emplace(TransportError::Kind::TooLarge, QStringLiteral("answer over %1 bytes").arg(m_limits.answerBytes));
+    } else if (unknownCoding) {
+        failure.emplace(codingRefused(*reply));
     } else if (status && *status >= 400) {
         // The service's explanation, even when its page was cut short.
         if (reply->isOpen())
             keepErrorBody(reply->readAll());
+        // Asked for compressed, it may have come so.
+        if (const std::optional<ContentCoding> coding = codingOf();
+            read == Read::streamed && coding && *coding != ContentCoding::identity)
+            errorBody = Inflater::inflatedPrefix(errorBody, *coding, m_limits.errorBytes);
         failure.emplace(TransportError::Kind::BadResponse, QStringLiteral("status %1").arg(*status),
                         readFailure(*reply, *status, errorBody));
     } else if (reply->error() != QNetworkReply::NoError) {
@@ -324,15 +365,24 @@ QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString path, Query qu
         failure.emplace(kindOf(reply->error()), reply->errorString());
     } else if (status) {
         QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
-        if (sink) {
-            if (!rest.isEmpty())
-                sink(std::move(rest));
-            rest.clear();
+        std::optional<ApiResponse> response;
+        if (read == Read::streamed) {
+            if (open()) {
+                if (!rest.isEmpty())
+                    sink.piece(std::move(rest));
+                rest.clear();
+                response = readSuccess(*reply, *status, {}, true);
+            }
+        } else {
+            response = readSuccess(*reply, *status, std::move(rest), read != Read::json);
         }
-        std::optional<ApiResponse> response = readSuccess(*reply, *status, std::move(rest), read != Read::json);
         if (response)
             co_return std::move(*response);
-        failure.emplace(TransportError::Kind::Unreadable, QStringLiteral("status %1, not JSON").arg(*status));
+        if (unknownCoding)
+            failure.emplace(codingRefused(*reply));
+        else
+            failure.emplace(TransportError::Kind::Unreadable,
+                            QStringLiteral("status %1, not JSON").arg(*status));
     } else {
         failure.emplace(TransportError::Kind::Other, reply->errorString());
     }

@@ -2,6 +2,7 @@
 
 #include "api/ApiResponse.h"
 #include "api/AuthInterceptor.h"
+#include "api/Inflater.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -41,8 +42,9 @@ public:
     };
 
     // The most of an answer that is read: a larger successful answer fails
-    // as too large; of an error answer only the beginning is kept (the
-    // service's explanation comes first), the rest is dropped unread.
+    // as too large (a streamed one also once its Inflater has given out
+    // more); of an error answer only the beginning is kept (the service's
+    // explanation comes first), the rest is dropped unread.
     struct Limits {
         qint64 answerBytes = qint64(1) << 30;
         qint64 errorBytes = 64 * 1024;
@@ -61,10 +63,19 @@ public:
     // parsed off the UI thread. Failures are decoded and mapped as for get.
     QCoro::Task<ApiResponse> getRaw(QString path, Query query = {});
     // A GET whose successful answer is handed to `sink` as it arrives, in
-    // order, and not kept: the response has no body. An error answer never
-    // reaches the sink; a failure after some pieces did (an answer cut off)
-    // fails the request as usual.
-    using Sink = std::function<void(QByteArray piece)>;
+    // order, and not kept: the response has no body. The answer is asked
+    // for compressed and its pieces are given as they came, so that the
+    // inflating is the receiver's work (off the UI thread): `open` is told
+    // first, once for every successful answer (also one with no body),
+    // with the Inflater of its coding under the client's answer limit, and
+    // the receiver feeds each piece through it. An answer in a coding this
+    // client cannot read fails as Unreadable before any piece is given. An
+    // error answer never reaches the sink; a failure after some pieces did
+    // (an answer cut off) fails the request as usual.
+    struct Sink {
+        std::function<void(Inflater inflater)> open;
+        std::function<void(QByteArray piece)> piece;
+    };
     QCoro::Task<ApiResponse> getStreamed(QString path, Query query, Sink sink);
 
     // Aborts every request in flight; each fails as "Request cancelled".

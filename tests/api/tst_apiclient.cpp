@@ -1,6 +1,7 @@
 // The service client over real HTTP on loopback: headers, URLs, the error
 // mapping, time-outs, cancelling, TLS and the base URL rules.
 #include "AppFixture.h"
+#include "Gzip.h"
 #include "TestCertificate.h"
 #include "api/ApiException.h"
 #include "api/Failure.h"
@@ -279,61 +280,157 @@ private Q_SLOTS:
     }
 
     // A streamed answer reaches the sink as it arrives and is not kept; an
-    // error answer never reaches it, and an answer cut off fails.
+    // error answer never reaches it, and an answer cut off fails. It is
+    // asked for compressed and given as it came (the network stack leaves
+    // it so), to be inflated by the receiver through the Inflater the sink
+    // is opened with, under the client's answer limit.
     void streamedAnswerGoesToTheSink_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("coding"); // Content-Encoding, if any
+        QTest::addColumn<QByteArray>("body"); // the answer's own bytes
+        QTest::addColumn<QByteArray>("wire"); // what is sent for them
         QTest::addColumn<int>("action"); // 0 whole, 1 trickled, 2 cut halfway
-        QTest::addColumn<bool>("fails");
-        QTest::addColumn<bool>("sinkGetsAll");
-        QTest::newRow("whole") << 200 << 0 << false << true;
-        QTest::newRow("in pieces") << 200 << 1 << false << true;
-        QTest::newRow("cut off") << 200 << 2 << true << false;
-        QTest::newRow("error answer") << 500 << 0 << true << false;
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("failure"); // as a screen shows it; empty: none
+        QByteArray body = "[";
+        for (int i = 0; i < 2000; ++i)
+            body += (i ? "," : "") + QByteArray("{\"id\":\"") + QByteArray::number(i) + "\"}";
+        body += "]";
+        const QByteArray zipped = test::gzipped(body);
+        QByteArray corrupt = zipped;
+        for (qsizetype i = corrupt.size() / 3; i < corrupt.size() / 3 + 16; ++i)
+            corrupt[i] = char(~corrupt[i]);
+        const QByteArray bomb(32 * 1024 * 1024, ' ');
+        const qint64 unbound = qint64(1) << 30;
+        const QString unreadable = QStringLiteral(
+            "ApiException: The service sent an answer that could not be read (Status: null)");
+        const QString tooLarge
+            = QStringLiteral("ApiException: The service's answer is too large (Status: null)");
+        const QString cut
+            = QStringLiteral("ApiException: No internet connection or unknown error (Status: null)");
+        const QByteArray none;
+        QTest::newRow("whole") << 200 << none << body << body << 0 << unbound << QString();
+        QTest::newRow("in pieces") << 200 << none << body << body << 1 << unbound << QString();
+        QTest::newRow("cut off") << 200 << none << body << body << 2 << unbound << cut;
+        QTest::newRow("error answer") << 500 << none << body << body << 0 << unbound
+                                      << QStringLiteral("ApiException: Server error (Status: 500)");
+        QTest::newRow("identity named")
+            << 200 << QByteArray("identity") << body << body << 0 << unbound << QString();
+        QTest::newRow("over the limit") << 200 << none << body << body << 0 << body.size() - 1 << tooLarge;
+        QTest::newRow("gzip") << 200 << QByteArray("gzip") << body << zipped << 0 << unbound << QString();
+        QTest::newRow("gzip in pieces")
+            << 200 << QByteArray("gzip") << body << zipped << 1 << unbound << QString();
+        QTest::newRow("x-gzip, any case")
+            << 200 << QByteArray("X-Gzip") << body << zipped << 0 << unbound << QString();
+        QTest::newRow("gzip cut off") << 200 << QByteArray("gzip") << body << zipped << 2 << unbound << cut;
+        QTest::newRow("gzip ending early")
+            << 200 << QByteArray("gzip") << body << zipped.first(zipped.size() * 2 / 3) << 0 << unbound
+            << unreadable;
+        QTest::newRow("gzip corrupt")
+            << 200 << QByteArray("gzip") << body << corrupt << 0 << unbound << unreadable;
+        QTest::newRow("said gzip, is not")
+            << 200 << QByteArray("gzip") << body << body << 0 << unbound << unreadable;
+        QTest::newRow("gzip as large as the limit")
+            << 200 << QByteArray("gzip") << body << zipped << 0 << body.size() << QString();
+        QTest::newRow("gzip inflating past the limit")
+            << 200 << QByteArray("gzip") << body << zipped << 0 << body.size() - 1 << tooLarge;
+        QTest::newRow("gzip bomb") << 200 << QByteArray("gzip") << bomb << test::gzipped(bomb) << 1
+                                   << qint64(1024 * 1024) << tooLarge;
+        QTest::newRow("two gzip members")
+            << 200 << QByteArray("gzip") << body
+            << test::gzipped(body.first(100)) + test::gzipped(body.sliced(100)) << 1 << unbound << QString();
+        QTest::newRow("unknown coding")
+            << 200 << QByteArray("br") << body << zipped << 0 << unbound << unreadable;
+        QTest::newRow("gzip twice over")
+            << 200 << QByteArray("gzip, gzip") << body << test::gzipped(zipped) << 0 << unbound << unreadable;
+        QTest::newRow("gzip error answer")
+            << 500 << QByteArray("gzip") << QByteArray(R"({"message":"Database down"})")
+            << test::gzipped(R"({"message":"Database down"})") << 0 << unbound
+            << QStringLiteral("ApiException: Database down (Status: 500)");
     }
 
     void streamedAnswerGoesToTheSink()
     {
         QFETCH(int, status);
+        QFETCH(QByteArray, coding);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, wire);
         QFETCH(int, action);
-        QFETCH(bool, fails);
-        QFETCH(bool, sinkGetsAll);
+        QFETCH(qint64, limit);
+        QFETCH(QString, failure);
         AppFixture f;
-        QByteArray body = "[";
-        for (int i = 0; i < 2000; ++i)
-            body += (i ? "," : "") + QByteArray("{\"id\":\"") + QByteArray::number(i) + "\"}";
-        body += "]";
-        ScriptedReply reply = ScriptedReply::json(status, body);
+        f.client().setLimits({limit, 64 * 1024});
+        ScriptedReply reply = test::codedJson(status, wire, coding);
         if (action == 1)
             reply = reply.trickled(4096, 2);
         else if (action == 2)
             reply = reply.cutHalfway();
         f.server.on("GET", QStringLiteral("/stream"), reply);
-        QByteArray got;
+        QByteArray came; // as it came
+        QByteArray got; // inflated
         int pieces = 0;
-        bool failed = false;
+        int opened = 0;
+        std::optional<Inflater> inflater;
+        std::optional<api::Failure> failed;
+        const auto inflating = [&](auto step) {
+            if (failed)
+                return;
+            try {
+                step();
+            } catch (const std::exception &e) {
+                failed = api::Failure::of(e);
+            }
+        };
         std::optional<ApiResponse> response;
         auto call = [&]() -> QCoro::Task<void> {
-            ApiClient::Sink sink = [&](QByteArray piece) {
-                got += piece;
-                ++pieces;
-            };
+            ApiClient::Sink sink{
+                [&](Inflater opening) {
+                    ++opened;
+                    QCOMPARE(pieces, 0);
+                    inflater.emplace(std::move(opening));
+                },
+                [&](QByteArray piece) {
+                    came += piece;
+                    ++pieces;
+                    inflating([&] { inflater->feed(piece, [&](QByteArrayView bytes) { got += bytes; }); });
+                }};
             try {
                 response = co_await guarded(f.client().getStreamed(QStringLiteral("/stream"), {}, std::move(sink)));
-            } catch (const ApiException &) {
-                failed = true;
+                inflating([&] { inflater->finish(); });
+            } catch (const ApiException &e) {
+                failed = api::Failure::of(e);
             }
         };
         awaitBlocking(call());
-        QCOMPARE(failed, fails);
-        QCOMPARE(got == body, sinkGetsAll);
-        QVERIFY(body.startsWith(got)); // in order, nothing else
-        if (status >= 400)
+        QCOMPARE(f.server.requests().last().header("Accept-Encoding"), QByteArray("gzip"));
+        QCOMPARE(failed ? failed->shownText() : QString(), failure);
+        QVERIFY(wire.startsWith(came)); // as sent, in order, nothing else
+        QVERIFY(body.startsWith(got.first(std::min(got.size(), body.size()))));
+        QVERIFY(got.size() <= limit);
+        if (failure.isEmpty()) {
+            QCOMPARE(came, wire);
+            QCOMPARE(got, body);
+        }
+        const bool refused = status >= 400 || coding == "br" || coding.contains(','); // never opened
+        if (refused)
             QCOMPARE(pieces, 0);
+        QCOMPARE(opened, refused ? 0 : 1);
         if (action == 1)
             QVERIFY(pieces > 1);
         if (response)
             QVERIFY(response->body.isEmpty());
+    }
+
+    // Other requests leave the network stack to inflate what it asks for.
+    void plainRequestsReadCompressedAnswers()
+    {
+        AppFixture f;
+        f.server.on("GET", QStringLiteral("/x"),
+                    test::codedJson(200, test::gzipped(R"({"whole":5})"), "gzip"));
+        const ApiResponse r = awaitBlocking(f.client().get(QStringLiteral("/x")));
+        QCOMPARE(r.json["whole"].toInteger(), 5);
+        QVERIFY(f.server.requests().last().header("Accept-Encoding").contains("gzip"));
     }
 
     void receiveTimeOut()

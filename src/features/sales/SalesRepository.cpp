@@ -48,9 +48,10 @@ constexpr qsizetype kLargeAnswer = qsizetype(16) << 20;
 
 
 // Decodes an answer on pool threads while it arrives: the pieces the UI
-// thread receives are gathered to a useful size and handed over in order,
-// one worker at a time, so that neither the UI thread nor memory ever holds
-// the whole answer.
+// thread receives, compressed as they came, are gathered to a useful size
+// and handed over in order, one worker at a time, which inflates and
+// decodes them; so neither the UI thread nor memory ever holds the whole
+// answer, and the UI thread does not inflate it either.
 class StreamedDecode {
 public:
     StreamedDecode(QString branchId, std::optional<settings::ReportWindow> cut)
@@ -59,10 +60,12 @@ public:
         m_done.start();
     }
 
+    // UI thread, before the first piece: how the pieces are coded.
+    void open(api::Inflater inflater) { m_inflater = std::move(inflater); }
+
     // UI thread: a piece of the answer.
     static void take(const std::shared_ptr<StreamedDecode> &self, QByteArray piece)
     {
-        self->m_received += piece.size();
         self->m_gathered.append(piece);
         if (self->m_gathered.size() >= kHandOverBytes)
             post(self, std::exchange(self->m_gathered, QByteArray()));
@@ -118,7 +121,9 @@ private:
                 self->run([&] { self->end(); });
             self->m_done.finish();
         } else if (!self->m_error && !self->abandoned()) {
-            self->run([&] { self->m_decoder.feed(piece); });
+            self->run([&] {
+                self->m_inflater.feed(piece, [&](QByteArrayView bytes) { self->m_decoder.feed(bytes); });
+            });
         }
         const std::lock_guard lock(self->m_mutex);
         if (self->m_queue.empty())
@@ -135,6 +140,7 @@ private:
 
     void end()
     {
+        m_inflater.finish();
         m_parts = m_decoder.finish();
         // Every sale of a branch's answer is that branch's, under the
         // identifier the owner knows it by, whatever the till wrote (its
@@ -143,7 +149,7 @@ private:
             for (Sale &sale : part)
                 if (sale.branchId != m_branchId)
                     sale.branchId = m_branchId;
-        if (m_received > kLargeAnswer)
+        if (m_inflater.produced() > kLargeAnswer)
             giveBackFreedMemory();
     }
 
@@ -157,6 +163,7 @@ private:
     }
 
     const QString m_branchId;
+    api::Inflater m_inflater; // worker side once the first piece is posted
     SalesStreamDecoder m_decoder; // worker side, one step at a time
     std::vector<std::vector<Sale>> m_parts;
     std::exception_ptr m_error;
@@ -166,7 +173,6 @@ private:
     bool m_draining = false;
     bool m_abandoned = false;
     QByteArray m_gathered; // UI thread
-    qsizetype m_received = 0; // UI thread until the end is posted
 };
 
 SalesRepository::SalesList shared(std::vector<Sale> sales)
@@ -223,7 +229,8 @@ SalesRepository::fetchDecoded(QString branchId, std::optional<settings::ReportWi
     // The sink and the future are made in statements of their own: g++ 12
     // destroys a lambda made inside a co_await expression twice.
     auto decode = std::make_shared<StreamedDecode>(branchId, cut);
-    api::ApiClient::Sink sink = [decode](QByteArray piece) { StreamedDecode::take(decode, std::move(piece)); };
+    api::ApiClient::Sink sink{[decode](api::Inflater inflater) { decode->open(std::move(inflater)); },
+                              [decode](QByteArray piece) { StreamedDecode::take(decode, std::move(piece)); }};
     try {
         co_await api::guarded(m_client.getStreamed(
             QStringLiteral("/sales/branch/") + api::ApiClient::segment(branchId), params, std::move(sink)));

@@ -93,6 +93,36 @@ private Q_SLOTS:
         }
         QCOMPARE(paidPerBranch.size(), 3);
     }
+
+    // The service compresses its sales answers for the client that asks,
+    // as the sales list does, so a long range costs a fraction of its bytes
+    // on the wire and is inflated off the UI thread.
+    void salesAnswersComeCompressed()
+    {
+        DemoSession demo;
+        QVERIFY2(demo.ok(), "set TARNVALE_SERVICE_BIN to the reference service");
+        const QDateTime today(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
+        std::optional<api::ContentCoding> coding;
+        api::Inflater inflater;
+        qint64 wire = 0;
+        api::ApiClient::Sink sink{[&](api::Inflater opened) {
+                                      coding = opened.coding();
+                                      inflater = std::move(opened);
+                                  },
+                                  [&](QByteArray piece) {
+                                      wire += piece.size();
+                                      inflater.feed(piece, [](QByteArrayView) { });
+                                  }};
+        awaitBlocking(api::guarded(
+            demo.client().getStreamed(QStringLiteral("/sales/branch/br_quay"),
+                                      {{QStringLiteral("start"), settings::toWireTime(today.addDays(-30))},
+                                       {QStringLiteral("end"), settings::toWireTime(today)}},
+                                      std::move(sink))));
+        inflater.finish();
+        QCOMPARE(coding, std::optional(api::ContentCoding::gzip));
+        QVERIFY2(inflater.produced() > 3 * wire,
+                 qPrintable(QStringLiteral("%1 bytes from %2").arg(inflater.produced()).arg(wire)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSalesDemo)

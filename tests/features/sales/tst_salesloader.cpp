@@ -3,7 +3,9 @@
 // branch failing the whole load, and the client's error mapping kept for
 // undecoded answers.
 #include "AppFixture.h"
+#include "Gzip.h"
 #include "api/ApiException.h"
+#include "api/Failure.h"
 #include "api/JsonRead.h"
 #include "app/core/AppContext.h"
 #include "features/sales/SalesRepository.h"
@@ -26,6 +28,19 @@ const settings::ReportWindow kWindow{QDateTime(QDate(2024, 3, 5), QTime(10, 0), 
 QByteArray sale(const char *id, const char *createdAt)
 {
     return QByteArray(R"({"_id":")") + id + R"(","created_at":")" + createdAt + R"(","total":1})";
+}
+
+// `count` sales of one day, newest last: s0, s1, …
+QByteArray manySales(int count)
+{
+    QByteArray body = "{\"sales\":[";
+    for (int i = 0; i < count; ++i)
+        body += (i ? "," : "") + QByteArray(R"({"_id":"s)") + QByteArray::number(i)
+            + R"(","created_at":"2024-03-05T)" + QByteArray::number(10 + i / 3600).rightJustified(2, '0')
+            + ":" + QByteArray::number(i / 60 % 60).rightJustified(2, '0') + ":"
+            + QByteArray::number(i % 60).rightJustified(2, '0')
+            + R"(Z","total":1,"items":[{"name":"Tea","qty":2}]})";
+    return body + "]}";
 }
 
 QStringList idsOf(const std::vector<Sale> &sales)
@@ -108,6 +123,75 @@ private Q_SLOTS:
 
         f.server.on("GET", QStringLiteral("/sales/branch/b1"), ScriptedReply::json(200, body).cutHalfway());
         QVERIFY(thrownBy<api::ApiException>(repo.fetchBranchSales(QStringLiteral("b1"), std::nullopt)).has_value());
+    }
+
+    // A compressed answer is inflated on the decoding worker to the same
+    // list, under the client's bound on the answer (counted inflated); a
+    // broken one fails as unreadable and one in a coding not read fails
+    // without a sale shown.
+    void compressedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<int>("action"); // 0 whole, 1 trickled, 2 cut halfway
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("failure"); // as a screen shows it; empty: the list
+        const QByteArray body = manySales(20000);
+        const QByteArray zipped = test::gzipped(body);
+        QByteArray corrupt = zipped;
+        for (qsizetype i = corrupt.size() / 2; i < corrupt.size() / 2 + 16; ++i)
+            corrupt[i] = char(~corrupt[i]);
+        const QByteArray bomb = test::gzipped("[" + QByteArray(64 * 1024 * 1024, ' ') + "]");
+        const qint64 unbound = qint64(1) << 30;
+        const QString unreadable = QStringLiteral(
+            "ApiException: The service sent an answer that could not be read (Status: null)");
+        const QString tooLarge
+            = QStringLiteral("ApiException: The service's answer is too large (Status: null)");
+        const QByteArray gzip("gzip");
+        QTest::newRow("plain") << QByteArray() << body << 0 << unbound << QString();
+        QTest::newRow("identity") << QByteArray("identity") << body << 1 << unbound << QString();
+        QTest::newRow("gzip") << gzip << zipped << 0 << unbound << QString();
+        QTest::newRow("gzip in pieces") << gzip << zipped << 1 << unbound << QString();
+        QTest::newRow("gzip cut off")
+            << gzip << zipped << 2 << unbound
+            << QStringLiteral("ApiException: No internet connection or unknown error "
+                              "(Status: null)");
+        QTest::newRow("gzip corrupt") << gzip << corrupt << 0 << unbound << unreadable;
+        QTest::newRow("gzip ending early")
+            << gzip << zipped.first(zipped.size() - 9) << 0 << unbound << unreadable;
+        QTest::newRow("plain past the bound") << QByteArray() << body << 0 << body.size() - 1 << tooLarge;
+        QTest::newRow("gzip past the bound") << gzip << zipped << 0 << body.size() - 1 << tooLarge;
+        QTest::newRow("gzip bomb") << gzip << bomb << 1 << qint64(4 * 1024 * 1024) << tooLarge;
+        QTest::newRow("unknown coding") << QByteArray("zstd") << body << 0 << unbound << unreadable;
+    }
+
+    void compressedAnswers()
+    {
+        QFETCH(QByteArray, coding);
+        QFETCH(QByteArray, wire);
+        QFETCH(int, action);
+        QFETCH(qint64, limit);
+        QFETCH(QString, failure);
+        AppFixture f;
+        f.client().setLimits({limit, 64 * 1024});
+        ScriptedReply reply = test::codedJson(200, wire, coding);
+        if (action == 1)
+            reply = reply.trickled(16384, 1);
+        else if (action == 2)
+            reply = reply.cutHalfway();
+        f.server.on("GET", QStringLiteral("/sales/branch/b1"), reply);
+        SalesRepository repo(f.client());
+        QString failed;
+        std::vector<Sale> sales;
+        try {
+            sales = awaitBlocking(repo.fetchBranchSales(QStringLiteral("b1"), std::nullopt));
+        } catch (...) {
+            failed = api::Failure::ofCurrent().shownText();
+        }
+        QCOMPARE(failed, failure);
+        QCOMPARE(sales.size(), size_t(failure.isEmpty() ? 20000 : 0));
+        if (failure.isEmpty())
+            QCOMPARE(idsOf(sales).first(), QStringLiteral("s19999"));
     }
 
     void noBranchesNoRequest()
