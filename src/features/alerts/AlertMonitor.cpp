@@ -185,7 +185,12 @@ void AlertMonitor::onShiftsChanged()
         m_tracker.resetShifts();
         return;
     }
-    announce(m_tracker.observeShifts(value->shifts, m_settings.thresholds().varianceBeyond));
+    // A shift that opened before the window (overnight, or before the
+    // business day starts) is left off the list but may close short all
+    // the same.
+    std::vector<sessions::ShiftSession> watched = value->shifts;
+    watched.insert(watched.end(), value->openedBefore.begin(), value->openedBefore.end());
+    announce(m_tracker.observeShifts(watched, m_settings.thresholds().varianceBeyond));
 }
 
 void AlertMonitor::announce(const std::vector<Alert> &alerts)

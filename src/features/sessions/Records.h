@@ -123,12 +123,12 @@ std::optional<double> cashVariance(const ShiftSession &session, const ShiftSumma
 // Newest opening first; a shift without an opening time comes last.
 void sortNewestFirst(std::vector<ShiftSession> &sessions);
 
-// The shifts of one load, and how many shifts the service sent that
-// opened before the window and were left out of it (their sales in the
-// window still count on Home).
+// The shifts of one load, and the shifts the service sent that opened
+// before the window and were left out of it (their sales in the window
+// still count on Home, and one may still close while it is watched).
 struct ShiftList {
     std::vector<ShiftSession> shifts;
-    int openedBefore = 0;
+    std::vector<ShiftSession> openedBefore;
 
     bool operator==(const ShiftList &) const = default;
 };

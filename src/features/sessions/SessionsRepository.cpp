@@ -186,7 +186,7 @@ SessionsRepository::State::branchSessions(std::shared_ptr<State> self, QString b
         if (s.id.isEmpty())
             continue;
         if (s.openedAt && *s.openedAt < window.start) {
-            ++list.openedBefore;
+            list.openedBefore.push_back(std::move(s));
             continue;
         }
         if (s.openedAt && *s.openedAt >= window.end)
@@ -258,11 +258,12 @@ QCoro::Task<ShiftList> SessionsRepository::State::forScope(std::shared_ptr<State
         lists.push_back(branchSessions(self, b.id, window, b.name));
     std::vector<ShiftList> perBranch = co_await api::awaitAll(std::move(lists));
     std::vector<ShiftSession> listed;
-    int openedBefore = 0;
+    std::vector<ShiftSession> openedBefore;
     for (ShiftList &list : perBranch) {
         listed.insert(listed.end(), std::make_move_iterator(list.shifts.begin()),
                       std::make_move_iterator(list.shifts.end()));
-        openedBefore += list.openedBefore;
+        openedBefore.insert(openedBefore.end(), std::make_move_iterator(list.openedBefore.begin()),
+                            std::make_move_iterator(list.openedBefore.end()));
     }
     sortNewestFirst(listed);
 
@@ -282,7 +283,7 @@ QCoro::Task<ShiftList> SessionsRepository::State::forScope(std::shared_ptr<State
         shifts.push_back(known ? withSummary(listed[i], *known) : std::move(listed[i]));
     }
     sortNewestFirst(shifts);
-    co_return ShiftList{std::move(shifts), openedBefore};
+    co_return ShiftList{std::move(shifts), std::move(openedBefore)};
 }
 
 QCoro::Task<ShiftList> SessionsRepository::loadSessions(data::LoadRequest request)

@@ -102,18 +102,24 @@ struct Shop {
                 + QByteArray::number(sales[branch].size() + 1)
                 + (id.startsWith("refund") ? R"(,"sale_status":"refunded"})" : "}");
     }
-    void openShift(const QString &branch, const QByteArray &id) { shifts[branch] << shift(id, false, 0, 0); }
-    void closeShift(const QString &branch, const QByteArray &id, double counted, double expected)
+    // Shifts open two hours ago unless told otherwise (the business day
+    // started about twelve hours ago).
+    void openShift(const QString &branch, const QByteArray &id, int openedSecsAgo = 7200)
+    {
+        shifts[branch] << shift(id, false, 0, 0, openedSecsAgo);
+    }
+    void closeShift(const QString &branch, const QByteArray &id, double counted, double expected,
+                    int openedSecsAgo = 7200)
     {
         QByteArrayList &list = shifts[branch];
         list.removeIf([&](const QByteArray &s) { return s.contains(R"("_id":")" + id + "\""); });
-        list << shift(id, true, counted, expected);
+        list << shift(id, true, counted, expected, openedSecsAgo);
     }
-    static QByteArray shift(const QByteArray &id, bool closed, double counted, double expected)
+    static QByteArray shift(const QByteArray &id, bool closed, double counted, double expected, int openedSecsAgo)
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        QByteArray s
-            = R"({"_id":")" + id + R"(","cashier_name":"Ana","opened_at":")" + iso(now.addSecs(-7200)) + "\"";
+        QByteArray s = R"({"_id":")" + id + R"(","cashier_name":"Ana","opened_at":")"
+            + iso(now.addSecs(-openedSecsAgo)) + "\"";
         if (closed)
             s += R"(,"closed_at":")" + iso(now.addSecs(-60)) + R"(","closing_cash":)"
                 + QByteArray::number(counted) + R"(,"expected_cash":)" + QByteArray::number(expected);
@@ -228,6 +234,28 @@ private Q_SLOTS:
         w.tick();
         QTRY_COMPARE(w.service.shown.size(), 4);
         QCOMPARE(w.service.shown.last().body, QStringLiteral("180.00 refunded at Market Hall (SN-2)."));
+    }
+
+    // A shift that opened before the business day (overnight) is left off
+    // the Sessions list, but closing short it is told all the same, once.
+    void aShiftOpenedBeforeTheWindowStillTells()
+    {
+        World w;
+        constexpr int lastNight = 14 * 3600;
+        w.shop.openShift(QStringLiteral("b1"), "shift-night", lastNight);
+        w.switchOn();
+        w.tick();
+        QVERIFY(w.app().sessions().value()->shifts.empty());
+        QCOMPARE(w.app().sessions().value()->openedBefore.size(), size_t(1));
+        w.shop.closeShift(QStringLiteral("b1"), "shift-night", 440, 500, lastNight);
+        w.tick();
+        QTRY_COMPARE(w.service.shown.size(), 1);
+        QCOMPARE(w.service.shown.first().title, QStringLiteral("Cash variance"));
+        QVERIFY2(w.service.shown.first().body.contains(QLatin1String("60.00 short")),
+                 qPrintable(w.service.shown.first().body));
+        w.tick();
+        QTest::qWait(100);
+        QCOMPARE(w.service.shown.size(), 1);
     }
 
     // Off, nothing is shown and the sales are not even asked for; switched

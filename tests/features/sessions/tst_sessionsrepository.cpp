@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(ids(list), (QStringList{"late", "at-start", "undated"}));
         QCOMPARE(list.shifts[0].branchId, std::optional<QString>("b 1"));
         QCOMPARE(list.shifts[0].branchName, std::optional<QString>("Quay"));
-        QCOMPARE(list.openedBefore, 1);
+        QCOMPARE(list.openedBefore.size(), size_t(1));
 
         QCOMPARE(f.server.requests().size(), 1);
         const RecordedRequest &r = f.server.requests().first();
@@ -155,7 +155,7 @@ private Q_SLOTS:
         const ShiftList list
             = awaitBlocking(repo.loadSessionsForScope({{"b1", "Quay"}, {"b2", std::nullopt}}, kWindow));
         QCOMPARE(::ids(list), ids);
-        QCOMPARE(list.openedBefore, openedBefore);
+        QCOMPARE(int(list.openedBefore.size()), openedBefore);
     }
 
     void branchListEnvelopes_data()
@@ -414,7 +414,7 @@ private Q_SLOTS:
         SessionsRepository repo(f.client());
         const ShiftList none = awaitBlocking(repo.loadSessionsForScope({}, kWindow));
         QVERIFY(none.shifts.empty());
-        QCOMPARE(none.openedBefore, 0);
+        QVERIFY(none.openedBefore.empty());
         QCOMPARE(f.server.requests().size(), 0);
     }
 };

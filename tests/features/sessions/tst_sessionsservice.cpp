@@ -168,8 +168,8 @@ private Q_SLOTS:
         const auto before = std::count_if(sent.begin(), sent.end(), [this](const RawShift &r) {
             return r.openedAt && *r.openedAt < m_window.start;
         });
-        QCOMPARE(qsizetype(loaded.openedBefore), qsizetype(before));
-        QCOMPARE(list.size() + size_t(loaded.openedBefore), sent.size());
+        QCOMPARE(qsizetype(loaded.openedBefore.size()), qsizetype(before));
+        QCOMPARE(list.size() + loaded.openedBefore.size(), sent.size());
         bool someSales = false;
         for (size_t i = 0; i < list.size(); ++i) {
             const ShiftSession &s = list[i];

@@ -175,7 +175,7 @@ void SessionsView::update()
     else
         m_model.touchAll(); // running shifts' durations move on with each load
     m_counters = SessionCounters::of(*m_rows);
-    m_openedBefore = value ? value->openedBefore : 0;
+    m_openedBefore = value ? int(value->openedBefore.size()) : 0;
     Q_EMIT changed();
 }
 
