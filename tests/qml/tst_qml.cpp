@@ -206,6 +206,8 @@ public:
     }
     // What a click on a large refund's desktop notification asks of the screens.
     Q_INVOKABLE void refundNotificationClicked(const QString &saleId) { Q_EMIT context->saleWanted(saleId); }
+    // A click on a desktop notification, as the alerts hand it over.
+    Q_INVOKABLE void alertClicked(const QString &route, const QString &search) { context->openAlerted(route, search); }
     // The test's own temporary folder, for files a screen writes.
     Q_INVOKABLE QString folderPath() const { return folder.path(); }
     Q_INVOKABLE bool remembered()

@@ -5,6 +5,7 @@ import Tarnvale.Theme
 import Tarnvale.Shell
 import Tarnvale.Company
 import Tarnvale.Settings
+import Tarnvale.Sales
 
 // The navigation shell's layouts and selection, and the notices.
 Item {
@@ -215,6 +216,21 @@ Item {
 
         // Compact, the data screens' top bars show the scope as a chip that
         // opens "Company & Branch"; wide, the rail shows it instead.
+        // A refund's notification clicked before Sales was ever opened: the
+        // sales screen made then searches for that sale.
+        function test_aRefundAlertOpensSalesMadeForIt() {
+            App.router.navigate("/login")
+            App.router.navigate("/dashboard")
+            Sales.setSearchText("latte") // the view lives on; its screen is made anew
+            const shell = createTemporaryObject(shellComponent, root)
+            verify(!findChild(shell, "salesScreen"), "Sales was opened before")
+            backend.alertClicked("/sales", "refund-9")
+            compare(App.router.location, "/sales")
+            const field = item(item(shell, "salesScreen"), "searchField")
+            tryCompare(field, "text", "refund-9", 2000)
+            compare(Sales.searchText, "refund-9")
+        }
+
         function test_scopeChipWhenCompact() {
             backend.storeScope("c1", "b1")
             backend.reply("GET", "/mobile/companies", 200, '[{"_id":"c1","name":"Harbour Foods","code":"HF1"}]')

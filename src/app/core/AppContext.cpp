@@ -80,16 +80,20 @@ void AppContext::buildAlerts()
     m_notifier = alerts::makeDesktopNotifier();
     m_alertMonitor = std::make_unique<alerts::AlertMonitor>(*m_scope, *m_companies, *m_preferences, *m_salesList,
                                                             *m_sessions, *m_alertSettings, *m_notifier);
-    connect(m_alertMonitor.get(), &alerts::AlertMonitor::opened, this,
-            [this](const QString &route, const QString &search) {
-                // Signed out, a click only brings the window forward.
-                if (m_router->topStack().last() == Router::kShell) {
-                    if (route == QLatin1String("/sales") && !search.isEmpty())
-                        Q_EMIT saleWanted(search);
-                    m_router->navigate(route);
-                }
-                Q_EMIT windowWanted();
-            });
+    connect(m_alertMonitor.get(), &alerts::AlertMonitor::opened, this, &AppContext::openAlerted);
+}
+
+void AppContext::openAlerted(const QString &route, const QString &search)
+{
+    // Signed out, a click only brings the window forward.
+    if (m_router->topStack().last() == Router::kShell) {
+        // The screen first: a sales screen made now starts with no search,
+        // so the sale is sought once it is there.
+        m_router->navigate(route);
+        if (route == QLatin1String("/sales") && !search.isEmpty())
+            Q_EMIT saleWanted(search);
+    }
+    Q_EMIT windowWanted();
 }
 
 AppContext::~AppContext() = default;

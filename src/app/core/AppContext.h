@@ -72,6 +72,11 @@ public:
     void attachTo(QQmlEngine &engine);
     static AppContext &of(QJSEngine *engine);
 
+    // A notification was clicked: shows `route` (signed in only) and, for a
+    // refund, has the sales screen search for `search`; the window comes
+    // forward either way.
+    void openAlerted(const QString &route, const QString &search);
+
 Q_SIGNALS:
     // A notification was clicked: its screen is shown; the window should come forward.
     void windowWanted();
