@@ -143,6 +143,10 @@ Item {
             compare(first.Accessible.description, data.tip.substring(data.tip.indexOf(": ") + 2))
             compare(row(shell, "Refunds").Accessible.description,
                     "-5.00 from 1 refund, taken off the sales: 0.7% of their total.")
+            // Sales without an order type are "Sale" there; their refunds are not.
+            if (data.tag === "order type")
+                compare(row(shell, "Sale").Accessible.description,
+                        "30.00 from 1 sale, 4.3% of the sales. Opens Sales filtered to Sale.")
         }
 
         // The keyboard: Tab reaches the dimensions, Space and Enter choose,

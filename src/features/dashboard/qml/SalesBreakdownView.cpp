@@ -41,7 +41,11 @@ QVariantMap rowMap(const BreakdownRow &row, bool shared)
     else
         description = shared ? QStringLiteral("%1 from %2, %3 of the sales.").arg(total, count, share)
                              : QStringLiteral("%1 from %2.").arg(total, count);
-    if (row.orderTypeFilter)
+    // Sales files a refund without an order type under "Refund", not "Sale",
+    // so only a named order type brings its refunds along.
+    if (row.orderTypeFilter && *row.orderTypeFilter == sales::orderTypeLabel(sales::Sale{}))
+        description += QStringLiteral(" Opens Sales filtered to %1.").arg(*row.orderTypeFilter);
+    else if (row.orderTypeFilter)
         description += QStringLiteral(" Opens Sales filtered to %1, where refunds of that order type are "
                                       "listed too.")
                            .arg(*row.orderTypeFilter);
