@@ -12,7 +12,7 @@ using namespace tarnvale::sales;
 
 namespace {
 
-struct SaleSpec {
+struct SaleShape {
     const char *id;
     double total = 0;
     std::optional<qint64> serial = std::nullopt;
@@ -22,29 +22,29 @@ struct SaleSpec {
     std::vector<const char *> lines = {};
 };
 
-Sale make(const SaleSpec &spec)
+Sale make(const SaleShape &shape)
 {
     Sale s;
-    s.id = QString::fromUtf8(spec.id);
-    s.total = spec.total;
-    s.serialNumber = spec.serial;
-    if (spec.payment)
-        s.paymentStatus = QString::fromUtf8(spec.payment);
-    if (spec.order)
-        s.orderType = QString::fromUtf8(spec.order);
-    if (spec.status)
-        s.saleStatus = QString::fromUtf8(spec.status);
-    for (const char *name : spec.lines)
+    s.id = QString::fromUtf8(shape.id);
+    s.total = shape.total;
+    s.serialNumber = shape.serial;
+    if (shape.payment)
+        s.paymentStatus = QString::fromUtf8(shape.payment);
+    if (shape.order)
+        s.orderType = QString::fromUtf8(shape.order);
+    if (shape.status)
+        s.saleStatus = QString::fromUtf8(shape.status);
+    for (const char *name : shape.lines)
         s.items.push_back(SaleItem{QString::fromUtf8(name), 1, 0, 0});
-    s.itemsCount = qint64(spec.lines.size());
+    s.itemsCount = qint64(shape.lines.size());
     return s;
 }
 
-SalesFilter::SalesList listOf(std::initializer_list<SaleSpec> specs)
+SalesFilter::SalesList listOf(std::initializer_list<SaleShape> specs)
 {
     auto list = std::make_shared<std::vector<Sale>>();
-    for (const SaleSpec &spec : specs)
-        list->push_back(make(spec));
+    for (const SaleShape &shape : specs)
+        list->push_back(make(shape));
     return list;
 }
 

@@ -288,7 +288,8 @@ Rectangle {
                         // The branch's own figures are at the top of the page.
                         onChosen: task => {
                             page.contentY = 0
-                            task.then(result => Notices.show(result.text))
+                            // A branch gone from the list meanwhile chose nothing.
+                            task.then(result => { if (result.text.length > 0) Notices.show(result.text) })
                         }
                     }
 
