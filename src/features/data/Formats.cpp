@@ -51,6 +51,13 @@ QString timeText(const QDateTime &at)
     return usLocale().toString(at.toLocalTime(), QStringLiteral("hh:mm AP"));
 }
 
+QString shareText(double fraction)
+{
+    if (!std::isfinite(fraction))
+        return QStringLiteral("--");
+    return QString::number(fraction * 100, 'f', 1) + QLatin1Char('%');
+}
+
 QString quantityText(double quantity)
 {
     if (!std::isfinite(quantity))

@@ -21,5 +21,8 @@ QString timeText(const QDateTime &at);
 QString quantityText(double quantity);
 // "1 item", "3 items", "0 items".
 QString countText(qint64 count);
+// A fraction as a percentage with one decimal: 0.671 → "67.1%", -0.035 →
+// "-3.5%". "--" for a value that is not finite.
+QString shareText(double fraction);
 
 } // namespace tarnvale::data

@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace tarnvale::data;
@@ -107,6 +108,24 @@ private Q_SLOTS:
         QFETCH(double, quantity);
         QFETCH(QString, text);
         QCOMPARE(quantityText(quantity), text);
+    }
+
+    void shares_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a part") << 0.6714 << "67.1%";
+        QTest::newRow("rounded up") << 0.04286 << "4.3%";
+        QTest::newRow("all") << 1.0 << "100.0%";
+        QTest::newRow("taken off") << -0.035 << "-3.5%";
+        QTest::newRow("not a number") << std::nan("") << "--";
+    }
+
+    void shares()
+    {
+        QFETCH(double, fraction);
+        QFETCH(QString, text);
+        QCOMPARE(shareText(fraction), text);
     }
 
     void counts_data()

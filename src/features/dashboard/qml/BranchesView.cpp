@@ -18,9 +18,7 @@ const QString kNone = QStringLiteral("--");
 
 QString shareText(const std::optional<double> &share)
 {
-    if (!share || !std::isfinite(*share))
-        return kNone;
-    return QString::number(*share * 100, 'f', 1) + QLatin1Char('%');
+    return share ? data::shareText(*share) : kNone;
 }
 
 QCoro::Task<QString> scopedTo(company::ScopeController *scope, company::Branch branch)

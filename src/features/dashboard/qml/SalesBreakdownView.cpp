@@ -23,20 +23,15 @@ QString countText(qint64 count, bool refunds)
     return count == 1 ? QStringLiteral("1 sale") : QStringLiteral("%1 sales").arg(count);
 }
 
-QString percentText(double share)
-{
-    return QString::number(share * 100, 'f', 1) + QLatin1Char('%');
-}
-
 QVariantMap rowMap(const BreakdownRow &row, bool shared)
 {
     const QString total = data::moneyText(row.total);
     const QString count = countText(row.count, row.refunds);
-    const QString share = shared ? percentText(row.share) : QStringLiteral("--");
+    const QString share = shared ? data::shareText(row.share) : QStringLiteral("--");
     QString description;
     if (row.refunds)
         description = shared ? QStringLiteral("%1 from %2, taken off the sales: %3 of their total.")
-                                   .arg(total, count, percentText(-row.share))
+                                   .arg(total, count, data::shareText(-row.share))
                              : QStringLiteral("%1 from %2, taken off the sales.").arg(total, count);
     else
         description = shared ? QStringLiteral("%1 from %2, %3 of the sales.").arg(total, count, share)
