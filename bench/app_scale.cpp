@@ -449,6 +449,8 @@ int main(int argc, char *argv[])
     std::printf("%-62s %.0f MB\n", "resident with Home and Sales loaded", loaded);
     std::printf("%-62s %.0f MB\n", "peak resident during the load", peak);
     std::printf("%-62s %.0f MB\n", "resident after the range is one day again", released);
+    std::printf("%-62s %.0f / %.0f MB\n", "heap in use: loaded / one day again", heapLoaded / 1e6,
+                heapReleased / 1e6);
     std::printf("%-62s %.0f bytes\n", "heap per loaded sale (five years' heap less one day's)",
                 perSale(heapLoaded - heapReleased));
     std::printf("%-62s %zu + %.0f + %.0f bytes (%.2f lines of %zu)\n",

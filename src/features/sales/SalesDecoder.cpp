@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -114,32 +115,56 @@ template <typename T> size_t capacityInWholePages(size_t count)
     return (mapping - kHeader) / sizeof(T);
 }
 
-// The parser of this thread, kept from answer to answer: a fresh parser
-// maps its buffers anew for every answer, which costs several times the
-// parse itself. Its buffers grow to the largest answer it has read; after
-// an answer of more than kKeptCapacity bytes they are released, so a thread
-// keeps at most a few tens of megabytes (and a pool thread frees them when
-// it ends after idling).
-class ThreadParser {
+// A parser lent for one answer or one batch. A fresh parser maps its
+// buffers anew, which costs several times the parse itself, so a few are
+// kept between uses. Its buffers take about fourteen times the largest text
+// it has read, though, so only kKept parsers are kept, and only those that
+// have read at most kKeptCapacity bytes: a pool thread does not keep one of
+// its own (with many cores, those alone once held hundreds of megabytes).
+class LentParser {
 public:
-    ThreadParser() : m_parser(parser()) { }
-    ~ThreadParser()
-    {
-        if (m_parser.capacity() > kKeptCapacity)
-            m_parser = dom::parser();
-    }
-    ThreadParser(const ThreadParser &) = delete;
-    ThreadParser &operator=(const ThreadParser &) = delete;
-    dom::parser *operator->() { return &m_parser; }
+    LentParser() : m_parser(take()) { }
+    ~LentParser() { giveBack(std::move(m_parser)); }
+    LentParser(const LentParser &) = delete;
+    LentParser &operator=(const LentParser &) = delete;
+    dom::parser *operator->() { return m_parser.get(); }
+
+    static constexpr size_t kKept = 4;
+    static constexpr size_t kKeptCapacity = size_t(2) << 20;
 
 private:
-    static constexpr size_t kKeptCapacity = size_t(8) << 20;
-    static dom::parser &parser()
+    struct Kept {
+        std::mutex lock;
+        std::vector<std::unique_ptr<dom::parser>> parsers;
+    };
+    static Kept &kept()
     {
-        thread_local dom::parser kept;
-        return kept;
+        static Kept *const k = new Kept; // parsers may be given back as the program ends
+        return *k;
     }
-    dom::parser &m_parser;
+    static std::unique_ptr<dom::parser> take()
+    {
+        Kept &k = kept();
+        {
+            const std::lock_guard guard(k.lock);
+            if (!k.parsers.empty()) {
+                std::unique_ptr<dom::parser> parser = std::move(k.parsers.back());
+                k.parsers.pop_back();
+                return parser;
+            }
+        }
+        return std::make_unique<dom::parser>();
+    }
+    static void giveBack(std::unique_ptr<dom::parser> parser)
+    {
+        if (parser->capacity() > kKeptCapacity)
+            return;
+        Kept &k = kept();
+        const std::lock_guard guard(k.lock);
+        if (k.parsers.size() < kKept)
+            k.parsers.push_back(std::move(parser));
+    }
+    std::unique_ptr<dom::parser> m_parser;
 };
 
 // ---- Joining -------------------------------------------------------------
@@ -212,7 +237,7 @@ void sortJoinKeys(std::vector<JoinKey> &keys)
 
 // The answer's root: an array or an object. `text` has the parser's
 // padding after its end; `mended` keeps the mended copy the root may lie in.
-dom::element parseAnswer(ThreadParser &parser, std::string_view text, std::optional<std::string> &mended)
+dom::element parseAnswer(LentParser &parser, std::string_view text, std::optional<std::string> &mended)
 {
     dom::element root;
     simdjson::error_code error = parser->parse(text.data(), text.size(), false).get(root);
@@ -269,7 +294,7 @@ std::vector<Sale> decodeSales(QByteArray body, const std::optional<settings::Rep
     // when the buffer already has it.
     if (body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING))
         body.reserve(body.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    ThreadParser parser;
+    LentParser parser;
     std::optional<std::string> mended;
     const dom::element root
         = parseAnswer(parser, std::string_view(body.constData(), size_t(body.size())), mended);
@@ -518,7 +543,7 @@ struct SalesStreamDecoder::Impl {
         batch.push_back('[');
         batch.append(text);
         batch.push_back(']');
-        ThreadParser parser;
+        LentParser parser;
         std::optional<std::string> mended;
         const dom::element root = parseAnswer(parser, batch, mended);
         const dom::array list = root.get_array().value_unsafe();
@@ -579,7 +604,7 @@ std::vector<std::vector<Sale>> SalesStreamDecoder::finish()
     if (s.elements > 0)
         s.skeleton.insert(s.listAt, '"' + marker + '"');
     s.skeleton.reserve(s.skeleton.size() + simdjson::SIMDJSON_PADDING);
-    ThreadParser parser;
+    LentParser parser;
     std::optional<std::string> mended;
     const dom::element root = parseAnswer(parser, s.skeleton, mended);
     const auto list = listIn(root);

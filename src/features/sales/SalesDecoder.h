@@ -50,7 +50,7 @@ std::vector<Sale> decodeSales(QByteArray body,
 class SalesStreamDecoder {
 public:
     // A batch is decoded once it holds `batchBytes` of the list's text.
-    static constexpr size_t kBatchBytes = size_t(2) << 20;
+    static constexpr size_t kBatchBytes = size_t(1) << 20;
     explicit SalesStreamDecoder(const std::optional<settings::ReportWindow> &window = std::nullopt,
                                 size_t batchBytes = kBatchBytes);
     ~SalesStreamDecoder();
