@@ -50,21 +50,26 @@ LastingTexts::~LastingTexts()
 
 QString LastingTexts::get(std::string_view utf8)
 {
-    const auto made = [&] { return api::textFromUtf8(utf8); };
+    const QString *kept = keep(utf8);
+    return kept ? *kept : api::textFromUtf8(utf8);
+}
+
+const QString *LastingTexts::keep(std::string_view utf8)
+{
     if (d->full.load(std::memory_order_acquire)) {
         // Nothing is added any more, so the texts are read without the lock.
         const auto it = d->texts.find(utf8);
-        return it != d->texts.end() ? it->second : made();
+        return it != d->texts.end() ? &it->second : nullptr;
     }
     const std::lock_guard lock(d->mutex);
     if (const auto it = d->texts.find(utf8); it != d->texts.end())
-        return it->second;
-    QString text = made();
+        return &it->second;
+    const QString text = api::textFromUtf8(utf8);
     const qsizetype cost = Impl::cost(text.size(), utf8.size());
     if (cost > d->budget) {
         if (d->budget < Impl::cost(0, 0))
             d->full.store(true, std::memory_order_release);
-        return text;
+        return nullptr;
     }
     auto characters = std::make_unique<char16_t[]>(size_t(text.size()) + 1);
     std::copy_n(text.constData(), text.size(), reinterpret_cast<QChar *>(characters.get()));
@@ -73,8 +78,8 @@ QString LastingTexts::get(std::string_view utf8)
         = QString::fromRawData(reinterpret_cast<const QChar *>(characters.get()), text.size());
     d->storage.push_back(std::move(characters));
     d->budget -= cost;
-    d->texts.emplace(std::string(utf8), lasting);
-    return lasting;
+    // The map's entries stay where they are made, whatever is added later.
+    return &d->texts.emplace(std::string(utf8), lasting).first->second;
 }
 
 } // namespace tarnvale::sales

@@ -31,6 +31,9 @@ public:
 
     // The text of `utf8`: a lasting one while the budget allows.
     QString get(std::string_view utf8);
+    // The lasting text of `utf8`, at an address that stays until the set
+    // ends; nothing once the budget is spent.
+    const QString *keep(std::string_view utf8);
 
     // Whether `text` is one of the kept ones (it then counts no references).
     static bool isLasting(const QString &text) { return !text.isNull() && !text.data_ptr().isMutable(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/sales/SaleText.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
@@ -13,7 +15,7 @@ namespace tarnvale::sales {
 
 // One line of a sale.
 struct SaleItem {
-    QString name; // "Item" when the line names nothing
+    SaleText name; // never missing: "Item" when the line names nothing
     double quantity = 1; // never 0: a missing or zero quantity is 1
     double unitPrice = 0;
     double lineTotal = 0;
@@ -41,11 +43,11 @@ struct Sale {
     // which says nothing about when the sale was made.
     bool createdAtIsFallback = false;
     std::optional<qint64> idTimestampMs;
-    std::optional<QString> cashierName;
-    std::optional<QString> paymentMethod;
-    std::optional<QString> paymentStatus;
-    std::optional<QString> orderType;
-    std::optional<QString> saleStatus;
+    SaleText cashierName;
+    SaleText paymentMethod;
+    SaleText paymentStatus;
+    SaleText orderType;
+    SaleText saleStatus;
     std::vector<SaleItem> items;
 
     QDateTime createdAt() const { return QDateTime::fromMSecsSinceEpoch(createdAtMs, Qt::LocalTime); }

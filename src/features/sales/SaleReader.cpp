@@ -319,7 +319,7 @@ class Interner {
 public:
     Interner() : m_entries(64) { }
 
-    QString get(std::string_view s)
+    SaleText get(std::string_view s)
     {
         const quint64 hash = shortHash(s);
         size_t mask = m_entries.size() - 1;
@@ -327,28 +327,33 @@ public:
         for (; m_entries[i].used; i = (i + 1) & mask) {
             const Entry &e = m_entries[i];
             if (e.hash == hash && sameText(e.key, s))
-                return e.text;
+                return textOf(e.kept, s);
         }
-        QString text = LastingTexts::shared().get(s);
+        const QString *kept = LastingTexts::shared().keep(s);
         if (m_count >= kLimit)
-            return text;
+            return textOf(kept, s);
         if ((m_count + 1) * 2 > m_entries.size()) {
             grow();
             mask = m_entries.size() - 1;
             for (i = hash & mask; m_entries[i].used; i = (i + 1) & mask) { }
         }
-        m_entries[i] = Entry{hash, std::string(s), text, true};
+        m_entries[i] = Entry{hash, std::string(s), kept, true};
         ++m_count;
-        return text;
+        return textOf(kept, s);
     }
 
 private:
     struct Entry {
         quint64 hash = 0;
         std::string key;
-        QString text;
+        const QString *kept = nullptr; // none once the lasting texts are full
         bool used = false;
     };
+    // Past the lasting texts' budget, a text is the record's own.
+    static SaleText textOf(const QString *kept, std::string_view s)
+    {
+        return kept ? SaleText::lasting(kept) : SaleText(api::textFromUtf8(s));
+    }
     void grow()
     {
         std::vector<Entry> old(m_entries.size() * 2);
@@ -371,14 +376,14 @@ private:
 // The text form of a value: a string as it is, an integer in decimal, a
 // real in its shortest form with at least one decimal ("5.0"), anything
 // else as its JSON text. Nothing for a missing value.
-std::optional<QString> textForm(const dom::element *e, Interner *interner)
+std::optional<QString> textForm(const dom::element *e)
 {
     if (!e)
         return std::nullopt;
     switch (e->type()) {
     case element_type::STRING: {
         const std::string_view s = api::boundedText(e->get_string().value_unsafe());
-        return interner ? interner->get(s) : api::textFromUtf8(s);
+        return api::textFromUtf8(s);
     }
     case element_type::INT64:
         return QString::number(e->get_int64().value_unsafe());
@@ -398,6 +403,15 @@ std::optional<QString> textForm(const dom::element *e, Interner *interner)
     }
 }
 
+// The text form of a value as a sale keeps it: a string through the
+// answer's repeating texts.
+SaleText saleTextOf(const dom::element *e, Interner &interner)
+{
+    if (e && e->type() == element_type::STRING)
+        return interner.get(api::boundedText(e->get_string().value_unsafe()));
+    return textForm(e);
+}
+
 // readIdText: an embedded object gives its "id" (else "_id"); the text form
 // of the result, empty when there is none.
 QString readIdText(const dom::element *e, Interner &interner)
@@ -412,9 +426,9 @@ QString readIdText(const dom::element *e, Interner &interner)
                 break;
             }
         }
-        return textForm(found, &interner).value_or(QString());
+        return saleTextOf(found, interner).value_or(QString());
     }
-    return textForm(e, &interner).value_or(QString());
+    return saleTextOf(e, interner).value_or(QString());
 }
 
 // The instant at the start of an identifier built from a clock reading, as
@@ -464,11 +478,11 @@ struct SaleReader::Impl {
         if (id && id->type() == element_type::STRING)
             time.idTimestampMs = timestampFromIdText(id->get_string().value_unsafe());
         else if (id)
-            time.idTimestampMs = timestampFromId(textForm(id, nullptr).value_or(QString()));
+            time.idTimestampMs = timestampFromId(textForm(id).value_or(QString()));
         for (quint8 field : {fItemsCountSnake, fItemsCountCamel}) {
             if (f.has(field) && !isNumber(*f.get(field)))
                 throw ReadError(QStringLiteral("the items count of sale \"%1\" is not a number")
-                                    .arg(textForm(id, nullptr).value_or(QString()))
+                                    .arg(textForm(id).value_or(QString()))
                                     .toStdString());
         }
         const dom::element *items = f.get(fItems);
@@ -477,7 +491,7 @@ struct SaleReader::Impl {
             for (dom::element line : lines)
                 if (line.type() != element_type::OBJECT)
                     throw ReadError(QStringLiteral("a line of sale \"%1\" is not an object")
-                                        .arg(textForm(id, nullptr).value_or(QString()))
+                                        .arg(textForm(id).value_or(QString()))
                                         .toStdString());
         }
         readCreatedAt(time, f.get(fCreatedAt));
@@ -488,7 +502,7 @@ struct SaleReader::Impl {
     // a sale that check() passed and the time it found.
     void read(const Fields<kSaleFields> &f, const SaleTime &time, Sale &s)
     {
-        s.id = textForm(f.get(fId), nullptr).value_or(QString());
+        s.id = textForm(f.get(fId)).value_or(QString());
         s.idTimestampMs = time.idTimestampMs;
         s.serialNumber = readWholeNumber(f.get(fSerial));
         s.branchId = readIdText(f.get(fBranch), m_text);
@@ -512,11 +526,11 @@ struct SaleReader::Impl {
         s.createdAtMs = time.createdAtMs;
         s.createdAtIsFallback = time.fallback;
 
-        s.cashierName = textForm(f.get(fCashier), &m_text);
-        s.paymentMethod = textForm(f.get(fMethod), &m_text);
-        s.paymentStatus = textForm(f.get(fPaymentStatus), &m_text);
-        s.orderType = textForm(f.get(fOrderType), &m_text);
-        s.saleStatus = textForm(f.get(fSaleStatus), &m_text);
+        s.cashierName = saleTextOf(f.get(fCashier), m_text);
+        s.paymentMethod = saleTextOf(f.get(fMethod), m_text);
+        s.paymentStatus = saleTextOf(f.get(fPaymentStatus), m_text);
+        s.orderType = saleTextOf(f.get(fOrderType), m_text);
+        s.saleStatus = saleTextOf(f.get(fSaleStatus), m_text);
 
         if (hasItemList) {
             const dom::array lines = items->get_array().value_unsafe();
@@ -532,7 +546,7 @@ struct SaleReader::Impl {
         if (e && e->type() == element_type::STRING) {
             at = instantFromIso(e->get_string().value_unsafe());
         } else if (e) {
-            const QByteArray text = textForm(e, nullptr).value_or(QString()).toUtf8();
+            const QByteArray text = textForm(e).value_or(QString()).toUtf8();
             at = instantFromIso(std::string_view(text.constData(), size_t(text.size())));
         }
         if (!at)
@@ -545,7 +559,9 @@ struct SaleReader::Impl {
     {
         const Fields<kItemFields> f(element.get_object().value_unsafe(), m_items);
         SaleItem item;
-        item.name = textForm(f.get(iName), &m_text).value_or(QStringLiteral("Item"));
+        item.name = saleTextOf(f.get(iName), m_text);
+        if (!item.name)
+            item.name = m_text.get("Item");
         item.quantity = readAmount(f.get(iQuantity));
         if (item.quantity == 0)
             item.quantity = 1;

@@ -25,7 +25,7 @@ QString linesText(const Sale &sale)
     QStringList lines;
     lines.reserve(qsizetype(sale.items.size()));
     for (const SaleItem &item : sale.items)
-        lines.append(item.name + QStringLiteral(" x") + data::quantityText(item.quantity) + QLatin1Char(' ')
+        lines.append(*item.name + QStringLiteral(" x") + data::quantityText(item.quantity) + QLatin1Char(' ')
                      + data::moneyText(item.unitPrice));
     return lines.join(QStringLiteral(", "));
 }

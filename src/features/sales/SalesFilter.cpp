@@ -156,7 +156,7 @@ bool SalesFilter::matchesSearch(const Sale &sale, const QString &search)
     if (serialContains(sale.serialNumber, query.s))
         return true;
     return std::any_of(sale.items.begin(), sale.items.end(), [&](const SaleItem &item) {
-        return utf8(item.name.toLower()).find(query.q) != std::string::npos;
+        return utf8(item.name->toLower()).find(query.q) != std::string::npos;
     });
 }
 
@@ -231,10 +231,10 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
         }
         index->serialEnds[i] = quint32(index->serials.size());
         for (const SaleItem &item : sale.items) {
-            auto it = nameIndex.find(item.name);
+            auto it = nameIndex.find(*item.name);
             if (it == nameIndex.end()) {
-                it = nameIndex.insert(item.name, quint32(index->names.size()));
-                index->names.push_back(utf8(item.name.toLower()));
+                it = nameIndex.insert(*item.name, quint32(index->names.size()));
+                index->names.push_back(utf8(item.name->toLower()));
             }
             index->nameRefs.push_back(*it);
         }

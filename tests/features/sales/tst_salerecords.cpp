@@ -275,7 +275,7 @@ private Q_SLOTS:
             const QString text = field == u"id" ? s.id
                 : field == u"branch"            ? s.branchId
                 : field == u"cashier"           ? s.cashierName.value_or(QString())
-                                                : s.items.at(0).name;
+                                                : *s.items.at(0).name;
             QCOMPARE(text, QStringLiteral("\uFEFFx"));
         }
     }
@@ -427,7 +427,49 @@ private Q_SLOTS:
         // What a decoded sale holds of its labels is kept.
         const Sale sale = readSale(R"({"payment_status":"paid","items":[{"name":"Flat White"}]})");
         QVERIFY(LastingTexts::isLasting(*sale.paymentStatus));
-        QVERIFY(LastingTexts::isLasting(sale.items.at(0).name));
+        QVERIFY(LastingTexts::isLasting(*sale.items.at(0).name));
+        QCOMPARE(texts.keep("paid"), texts.keep("paid")); // one address for the set's life
+        QCOMPARE(texts.keep("pending"), nullptr);
+    }
+
+    // A sale's texts: the labels of a decoded sale are pointed at, not
+    // copied; any other text is the record's own, copied with it and freed
+    // with it (the ASan build checks the freeing).
+    void saleTexts()
+    {
+        const std::vector<Sale> sales = decodeSales(
+            R"([{"cashier_name":"Ann","payment_method":42},{"cashier_name":"Ann","payment_method":42}])");
+        QVERIFY(sales[0].cashierName.isLasting());
+        QCOMPARE(&*sales[0].cashierName, &*sales[1].cashierName);
+        QCOMPARE(sales[0].paymentMethod, QStringLiteral("42")); // a number's text is its own
+        QVERIFY(!sales[0].paymentMethod.isLasting());
+        QVERIFY(&*sales[0].paymentMethod != &*sales[1].paymentMethod);
+
+        SaleText own(QStringLiteral("Bo"));
+        QVERIFY(!own.isLasting());
+        {
+            SaleText copy = own;
+            QVERIFY(&*copy != &*own);
+            QCOMPARE(copy, own);
+            own = copy; // into a text that has one
+            copy = copy;
+            QCOMPARE(*copy, QStringLiteral("Bo"));
+        }
+        QCOMPARE(*own, QStringLiteral("Bo"));
+        SaleText moved = std::move(own);
+        QVERIFY(!own.has_value());
+        QCOMPARE(moved.value_or(QString()), QStringLiteral("Bo"));
+        moved = sales[0].cashierName; // an own text given up for a lasting one
+        QVERIFY(moved.isLasting());
+
+        // Compared by their characters, whoever holds them; none equals none.
+        QCOMPARE(SaleText(QStringLiteral("Ann")), sales[1].cashierName);
+        QVERIFY(!(SaleText(QStringLiteral("ann")) == sales[1].cashierName));
+        QVERIFY(SaleText() == std::nullopt);
+        QVERIFY(SaleText() == SaleText(std::optional<QString>()));
+        QVERIFY(!(SaleText(QString()) == SaleText())); // an empty text is a text
+        QCOMPARE(std::optional<QString>(sales[0].cashierName), std::optional<QString>(QStringLiteral("Ann")));
+        QCOMPARE(std::optional<QString>(SaleText()), std::nullopt);
     }
 
     void createdAt_data()

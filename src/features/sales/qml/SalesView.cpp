@@ -85,7 +85,7 @@ SalesModel::SalesModel(QObject *parent)
                [](const Sale &sale) -> QVariant {
                    QVariantList rows;
                    for (const SaleItem &item : sale.items)
-                       rows.append(pair(item.name + QStringLiteral(" x") + data::quantityText(item.quantity),
+                       rows.append(pair(*item.name + QStringLiteral(" x") + data::quantityText(item.quantity),
                                         data::moneyText(item.lineTotal)));
                    return rows;
                }},
