@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/sales/SaleText.h"
+#include "features/sales/RecordText.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -15,7 +15,7 @@ namespace tarnvale::sales {
 
 // One line of a sale.
 struct SaleItem {
-    SaleText name; // never missing: "Item" when the line names nothing
+    RecordText name; // never missing: "Item" when the line names nothing
     double quantity = 1; // never 0: a missing or zero quantity is 1
     double unitPrice = 0;
     double lineTotal = 0;
@@ -43,11 +43,11 @@ struct Sale {
     // which says nothing about when the sale was made.
     bool createdAtIsFallback = false;
     std::optional<qint64> idTimestampMs;
-    SaleText cashierName;
-    SaleText paymentMethod;
-    SaleText paymentStatus;
-    SaleText orderType;
-    SaleText saleStatus;
+    RecordText cashierName;
+    RecordText paymentMethod;
+    RecordText paymentStatus;
+    RecordText orderType;
+    RecordText saleStatus;
     std::vector<SaleItem> items;
 
     QDateTime createdAt() const { return QDateTime::fromMSecsSinceEpoch(createdAtMs, Qt::LocalTime); }

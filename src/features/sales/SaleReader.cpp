@@ -319,7 +319,7 @@ class Interner {
 public:
     Interner() : m_entries(64) { }
 
-    SaleText get(std::string_view s)
+    RecordText get(std::string_view s)
     {
         const quint64 hash = shortHash(s);
         size_t mask = m_entries.size() - 1;
@@ -350,9 +350,9 @@ private:
         bool used = false;
     };
     // Past the lasting texts' budget, a text is the record's own.
-    static SaleText textOf(const QString *kept, std::string_view s)
+    static RecordText textOf(const QString *kept, std::string_view s)
     {
-        return kept ? SaleText::lasting(kept) : SaleText(api::textFromUtf8(s));
+        return kept ? RecordText::lasting(kept) : RecordText(api::textFromUtf8(s));
     }
     void grow()
     {
@@ -405,7 +405,7 @@ std::optional<QString> textForm(const dom::element *e)
 
 // The text form of a value as a sale keeps it: a string through the
 // answer's repeating texts.
-SaleText saleTextOf(const dom::element *e, Interner &interner)
+RecordText recordTextOf(const dom::element *e, Interner &interner)
 {
     if (e && e->type() == element_type::STRING)
         return interner.get(api::boundedText(e->get_string().value_unsafe()));
@@ -426,9 +426,9 @@ QString readIdText(const dom::element *e, Interner &interner)
                 break;
             }
         }
-        return saleTextOf(found, interner).value_or(QString());
+        return recordTextOf(found, interner).value_or(QString());
     }
-    return saleTextOf(e, interner).value_or(QString());
+    return recordTextOf(e, interner).value_or(QString());
 }
 
 // The instant at the start of an identifier built from a clock reading, as
@@ -526,11 +526,11 @@ struct SaleReader::Impl {
         s.createdAtMs = time.createdAtMs;
         s.createdAtIsFallback = time.fallback;
 
-        s.cashierName = saleTextOf(f.get(fCashier), m_text);
-        s.paymentMethod = saleTextOf(f.get(fMethod), m_text);
-        s.paymentStatus = saleTextOf(f.get(fPaymentStatus), m_text);
-        s.orderType = saleTextOf(f.get(fOrderType), m_text);
-        s.saleStatus = saleTextOf(f.get(fSaleStatus), m_text);
+        s.cashierName = recordTextOf(f.get(fCashier), m_text);
+        s.paymentMethod = recordTextOf(f.get(fMethod), m_text);
+        s.paymentStatus = recordTextOf(f.get(fPaymentStatus), m_text);
+        s.orderType = recordTextOf(f.get(fOrderType), m_text);
+        s.saleStatus = recordTextOf(f.get(fSaleStatus), m_text);
 
         if (hasItemList) {
             const dom::array lines = items->get_array().value_unsafe();
@@ -559,7 +559,7 @@ struct SaleReader::Impl {
     {
         const Fields<kItemFields> f(element.get_object().value_unsafe(), m_items);
         SaleItem item;
-        item.name = saleTextOf(f.get(iName), m_text);
+        item.name = recordTextOf(f.get(iName), m_text);
         if (!item.name)
             item.name = m_text.get("Item");
         item.quantity = readAmount(f.get(iQuantity));

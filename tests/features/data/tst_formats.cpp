@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(paymentToneName(paymentTone(label.toUpper())), tone);
     }
 
-    void saleTexts()
+    void recordTexts()
     {
         Sale s;
         s.id = QStringLiteral("A1");

@@ -435,7 +435,7 @@ private Q_SLOTS:
     // A sale's texts: the labels of a decoded sale are pointed at, not
     // copied; any other text is the record's own, copied with it and freed
     // with it (the ASan build checks the freeing).
-    void saleTexts()
+    void recordTexts()
     {
         const std::vector<Sale> sales = decodeSales(
             R"([{"cashier_name":"Ann","payment_method":42},{"cashier_name":"Ann","payment_method":42}])");
@@ -445,10 +445,10 @@ private Q_SLOTS:
         QVERIFY(!sales[0].paymentMethod.isLasting());
         QVERIFY(&*sales[0].paymentMethod != &*sales[1].paymentMethod);
 
-        SaleText own(QStringLiteral("Bo"));
+        RecordText own(QStringLiteral("Bo"));
         QVERIFY(!own.isLasting());
         {
-            SaleText copy = own;
+            RecordText copy = own;
             QVERIFY(&*copy != &*own);
             QCOMPARE(copy, own);
             own = copy; // into a text that has one
@@ -456,20 +456,20 @@ private Q_SLOTS:
             QCOMPARE(*copy, QStringLiteral("Bo"));
         }
         QCOMPARE(*own, QStringLiteral("Bo"));
-        SaleText moved = std::move(own);
+        RecordText moved = std::move(own);
         QVERIFY(!own.has_value());
         QCOMPARE(moved.value_or(QString()), QStringLiteral("Bo"));
         moved = sales[0].cashierName; // an own text given up for a lasting one
         QVERIFY(moved.isLasting());
 
         // Compared by their characters, whoever holds them; none equals none.
-        QCOMPARE(SaleText(QStringLiteral("Ann")), sales[1].cashierName);
-        QVERIFY(!(SaleText(QStringLiteral("ann")) == sales[1].cashierName));
-        QVERIFY(SaleText() == std::nullopt);
-        QVERIFY(SaleText() == SaleText(std::optional<QString>()));
-        QVERIFY(!(SaleText(QString()) == SaleText())); // an empty text is a text
+        QCOMPARE(RecordText(QStringLiteral("Ann")), sales[1].cashierName);
+        QVERIFY(!(RecordText(QStringLiteral("ann")) == sales[1].cashierName));
+        QVERIFY(RecordText() == std::nullopt);
+        QVERIFY(RecordText() == RecordText(std::optional<QString>()));
+        QVERIFY(!(RecordText(QString()) == RecordText())); // an empty text is a text
         QCOMPARE(std::optional<QString>(sales[0].cashierName), std::optional<QString>(QStringLiteral("Ann")));
-        QCOMPARE(std::optional<QString>(SaleText()), std::nullopt);
+        QCOMPARE(std::optional<QString>(RecordText()), std::nullopt);
     }
 
     void createdAt_data()

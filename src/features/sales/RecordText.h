@@ -14,24 +14,24 @@ namespace tarnvale::sales {
 // life of the program in the lasting texts (see LastingTexts.h) and only
 // pointed at; any other text is the record's own. Reads as a
 // std::optional<QString> does; texts compare by their characters.
-class SaleText {
+class RecordText {
 public:
-    SaleText() = default;
-    SaleText(std::nullopt_t) { }
-    SaleText(const QString &text) : m_bits(owned(text)) { }
-    SaleText(const char *utf8) : SaleText(QString::fromUtf8(utf8)) { }
-    SaleText(const std::optional<QString> &text) : m_bits(text ? owned(*text) : 0) { }
+    RecordText() = default;
+    RecordText(std::nullopt_t) { }
+    RecordText(const QString &text) : m_bits(owned(text)) { }
+    RecordText(const char *utf8) : RecordText(QString::fromUtf8(utf8)) { }
+    RecordText(const std::optional<QString> &text) : m_bits(text ? owned(*text) : 0) { }
     // A text kept for the life of the program: only pointed at.
-    static SaleText lasting(const QString *text)
+    static RecordText lasting(const QString *text)
     {
-        SaleText t;
+        RecordText t;
         t.m_bits = reinterpret_cast<quintptr>(text) | kLasting;
         return t;
     }
 
-    SaleText(const SaleText &other) : m_bits(other.copied()) { }
-    SaleText(SaleText &&other) noexcept : m_bits(std::exchange(other.m_bits, 0)) { }
-    SaleText &operator=(const SaleText &other)
+    RecordText(const RecordText &other) : m_bits(other.copied()) { }
+    RecordText(RecordText &&other) noexcept : m_bits(std::exchange(other.m_bits, 0)) { }
+    RecordText &operator=(const RecordText &other)
     {
         if (this != &other) {
             release();
@@ -39,7 +39,7 @@ public:
         }
         return *this;
     }
-    SaleText &operator=(SaleText &&other) noexcept
+    RecordText &operator=(RecordText &&other) noexcept
     {
         if (this != &other) {
             release();
@@ -47,7 +47,7 @@ public:
         }
         return *this;
     }
-    ~SaleText() { release(); }
+    ~RecordText() { release(); }
 
     bool has_value() const { return m_bits != 0; }
     explicit operator bool() const { return m_bits != 0; }
@@ -62,13 +62,13 @@ public:
     // Whether the text is only pointed at (no copy of it is the record's).
     bool isLasting() const { return (m_bits & kLasting) != 0; }
 
-    friend bool operator==(const SaleText &a, const SaleText &b)
+    friend bool operator==(const RecordText &a, const RecordText &b)
     {
         return a.m_bits == b.m_bits || (a.m_bits && b.m_bits && *a == *b);
     }
-    friend bool operator==(const SaleText &a, std::nullopt_t) { return !a.m_bits; }
-    friend bool operator==(const SaleText &a, const QString &b) { return a.m_bits && *a == b; }
-    friend bool operator==(const SaleText &a, const std::optional<QString> &b)
+    friend bool operator==(const RecordText &a, std::nullopt_t) { return !a.m_bits; }
+    friend bool operator==(const RecordText &a, const QString &b) { return a.m_bits && *a == b; }
+    friend bool operator==(const RecordText &a, const std::optional<QString> &b)
     {
         return b ? a == *b : !a.m_bits;
     }
@@ -86,6 +86,6 @@ private:
 
     quintptr m_bits = 0; // 0: none; else the text's address, its low bit set when lasting
 };
-static_assert(alignof(QString) > 1 && sizeof(SaleText) == sizeof(void *));
+static_assert(alignof(QString) > 1 && sizeof(RecordText) == sizeof(void *));
 
 } // namespace tarnvale::sales
