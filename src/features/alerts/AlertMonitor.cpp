@@ -152,8 +152,7 @@ void AlertMonitor::onSalesChanged()
         return;
     }
     const SalesList &list = *value;
-    const bool seen
-        = !m_salesSeen.owner_before(list) && !list.owner_before(m_salesSeen) && !m_salesSeen.expired();
+    const bool seen = data::isSameShared(m_salesSeen, list);
     if (seen)
         return; // a tick that found nothing new publishes the same list
     m_salesSeen = list;

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarnvale::data {
@@ -164,5 +165,14 @@ private:
     UpdatingLoader m_updatingLoader;
     std::optional<T> m_value;
 };
+
+// Whether `seen` still points at `value` itself: how a view tells that a
+// tick which found nothing new published the list it already worked from.
+// A list that ended may have left its address to another, so a weak
+// pointer is compared, not an address; no value is never the same.
+template <typename T> bool isSameShared(const std::weak_ptr<T> &seen, const std::shared_ptr<T> &value)
+{
+    return value && !seen.expired() && !seen.owner_before(value) && !value.owner_before(seen);
+}
 
 } // namespace tarnvale::data

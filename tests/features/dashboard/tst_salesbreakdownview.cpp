@@ -69,6 +69,37 @@ private Q_SLOTS:
         QVERIFY(!view.load()->busy());
     }
 
+    // A load that found nothing new publishes the list already shown: it is
+    // not broken down again (five years of sales would be, every ten
+    // seconds). A new list is.
+    void theSameListAgainIsNotBrokenDownAgain()
+    {
+        AppFixture f;
+        const SalesList first = salesPaidBy(QStringLiteral("Cash"), 3);
+        SalesList next = first;
+        data::ScopedData<SalesList> holder(f.context->scope(), f.context->preferences(),
+                                           [&](data::LoadRequest) -> QCoro::Task<SalesList> {
+                                               co_return SalesList(next); // a copy: g++ 12 would move `next` out
+                                           });
+        SalesBreakdownView view(holder);
+        holder.watch();
+        QTRY_COMPARE(labels(view), QStringList{QStringLiteral("Cash")});
+        QTRY_VERIFY(!holder.isBusy() && !view.load()->busy());
+
+        int shown = 0;
+        connect(&view, &SalesBreakdownView::changed, this, [&] { ++shown; });
+        holder.refreshAndWait(); // as a tick's load, keeping what is shown
+        QTRY_VERIFY(!holder.isBusy());
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(20);
+        QCOMPARE(shown, 0);
+
+        next = salesPaidBy(QStringLiteral("Card"), 2);
+        holder.refreshAndWait();
+        QTRY_COMPARE(labels(view), QStringList{QStringLiteral("Card")});
+        QVERIFY(shown > 0);
+    }
+
     void choosingADimension_data()
     {
         QTest::addColumn<int>("dimension");

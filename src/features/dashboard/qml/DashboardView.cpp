@@ -192,8 +192,19 @@ void DashboardView::onPreferencesChanged()
 QCoro::Task<void> DashboardView::rebuildChart()
 {
     const SalesList list = m_salesList.value().value_or(nullptr);
-    m_chartStartHour = m_preferences.businessDayStartHour();
-    m_chartPeriod = m_preferences.businessDayPeriod();
+    const int hour = m_preferences.businessDayStartHour();
+    const settings::BusinessDayPeriod period = m_preferences.businessDayPeriod();
+    const settings::ReportWindow window = settings::reportWindow(QDateTime::currentDateTime(), hour, period);
+    // A tick that found nothing new publishes the same list: the chart
+    // asked for last is the one to show (a list that ended meanwhile may
+    // have left its address to another).
+    if (hour == m_chartStartHour && period == m_chartPeriod && window == m_chartWindow
+        && data::isSameShared(m_chartList, list))
+        co_return;
+    m_chartStartHour = hour;
+    m_chartPeriod = period;
+    m_chartWindow = window;
+    m_chartList = list;
     const quint64 generation = ++m_chartGeneration;
     m_chartLoad.setPresented(m_chartOfSales || !list, true);
     QPointer<DashboardView> self(this);
@@ -201,7 +212,7 @@ QCoro::Task<void> DashboardView::rebuildChart()
     // temporaries of a co_await expression (here a lambda holding the
     // list) twice.
     QFuture<ChartData> building
-        = QtConcurrent::run([list, hour = m_chartStartHour, period = m_chartPeriod] {
+        = QtConcurrent::run([list, hour, period] {
               try {
                   return chartData(list.get(), hour, period, QDateTime::currentDateTime());
               } catch (const std::bad_alloc &) {

@@ -146,6 +146,8 @@ private:
     bool m_chartOfSales = false;
     int m_chartStartHour = -1;
     settings::BusinessDayPeriod m_chartPeriod = settings::BusinessDayPeriod::oneDay;
+    std::weak_ptr<const std::vector<sales::Sale>> m_chartList;
+    std::optional<settings::ReportWindow> m_chartWindow;
     QList<double> m_chartTotals;
     QStringList m_chartLabels;
     ChartFigures m_figures;

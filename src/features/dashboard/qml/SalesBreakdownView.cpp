@@ -88,6 +88,10 @@ QVariantList SalesBreakdownView::rows() const
 QCoro::Task<void> SalesBreakdownView::rebuild()
 {
     const SalesList list = m_salesList.value().value_or(nullptr);
+    // A tick that found nothing new publishes the same list.
+    if (data::isSameShared(m_asked, list))
+        co_return;
+    m_asked = list;
     const quint64 generation = ++m_generation;
     m_load.setPresented(m_ofSales || !list, true);
     QPointer<SalesBreakdownView> self(this);

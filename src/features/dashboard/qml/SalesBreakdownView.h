@@ -63,6 +63,7 @@ private:
     BreakdownBy m_dimension = BreakdownBy::paymentMethod;
     SalesBreakdown m_shown;
     quint64 m_generation = 0;
+    std::weak_ptr<const std::vector<sales::Sale>> m_asked; // the list last asked to be broken down
     // Whether what is shown was made from a loaded list.
     bool m_ofSales = false;
     data::LoadState m_load{m_salesList};
