@@ -282,10 +282,37 @@ std::optional<qint64> wholeNumberFromText(std::string_view text)
     return n;
 }
 
+namespace {
+
+// Whether `text` holds "refund" in any case. No letter outside ASCII folds
+// to one of its letters, so comparing ASCII letters alone is exact, and
+// several times faster than a search by Unicode case; it runs for every
+// sale of every chart and breakdown.
+bool mentionsRefund(QStringView text)
+{
+    static constexpr char16_t kWord[] = u"refund";
+    constexpr qsizetype kLength = 6;
+    const char16_t *c = text.utf16();
+    for (qsizetype i = 0; i + kLength <= text.size(); ++i) {
+        qsizetype k = 0;
+        for (; k < kLength; ++k) {
+            char16_t ch = c[i + k];
+            if (ch >= u'A' && ch <= u'Z')
+                ch = char16_t(ch + (u'a' - u'A'));
+            if (ch != kWord[k])
+                break;
+        }
+        if (k == kLength)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool isRefund(const Sale &sale)
 {
-    return sale.id.contains(QLatin1String("refund"), Qt::CaseInsensitive)
-        || (sale.saleStatus && sale.saleStatus->contains(QLatin1String("refund"), Qt::CaseInsensitive));
+    return mentionsRefund(sale.id) || (sale.saleStatus && mentionsRefund(*sale.saleStatus));
 }
 
 double signedTotal(const Sale &sale)

@@ -595,6 +595,15 @@ private Q_SLOTS:
             << QByteArray(R"({"id":"r-refund","order_type":"take_away","total":5,"sn":0})") << true << -5.0
             << "Take Away"
             << "N/A";
+        QTest::newRow("status that is the word, in mixed case")
+            << QByteArray(R"({"sale_status":"rEfUnD","total":5})") << true << -5.0 << "Refund"
+            << "N/A";
+        QTest::newRow("the word cut short at the end")
+            << QByteArray(R"({"id":"sale-refun","sale_status":"xrefun","total":5})") << false << 5.0 << "Sale"
+            << "N/A";
+        QTest::newRow("an accented letter is another letter")
+            << QByteArray(R"({"sale_status":"r\u00e9fund","total":5})") << false << 5.0 << "Sale"
+            << "N/A";
         QTest::newRow("blank order type")
             << QByteArray(R"({"order_type":"  ","sn":-3})") << false << 0.0 << "Sale"
             << "N/A";
