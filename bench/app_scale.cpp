@@ -55,6 +55,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/resource.h>
 
 using namespace tarnvale;
 
@@ -71,6 +72,14 @@ double statusMb(const char *field)
     return 0;
 }
 double residentMb() { return statusMb("VmRSS:"); }
+// The processor time the process has used, on all its threads.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 // Bytes of the heap in use (allocated and not freed), whatever the allocator
 // keeps in reserve.
 double heapInUse()
@@ -91,6 +100,21 @@ void resetPeak()
 }
 
 // Waits until `done`; a wait of ten minutes ends the benchmark.
+// One turn of the event loop, waiting for something to happen (at most
+// about 5 ms): as an application's own loop waits, so that the processor
+// time measured is the application's, not the benchmark's spinning.
+void turn()
+{
+    static QTimer *const wake = [] {
+        auto *t = new QTimer;
+        t->setInterval(5);
+        t->start();
+        return t;
+    }();
+    Q_UNUSED(wake);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void waitFor(const std::function<bool()> &done, const char *what)
 {
     QElapsedTimer clock;
@@ -100,7 +124,7 @@ void waitFor(const std::function<bool()> &done, const char *what)
             std::fprintf(stderr, "app_scale: %s did not happen in ten minutes\n", what);
             std::exit(2);
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        turn();
     }
 }
 
@@ -109,7 +133,7 @@ void settle(int ms)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        turn();
 }
 
 // The longest the event loop went without a turn, from a 5 ms timer.
@@ -396,17 +420,45 @@ int main(int argc, char *argv[])
     const qint64 salesChange = t.elapsed();
     stalls.take();
 
-    // A tick with nothing new.
-    settle(500);
-    const quint64 before = c.client().bytesReceived();
-    stalls.take();
-    t.restart();
-    Q_EMIT c.preferences().refreshTick(1);
-    settle(0);
-    waitFor([&] { return holdersIdle() && salesShown(); }, "the holders and the Sales screen");
-    const qint64 tickMs = t.elapsed();
-    const double tickMb = double(c.client().bytesReceived() - before) / 1e6;
-    const qint64 tickStall = stalls.take();
+    // A tick with nothing new, on Sales, Sessions and Expenses: bytes
+    // received, the wall time until every holder of the screen is idle
+    // (the service's time included) and the processor time the application
+    // spent meanwhile.
+    struct Tick {
+        double mb = 0;
+        qint64 ms = 0;
+        double cpu = 0;
+        qint64 stall = 0;
+    };
+    const auto tick = [&](const std::function<bool()> &idle) {
+        settle(500);
+        const quint64 before = c.client().bytesReceived();
+        stalls.take();
+        const double cpuBefore = cpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        Q_EMIT c.preferences().refreshTick(1);
+        settle(0);
+        waitFor(idle, "the screen's holders after a tick");
+        return Tick{double(c.client().bytesReceived() - before) / 1e6, wall.elapsed(), cpuMs() - cpuBefore,
+                    stalls.take()};
+    };
+    const Tick salesTick = tick([&] { return holdersIdle() && salesShown(); });
+    const qint64 tickStall = salesTick.stall;
+    const auto screenShown = [&](const char *screen) {
+        return [&, screen] {
+            return done(loadOf(screen, "view", "load")) && !c.summary().isBusy() && !c.sessions().isBusy()
+                && !c.expenses().isBusy();
+        };
+    };
+    c.router().navigate(QStringLiteral("/sessions"));
+    waitFor(screenShown("sessionsScreen"), "the Sessions screen");
+    const Tick sessionsTick = tick(screenShown("sessionsScreen"));
+    c.router().navigate(QStringLiteral("/expenses"));
+    waitFor(screenShown("expensesScreen"), "the Expenses screen");
+    const Tick expensesTick = tick(screenShown("expensesScreen"));
+    c.router().navigate(QStringLiteral("/sales"));
+    waitFor(salesShown, "the Sales screen's list");
 
     // The release: one day again.
     c.preferences().setBusinessDayPeriod(settings::BusinessDayPeriod::oneDay);
@@ -476,7 +528,11 @@ int main(int argc, char *argv[])
                 qPrintable(grid.value(3)));
     std::printf("%-62s %s / %s / %s ms\n", "scrolling a bare grid of 100,000 cards: the same", qPrintable(grid.value(0)),
                 qPrintable(grid.value(1)), qPrintable(grid.value(2)));
-    std::printf("%-62s %.3f MB, %lld ms\n", "a live tick with nothing new", tickMb, static_cast<long long>(tickMs));
+    for (const auto &[where, t] : {std::pair{"Sales", salesTick}, std::pair{"Sessions", sessionsTick},
+                                   std::pair{"Expenses", expensesTick}})
+        std::printf("%-62s %.3f MB, %lld ms, %.0f ms of processor\n",
+                    qPrintable(QStringLiteral("a live tick with nothing new, on %1").arg(QLatin1String(where))), t.mb,
+                    static_cast<long long>(t.ms), t.cpu);
     std::printf("%-62s %lld ms, stall %lld ms\n", "the period before switched on (1 y): to its chart",
                 static_cast<long long>(earlierMs), static_cast<long long>(earlierStall));
     std::printf("%-62s %.0f / %.0f / %.0f MB\n", "the period before (1 y): resident before / peak / after",
