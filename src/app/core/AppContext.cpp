@@ -51,9 +51,13 @@ void AppContext::buildDataHolders()
         "sales",
         [=](LoadRequest r, std::optional<SalesList> shown) { return salesRepository->loadSales(r, shown); });
     m_sessions = holder<sessions::ShiftList>(
-        "sessions", [=](LoadRequest r) { return sessionsRepository->loadSessions(r); });
+        "sessions", [=](LoadRequest r, std::optional<sessions::ShiftList> shown) {
+            return sessionsRepository->loadSessions(r, std::move(shown));
+        });
     m_expenses = holder<std::vector<expenses::Expense>>(
-        "expenses", [=](LoadRequest r) { return expensesRepository->loadExpenses(r); });
+        "expenses", [=](LoadRequest r, std::optional<std::vector<expenses::Expense>> shown) {
+            return expensesRepository->loadExpenses(r, std::move(shown));
+        });
     // The period before: asked once the current figures are in, with the
     // window moved one period back.
     auto *preferences = m_preferences.get();

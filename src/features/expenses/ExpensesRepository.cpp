@@ -80,10 +80,39 @@ QCoro::Task<std::vector<Expense>> ExpensesRepository::loadExpensesForScope(std::
     co_return expenses;
 }
 
-QCoro::Task<std::vector<Expense>> ExpensesRepository::loadExpenses(data::LoadRequest request)
+QCoro::Task<std::vector<Expense>> ExpensesRepository::loadExpenses(data::LoadRequest request,
+                                                                  std::optional<std::vector<Expense>> shown)
 {
-    return loadExpensesForScope(request.target.ids(), request.window,
-                                request.target.allBranches ? Scope::allBranches : Scope::oneBranch);
+    const Scope scope = request.target.allBranches ? Scope::allBranches : Scope::oneBranch;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (shown && !shown->empty() && m_wholeReads.mayReadNewest(request, true, now)) {
+        const settings::ReportWindow part
+            = data::newestPart(request.window, shown->front().createdAt.toMSecsSinceEpoch(), now);
+        if (part.start != request.window.start) {
+            std::vector<Expense> fresh = co_await loadExpensesForScope(request.target.ids(), part, scope);
+            std::vector<Expense> merged = withNewest(*shown, std::move(fresh), part.start);
+            // One branch comes in the service's order: a list out of order
+            // is left to a whole read, which shows that order as it is.
+            if (isNewestFirst(merged))
+                co_return merged;
+        }
+    }
+    std::vector<Expense> whole = co_await loadExpensesForScope(request.target.ids(), request.window, scope);
+    m_wholeReads.readWhole(request, now);
+    co_return whole;
+}
+
+bool isNewestFirst(const std::vector<Expense> &expenses)
+{
+    return std::is_sorted(expenses.begin(), expenses.end(),
+                          [](const Expense &a, const Expense &b) { return a.createdAt > b.createdAt; });
+}
+
+std::vector<Expense> withNewest(const std::vector<Expense> &held, std::vector<Expense> fresh, const QDateTime &since)
+{
+    const auto older = std::find_if(held.begin(), held.end(), [&](const Expense &e) { return e.createdAt < since; });
+    fresh.insert(fresh.end(), older, held.end());
+    return fresh;
 }
 
 } // namespace tarnvale::expenses

@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "features/data/ScopedData.h"
+#include "features/data/TickRead.h"
 #include "features/expenses/Records.h"
 #include "features/settings/BusinessDay.h"
 
@@ -35,11 +36,27 @@ public:
     QCoro::Task<std::vector<Expense>> loadExpensesForScope(std::vector<QString> branchIds,
                                                            settings::ReportWindow window, Scope scope);
     // The expenses screen holder's load: the scope and window of one load.
-    QCoro::Task<std::vector<Expense>> loadExpenses(data::LoadRequest request);
+    // A tick reads only the newest part of the window (data::newestPart
+    // from the newest expense shown) while data::WholeReads allows it, and
+    // puts it in place of the part of the list shown that lies in it
+    // (withNewest) when the result is newest first; every other load reads
+    // the whole window.
+    QCoro::Task<std::vector<Expense>> loadExpenses(data::LoadRequest request,
+                                                   std::optional<std::vector<Expense>> shown = std::nullopt);
 
 private:
     api::ApiClient &m_client;
     Clock m_now;
+    data::WholeReads m_wholeReads;
 };
+
+// Whether `expenses` is newest first.
+bool isNewestFirst(const std::vector<Expense> &expenses);
+
+// `held` (newest first) with its part dated at or after `since` replaced
+// by `fresh`, the expenses dated from `since` to the window's end. An
+// expense has no identifier, so the part is replaced whole.
+std::vector<Expense> withNewest(const std::vector<Expense> &held, std::vector<Expense> fresh,
+                                const QDateTime &since);
 
 } // namespace tarnvale::expenses

@@ -304,11 +304,10 @@ QCoro::Task<SalesRepository::SalesList> SalesRepository::loadSales(data::LoadReq
 {
     std::vector<QString> ids = request.target.ids();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (request.reason == data::LoadReason::tick && shown && *shown && m_wholeRead && m_wholeRead->branchIds == ids
-        && m_wholeRead->window == request.window && now - m_wholeRead->atMs < kWholeWindowEveryMs)
+    if (m_wholeReads.mayReadNewest(request, shown && *shown, now))
         co_return co_await loadNewerSales(std::move(ids), request.window, *shown, now);
-    std::vector<Sale> list = co_await loadSalesForScope(ids, request.window);
-    m_wholeRead = WholeRead{std::move(ids), request.window, now};
+    std::vector<Sale> list = co_await loadSalesForScope(std::move(ids), request.window);
+    m_wholeReads.readWhole(request, now);
     co_return shared(std::move(list));
 }
 

@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "api/Json.h"
 #include "features/data/ScopedData.h"
+#include "features/data/TickRead.h"
 #include "features/sales/Sale.h"
 #include "features/sales/SalesDecoder.h"
 #include "features/settings/BusinessDay.h"
@@ -50,18 +51,11 @@ public:
 
     using SalesList = std::shared_ptr<const std::vector<Sale>>;
     // The sales list holder's load. A tick reads only the newest part of
-    // the window (loadNewerSales) while the list shown is of the same
-    // branches and window and was read whole less than kWholeWindowEveryMs
-    // ago; every other load reads the whole window.
+    // the window (loadNewerSales) while data::WholeReads allows it; every
+    // other load reads the whole window.
     QCoro::Task<SalesList> loadSales(data::LoadRequest request, std::optional<SalesList> shown);
 
 private:
-    struct WholeRead {
-        std::vector<QString> branchIds;
-        settings::ReportWindow window;
-        qint64 atMs = 0;
-    };
-
     // The branch's answer decoded as it arrives, cut to `cut`, in parts in
     // the answer's order.
     QCoro::Task<std::vector<std::vector<Sale>>> fetchDecoded(QString branchId,
@@ -69,7 +63,7 @@ private:
                                                              std::optional<settings::ReportWindow> cut);
 
     api::ApiClient &m_client;
-    std::optional<WholeRead> m_wholeRead;
+    data::WholeReads m_wholeReads;
 };
 
 // A list of this many sales is freed on a worker, and the memory it held

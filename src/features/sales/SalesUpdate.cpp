@@ -11,13 +11,8 @@ settings::ReportWindow tickWindow(const std::vector<Sale> &held, const settings:
 {
     const auto newest
         = std::find_if(held.begin(), held.end(), [](const Sale &s) { return !s.createdAtIsFallback; });
-    if (newest == held.end())
-        return window;
-    const qint64 since = std::min(newest->createdAtMs, nowMs) - kTickOverlapMs;
-    const qint64 start = window.start.toMSecsSinceEpoch();
-    if (since <= start)
-        return window;
-    return {window.start.addMSecs(since - start), window.end};
+    return data::newestPart(window, newest == held.end() ? std::nullopt : std::optional(newest->createdAtMs),
+                            nowMs);
 }
 
 std::optional<std::vector<Sale>> mergeNewer(const std::vector<Sale> &held, std::vector<Sale> fresh,

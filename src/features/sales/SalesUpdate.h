@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/data/TickRead.h"
 #include "features/sales/Sale.h"
 #include "features/settings/BusinessDay.h"
 
@@ -8,18 +9,8 @@
 
 namespace tarnvale::sales {
 
-// A live tick asks only for the newest part of the window: from this long
-// before the newest sale held (a sale that reaches the service a little
-// late still arrives), merged in by identifier. The whole window is read
-// again on an explicit refresh and once it was last read this long ago,
-// so that a changed older sale still shows.
-constexpr qint64 kTickOverlapMs = 10 * 60 * 1000;
-constexpr qint64 kWholeWindowEveryMs = 5 * 60 * 1000;
-
 // The part of `window` a tick asks for, given the sales held (newest
-// first): from kTickOverlapMs before the newest held sale, or before now
-// when that sale claims a later time (a till's clock ahead), never before
-// the window's start. The whole window when nothing is held.
+// first): data::newestPart from the newest held sale with a time of its own.
 settings::ReportWindow tickWindow(const std::vector<Sale> &held, const settings::ReportWindow &window,
                                   qint64 nowMs);
 

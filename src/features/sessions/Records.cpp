@@ -330,10 +330,22 @@ std::optional<double> cashVariance(const ShiftSession &session, const ShiftSumma
 
 void sortNewestFirst(std::vector<ShiftSession> &sessions)
 {
-    const auto key
-        = [](const ShiftSession &s) { return s.openedAt ? s.openedAt->toMSecsSinceEpoch() : qint64(0); };
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [&](const ShiftSession &a, const ShiftSession &b) { return key(a) > key(b); });
+    // Each opening's instant is worked out once: a local date-time's is
+    // dear, and a sort would ask for it at every comparison.
+    std::vector<std::pair<qint64, size_t>> keys(sessions.size());
+    for (size_t i = 0; i < sessions.size(); ++i)
+        keys[i] = {sessions[i].openedAt ? sessions[i].openedAt->toMSecsSinceEpoch() : qint64(0), i};
+    const auto newer = [](const std::pair<qint64, size_t> &a, const std::pair<qint64, size_t> &b) {
+        return a.first > b.first;
+    };
+    if (std::is_sorted(keys.begin(), keys.end(), newer))
+        return;
+    std::stable_sort(keys.begin(), keys.end(), newer);
+    std::vector<ShiftSession> sorted;
+    sorted.reserve(sessions.size());
+    for (const auto &[instant, at] : keys)
+        sorted.push_back(std::move(sessions[at]));
+    sessions = std::move(sorted);
 }
 
 } // namespace tarnvale::sessions

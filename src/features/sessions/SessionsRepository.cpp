@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <coroutine>
 #include <deque>
+#include <iterator>
 #include <map>
+#include <set>
 
 namespace tarnvale::sessions {
 
@@ -118,12 +120,16 @@ struct SessionsRepository::State {
 
     static QCoro::Task<ShiftSummary> summary(std::shared_ptr<State> self, QString branchId, QString shiftId);
     static QCoro::Task<ShiftSession> enrich(std::shared_ptr<State> self, ShiftSession shift);
-    static QCoro::Task<ShiftList> branchSessions(std::shared_ptr<State> self,
-                                                                 QString branchId,
-                                                                 settings::ReportWindow window,
-                                                                 std::optional<QString> defaultBranchName);
-    static QCoro::Task<ShiftList>
-    forScope(std::shared_ptr<State> self, std::vector<BranchRef> branches, settings::ReportWindow window);
+    // The shifts sent for `query`, sorted out against `window`.
+    static QCoro::Task<ShiftList> branchSessions(std::shared_ptr<State> self, QString branchId,
+                                                 settings::ReportWindow query, settings::ReportWindow window,
+                                                 std::optional<QString> defaultBranchName);
+    // `held`: what is shown, for a tick that asks only for `query`, the
+    // newest part of `window`.
+    static QCoro::Task<ShiftList> forScope(std::shared_ptr<State> self, std::vector<BranchRef> branches,
+                                           settings::ReportWindow query, settings::ReportWindow window,
+                                           std::optional<ShiftList> held);
+    data::WholeReads wholeReads;
 };
 
 SessionsRepository::SessionsRepository(api::ApiClient &client, Clock clock, int maxSummaryRequests,
@@ -135,7 +141,8 @@ SessionsRepository::SessionsRepository(api::ApiClient &client, Clock clock, int 
               {},
               0,
               Gate(std::max(1, maxSummaryRequests)),
-              std::max(0, eagerSummaries)}))
+              std::max(0, eagerSummaries),
+              {}}))
 {
 }
 
@@ -145,8 +152,7 @@ QCoro::Task<ShiftList>
 SessionsRepository::loadBranchSessions(QString branchId, settings::ReportWindow window,
                                        std::optional<QString> defaultBranchName)
 {
-    return State::branchSessions(m_state, std::move(branchId), std::move(window),
-                                 std::move(defaultBranchName));
+    return State::branchSessions(m_state, std::move(branchId), window, window, std::move(defaultBranchName));
 }
 
 QCoro::Task<ShiftSummary> SessionsRepository::loadShiftSummary(QString branchId, QString shiftId)
@@ -164,18 +170,18 @@ void SessionsRepository::clearSummaryCache()
 QCoro::Task<ShiftList>
 SessionsRepository::loadSessionsForScope(std::vector<BranchRef> branches, settings::ReportWindow window)
 {
-    return State::forScope(m_state, std::move(branches), std::move(window));
+    return State::forScope(m_state, std::move(branches), window, window, std::nullopt);
 }
 
 QCoro::Task<ShiftList>
 SessionsRepository::State::branchSessions(std::shared_ptr<State> self, QString branchId,
-                                          settings::ReportWindow window,
+                                          settings::ReportWindow query, settings::ReportWindow window,
                                           std::optional<QString> defaultBranchName)
 {
     const QString path = QStringLiteral("/shifts/branch/") + api::ApiClient::segment(branchId);
-    const api::ApiClient::Query query{{QStringLiteral("start"), settings::toWireTime(window.start)},
-                                      {QStringLiteral("end"), settings::toWireTime(window.end)}};
-    const api::ApiResponse r = co_await api::guarded(self->client.get(path, query));
+    const api::ApiClient::Query params{{QStringLiteral("start"), settings::toWireTime(query.start)},
+                                       {QStringLiteral("end"), settings::toWireTime(query.end)}};
+    const api::ApiResponse r = co_await api::guarded(self->client.get(path, params));
 
     ShiftList list;
     for (const api::JsonValue &element : api::listFromEnvelope(r.isJson ? r.json : api::JsonValue(),
@@ -249,23 +255,31 @@ QCoro::Task<ShiftSession> SessionsRepository::State::enrich(std::shared_ptr<Stat
 }
 
 QCoro::Task<ShiftList> SessionsRepository::State::forScope(std::shared_ptr<State> self,
-                                                                           std::vector<BranchRef> branches,
-                                                                           settings::ReportWindow window)
+                                                           std::vector<BranchRef> branches,
+                                                           settings::ReportWindow query,
+                                                           settings::ReportWindow window,
+                                                           std::optional<ShiftList> held)
 {
     std::vector<QCoro::Task<ShiftList>> lists;
     lists.reserve(branches.size());
     for (const BranchRef &b : branches)
-        lists.push_back(branchSessions(self, b.id, window, b.name));
+        lists.push_back(branchSessions(self, b.id, query, window, b.name));
     std::vector<ShiftList> perBranch = co_await api::awaitAll(std::move(lists));
-    std::vector<ShiftSession> listed;
-    std::vector<ShiftSession> openedBefore;
+    ShiftList fresh;
     for (ShiftList &list : perBranch) {
-        listed.insert(listed.end(), std::make_move_iterator(list.shifts.begin()),
-                      std::make_move_iterator(list.shifts.end()));
-        openedBefore.insert(openedBefore.end(), std::make_move_iterator(list.openedBefore.begin()),
-                            std::make_move_iterator(list.openedBefore.end()));
+        fresh.shifts.insert(fresh.shifts.end(), std::make_move_iterator(list.shifts.begin()),
+                            std::make_move_iterator(list.shifts.end()));
+        fresh.openedBefore.insert(fresh.openedBefore.end(), std::make_move_iterator(list.openedBefore.begin()),
+                                  std::make_move_iterator(list.openedBefore.end()));
     }
-    sortNewestFirst(listed);
+    // Merged into what is held, the list comes in order.
+    const bool merged = held.has_value();
+    if (merged)
+        fresh = withNewest(*held, std::move(fresh), query.start);
+    std::vector<ShiftSession> listed = std::move(fresh.shifts);
+    std::vector<ShiftSession> openedBefore = std::move(fresh.openedBefore);
+    if (!merged)
+        sortNewestFirst(listed);
 
     // The newest shifts are asked for their summaries now; the older ones
     // take what the cache holds, and the screen asks for the rest as their
@@ -282,16 +296,79 @@ QCoro::Task<ShiftList> SessionsRepository::State::forScope(std::shared_ptr<State
             = listed[i].branchId ? self->cached(*listed[i].branchId, listed[i].id) : std::nullopt;
         shifts.push_back(known ? withSummary(listed[i], *known) : std::move(listed[i]));
     }
-    sortNewestFirst(shifts);
+    // The summaries change no opening: the order stays.
     co_return ShiftList{std::move(shifts), std::move(openedBefore)};
 }
 
-QCoro::Task<ShiftList> SessionsRepository::loadSessions(data::LoadRequest request)
+QCoro::Task<ShiftList> SessionsRepository::loadSessions(data::LoadRequest request, std::optional<ShiftList> shown)
 {
     std::vector<BranchRef> branches;
     for (const company::Branch &b : request.target.branches)
         branches.push_back({b.id, b.name.isEmpty() ? std::nullopt : std::optional(b.name)});
-    return loadSessionsForScope(std::move(branches), request.window);
+    const std::shared_ptr<State> state = m_state;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (shown && state->wholeReads.mayReadNewest(request, true, now)) {
+        const settings::ReportWindow part = data::newestPart(request.window, newestOpening(*shown), now);
+        if (part.start != request.window.start)
+            co_return co_await State::forScope(state, std::move(branches), part, request.window, std::move(shown));
+    }
+    ShiftList whole = co_await State::forScope(state, std::move(branches), request.window, request.window,
+                                               std::nullopt);
+    state->wholeReads.readWhole(request, now);
+    co_return whole;
+}
+
+std::optional<qint64> newestOpening(const ShiftList &held)
+{
+    // The shifts come newest first, those without an opening last; the
+    // shifts left out opened before all of them.
+    if (!held.shifts.empty() && held.shifts.front().openedAt)
+        return held.shifts.front().openedAt->toMSecsSinceEpoch();
+    std::optional<qint64> newest;
+    for (const ShiftSession &s : held.openedBefore)
+        if (s.openedAt && (!newest || s.openedAt->toMSecsSinceEpoch() > *newest))
+            newest = s.openedAt->toMSecsSinceEpoch();
+    return newest;
+}
+
+ShiftList withNewest(const ShiftList &held, ShiftList fresh, const QDateTime &since)
+{
+    std::set<std::pair<QString, QString>> sent;
+    for (const std::vector<ShiftSession> *list : {&fresh.shifts, &fresh.openedBefore})
+        for (const ShiftSession &s : *list)
+            sent.insert({s.branchId.value_or(QString()), s.id});
+    const qint64 sinceMs = since.toMSecsSinceEpoch();
+    const auto keep = [&](const std::vector<ShiftSession> &from, std::vector<ShiftSession> &into) {
+        // Newest first: once one opened before `since`, so did the rest, and
+        // their times need not be worked out (a local time's is dear).
+        bool older = false;
+        for (const ShiftSession &s : from) {
+            if (!sent.empty() && sent.count({s.branchId.value_or(QString()), s.id}))
+                continue; // as sent now
+            if (!older && s.openedAt && s.openedAt->toMSecsSinceEpoch() >= sinceMs)
+                continue; // opened in the part asked for, and no longer sent: gone
+            older = older || s.openedAt;
+            into.push_back(s);
+        }
+    };
+    std::vector<ShiftSession> kept;
+    kept.reserve(held.shifts.size());
+    keep(held.shifts, kept);
+    keep(held.openedBefore, fresh.openedBefore);
+    // The few sent, sorted, then merged into those kept, already in order:
+    // only the times of the newest held shifts are looked at. Equal times
+    // keep the sent shift first, as a sort of the sent and the kept would.
+    sortNewestFirst(fresh.shifts);
+    const auto newer = [](const ShiftSession &a, const ShiftSession &b) {
+        return a.openedAt && (!b.openedAt || a.openedAt->toMSecsSinceEpoch() > b.openedAt->toMSecsSinceEpoch());
+    };
+    std::vector<ShiftSession> shifts;
+    shifts.reserve(fresh.shifts.size() + kept.size());
+    std::merge(std::make_move_iterator(fresh.shifts.begin()), std::make_move_iterator(fresh.shifts.end()),
+               std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()),
+               std::back_inserter(shifts), newer);
+    fresh.shifts = std::move(shifts);
+    return fresh;
 }
 
 } // namespace tarnvale::sessions

@@ -2,6 +2,7 @@
 
 #include "api/ApiClient.h"
 #include "features/data/ScopedData.h"
+#include "features/data/TickRead.h"
 #include "features/sessions/Records.h"
 #include "features/settings/BusinessDay.h"
 
@@ -71,12 +72,26 @@ public:
     QCoro::Task<ShiftList> loadSessionsForScope(std::vector<BranchRef> branches,
                                                                 settings::ReportWindow window);
     // The sessions screen holder's load: the scope and window of one load,
-    // each branch under its name where the scope knows it.
-    QCoro::Task<ShiftList> loadSessions(data::LoadRequest request);
+    // each branch under its name where the scope knows it. A tick reads
+    // only the newest part of the window (data::newestPart from the newest
+    // opening shown) while data::WholeReads allows it, and merges it into
+    // what is shown (withNewest); every other load reads the whole window.
+    QCoro::Task<ShiftList> loadSessions(data::LoadRequest request, std::optional<ShiftList> shown = std::nullopt);
 
 private:
     struct State;
     std::shared_ptr<State> m_state;
 };
+
+// The latest opening of the shifts held, left out or not.
+std::optional<qint64> newestOpening(const ShiftList &held);
+
+// `held` with what a tick brought for the part of the window from `since`:
+// `fresh`, sorted out against the whole window. A shift is known by its
+// branch and identifier: one sent again is taken as sent (a running shift
+// may have closed); one held that opened from `since` on and is no longer
+// sent is gone; any other stays as held (a change to it shows with the
+// next whole read). The shifts come newest first.
+ShiftList withNewest(const ShiftList &held, ShiftList fresh, const QDateTime &since);
 
 } // namespace tarnvale::sessions

@@ -309,6 +309,54 @@ private Q_SLOTS:
                     .empty());
         QCOMPARE(f.server.requests().size(), 0);
     }
+
+    // A tick reads only from ten minutes before the newest expense shown
+    // and puts what comes in place of that part; an answer that would leave
+    // the list out of order is left to a whole read, as is a refresh.
+    void aTickReadsTheNewestPart()
+    {
+        AppFixture f;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto at = [&](int minutesAgo) { return now.addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs); };
+        const settings::ReportWindow window{now.addDays(-1), now.addDays(1)};
+        QByteArray part;
+        QStringList starts;
+        f.server.on("GET", "/expenses/branch/b1", [&](const RecordedRequest &r) {
+            for (const auto &[name, value] : r.query)
+                if (name == QLatin1String("start"))
+                    starts << value;
+            if (starts.last() != settings::toWireTime(window.start))
+                return ScriptedReply::json(200, part);
+            return ScriptedReply::json(200, QStringLiteral(R"([{"expense_by":"e5","created_at":"%1"},
+                    {"expense_by":"e30","created_at":"%2"},{"expense_by":"e180","created_at":"%3"}])")
+                                                .arg(at(5), at(30), at(180))
+                                                .toUtf8());
+        });
+        ExpensesRepository repo(f.client());
+        company::Branch quay;
+        quay.id = QStringLiteral("b1");
+        const company::ScopeTarget target{false, {quay}};
+        const auto whole = awaitBlocking(repo.loadExpenses({target, window, data::LoadReason::first}));
+        QCOMPARE(whoSpent(whole), (QStringList{"e5", "e30", "e180"}));
+
+        part = QStringLiteral(R"([{"expense_by":"e1","created_at":"%1"},{"expense_by":"e5 again","created_at":"%2"}])")
+                   .arg(at(1), at(5))
+                   .toUtf8();
+        const auto ticked = awaitBlocking(repo.loadExpenses({target, window, data::LoadReason::tick}, whole));
+        QCOMPARE(starts.last(), settings::toWireTime(now.addSecs(-60 * 15)));
+        QCOMPARE(whoSpent(ticked), (QStringList{"e1", "e5 again", "e30", "e180"}));
+
+        part = QStringLiteral(R"([{"expense_by":"e5","created_at":"%1"},{"expense_by":"e1","created_at":"%2"}])")
+                   .arg(at(5), at(1))
+                   .toUtf8();
+        const qsizetype asked = starts.size();
+        const auto unordered = awaitBlocking(repo.loadExpenses({target, window, data::LoadReason::tick}, ticked));
+        QCOMPARE(starts.size(), asked + 2); // the part, then the whole window
+        QCOMPARE(whoSpent(unordered), (QStringList{"e5", "e30", "e180"}));
+
+        awaitBlocking(repo.loadExpenses({target, window, data::LoadReason::refresh}, unordered));
+        QCOMPARE(starts.last(), settings::toWireTime(window.start));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestExpenses)

@@ -44,6 +44,14 @@ int requestsTo(const AppFixture &f, const QString &path)
     return n;
 }
 
+QString startOf(const RecordedRequest &r)
+{
+    for (const auto &[name, value] : r.query)
+        if (name == QLatin1String("start"))
+            return value;
+    return {};
+}
+
 int summaryRequests(const AppFixture &f)
 {
     int n = 0;
@@ -416,6 +424,65 @@ private Q_SLOTS:
         QVERIFY(none.shifts.empty());
         QVERIFY(none.openedBefore.empty());
         QCOMPARE(f.server.requests().size(), 0);
+    }
+
+    // A tick reads only from ten minutes before the newest opening held
+    // and merges what is sent by branch and identifier: a running shift
+    // sent again as closed is taken as sent, a new one comes first, one
+    // that opened in that part and is no longer sent is gone, the older
+    // ones stay as held, and a shift sent that opened before the whole
+    // window is still left out and counted. A refresh reads the window whole.
+    void aTickReadsTheNewestPartAndMergesIt()
+    {
+        AppFixture f;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const auto at = [&](int minutesAgo) { return now.addSecs(-60 * minutesAgo).toString(Qt::ISODateWithMs); };
+        const settings::ReportWindow window{now.addDays(-1), now.addDays(1)};
+        bool ticked = false;
+        f.server.on("GET", "/shifts/branch/b1", [&](const RecordedRequest &r) {
+            const QString start = startOf(r);
+            if (!ticked)
+                return ScriptedReply::json(200, QStringLiteral(R"([
+                    {"id":"running","openedAt":"%1"},
+                    {"id":"dropped","openedAt":"%2"},
+                    {"id":"old","openedAt":"%3","status":"closed"},
+                    {"id":"early","openedAt":"%4"}])")
+                                                    .arg(at(120), at(30), at(600), at(2000))
+                                                    .toUtf8());
+            // Asked from ten minutes before the newest opening held.
+            if (start != settings::toWireTime(now.addSecs(-60 * 40)))
+                return ScriptedReply::json(400, QStringLiteral(R"({"message":"start %1"})").arg(start).toUtf8());
+            return ScriptedReply::json(200, QStringLiteral(R"([
+                {"id":"new","openedAt":"%1"},
+                {"id":"running","openedAt":"%2","closedAt":"%3"},
+                {"id":"early","openedAt":"%4","closedAt":"%3"}])")
+                                                .arg(at(5), at(120), at(1), at(2000))
+                                                .toUtf8());
+        });
+        SessionsRepository repo(f.client(), {}, SessionsRepository::kMaxSummaryRequests, 0);
+        company::Branch quay;
+        quay.id = QStringLiteral("b1");
+        quay.name = QStringLiteral("Quay");
+        const company::ScopeTarget target{false, {quay}};
+        const ShiftList whole
+            = awaitBlocking(repo.loadSessions({target, window, data::LoadReason::first}, std::nullopt));
+        QCOMPARE(ids(whole.shifts), (QStringList{"dropped", "running", "old"}));
+        QCOMPARE(ids(whole.openedBefore), QStringList{"early"});
+
+        ticked = true;
+        const ShiftList merged = awaitBlocking(repo.loadSessions({target, window, data::LoadReason::tick}, whole));
+        QCOMPARE(ids(merged.shifts), (QStringList{"new", "running", "old"}));
+        QVERIFY(byId(merged, "running").closedAt);
+        QCOMPARE(byId(merged, "old").status, std::optional<QString>("closed"));
+        QCOMPARE(ids(merged.openedBefore), QStringList{"early"});
+        QVERIFY(merged.openedBefore.front().closedAt);
+
+        // An explicit refresh asks for the whole window again.
+        ticked = false;
+        const qsizetype before = f.server.requests().size();
+        const ShiftList again = awaitBlocking(repo.loadSessions({target, window, data::LoadReason::refresh}, merged));
+        QCOMPARE(ids(again.shifts), (QStringList{"dropped", "running", "old"}));
+        QCOMPARE(startOf(f.server.requests().at(before)), settings::toWireTime(window.start));
     }
 };
 
