@@ -58,7 +58,8 @@ QSet<QString> recentSaleBranchIds(const std::vector<sales::Sale> &sales, const Q
         if (sale.branchId.isEmpty())
             continue;
         const bool byCreation = !sale.createdAtIsFallback && isRecent(sale.createdAtMs, nowMs);
-        const bool byId = sale.idTimestampMs && isRecent(*sale.idTimestampMs, nowMs);
+        const std::optional<qint64> idMs = sale.idTimestampMs();
+        const bool byId = idMs && isRecent(*idMs, nowMs);
         if (byCreation || byId)
             ids.insert(sale.branchId);
     }

@@ -214,6 +214,11 @@ std::optional<qint64> instantFromIso(std::string_view t)
     return (seconds - *offsetSeconds) * 1000 + ms;
 }
 
+std::optional<qint64> Sale::idTimestampMs() const
+{
+    return timestampFromId(id);
+}
+
 std::optional<qint64> timestampFromId(QStringView id)
 {
     qint64 n = 0;

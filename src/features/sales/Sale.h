@@ -42,7 +42,6 @@ struct Sale {
     // The answer gave no readable time: createdAtMs is the time of reading,
     // which says nothing about when the sale was made.
     bool createdAtIsFallback = false;
-    std::optional<qint64> idTimestampMs;
     RecordText cashierName;
     RecordText paymentMethod;
     RecordText paymentStatus;
@@ -51,11 +50,15 @@ struct Sale {
     std::vector<SaleItem> items;
 
     QDateTime createdAt() const { return QDateTime::fromMSecsSinceEpoch(createdAtMs, Qt::LocalTime); }
+    // The clock reading the identifier starts with (timestampFromId):
+    // worked out when asked, not kept, as it follows from the identifier.
+    std::optional<qint64> idTimestampMs() const;
     std::optional<QDateTime> idTimestamp() const
     {
-        if (!idTimestampMs)
+        const std::optional<qint64> ms = idTimestampMs();
+        if (!ms)
             return std::nullopt;
-        return QDateTime::fromMSecsSinceEpoch(*idTimestampMs, Qt::LocalTime);
+        return QDateTime::fromMSecsSinceEpoch(*ms, Qt::LocalTime);
     }
 
     bool operator==(const Sale &) const = default;

@@ -503,7 +503,6 @@ struct SaleReader::Impl {
     void read(const Fields<kSaleFields> &f, const SaleTime &time, Sale &s)
     {
         s.id = textForm(f.get(fId)).value_or(QString());
-        s.idTimestampMs = time.idTimestampMs;
         s.serialNumber = readWholeNumber(f.get(fSerial));
         s.branchId = readIdText(f.get(fBranch), m_text);
         s.total = readAmount(f.get(fTotal));

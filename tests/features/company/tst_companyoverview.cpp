@@ -20,8 +20,8 @@ sales::Sale saleAt(const QString &branchId, qint64 agoMs, bool fallback = false,
     s.branchId = branchId;
     s.createdAtMs = kNow.toMSecsSinceEpoch() - agoMs;
     s.createdAtIsFallback = fallback;
-    if (idAgoMs)
-        s.idTimestampMs = kNow.toMSecsSinceEpoch() - *idAgoMs;
+    if (idAgoMs) // an identifier that starts with a clock reading in milliseconds
+        s.id = QString::number(kNow.toMSecsSinceEpoch() - *idAgoMs) + QStringLiteral("ABC");
     return s;
 }
 

@@ -71,7 +71,7 @@ private Q_SLOTS:
                               s.deliveryCharges, s.otherCharges, s.totalRefund})
             QCOMPARE(amount, 0.0);
         QCOMPARE(s.itemsCount, 0);
-        QVERIFY(!s.idTimestampMs);
+        QVERIFY(!s.idTimestampMs());
         QVERIFY(s.createdAtMs >= before && s.createdAtMs <= after);
         QVERIFY(s.createdAtIsFallback);
         QVERIFY(!s.cashierName && !s.paymentMethod && !s.paymentStatus && !s.orderType && !s.saleStatus);
@@ -569,7 +569,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(qint64, expected);
         QCOMPARE(timestampFromId(id).value_or(-1), expected);
-        QCOMPARE(readSale(QByteArray(R"({"id":")") + id.toUtf8() + "\"}").idTimestampMs.value_or(-1),
+        QCOMPARE(readSale(QByteArray(R"({"id":")") + id.toUtf8() + "\"}").idTimestampMs().value_or(-1),
                  expected);
     }
 

@@ -65,8 +65,8 @@ private Q_SLOTS:
                 QVERIFY2(signedTotal(s) < 0, qPrintable(where));
             }
             // Tills that build identifiers from their clock agree with the time sent.
-            if (s.idTimestampMs)
-                QVERIFY2(std::abs(*s.idTimestampMs - s.createdAtMs) < 1000, qPrintable(where));
+            if (const std::optional<qint64> idMs = s.idTimestampMs())
+                QVERIFY2(std::abs(*idMs - s.createdAtMs) < 1000, qPrintable(where));
         }
         QVERIFY2(odd > 0 && odd < int(sales->size()) / 3,
                  qPrintable(QStringLiteral("%1 of %2").arg(odd).arg(sales->size())));
