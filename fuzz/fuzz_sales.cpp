@@ -65,9 +65,10 @@ void expectWellRead(const Sale &s, qint64 before, qint64 after)
         FUZZ_EXPECT(std::isfinite(item.quantity) && std::isfinite(item.unitPrice)
                     && std::isfinite(item.lineTotal));
     }
-    FUZZ_EXPECT(s.idTimestampMs == sales::timestampFromId(s.id));
+    // Dated at the reading only when neither its time nor its identifier's
+    // clock reading could be read.
     if (s.createdAtIsFallback)
-        FUZZ_EXPECT(s.createdAtMs >= before && s.createdAtMs <= after);
+        FUZZ_EXPECT(s.createdAtMs >= before && s.createdAtMs <= after && !s.idTimestampMs());
     // What the screens derive from a sale.
     (void)sales::signedTotal(s);
     (void)sales::orderTypeLabel(s);
