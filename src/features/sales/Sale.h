@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/sales/RecordText.h"
+#include "features/sales/SaleLines.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace tarnvale::sales {
-
-// One line of a sale.
-struct SaleItem {
-    RecordText name; // never missing: "Item" when the line names nothing
-    double quantity = 1; // never 0: a missing or zero quantity is 1
-    double unitPrice = 0;
-    double lineTotal = 0;
-    bool operator==(const SaleItem &) const = default;
-};
 
 // One sale as a branch till reported it. Times are kept as milliseconds
 // since the epoch (cheap to compare and sort); createdAt() and
@@ -47,7 +39,7 @@ struct Sale {
     RecordText paymentStatus;
     RecordText orderType;
     RecordText saleStatus;
-    std::vector<SaleItem> items;
+    SaleLines items;
 
     QDateTime createdAt() const { return QDateTime::fromMSecsSinceEpoch(createdAtMs, Qt::LocalTime); }
     // The clock reading the identifier starts with (timestampFromId):

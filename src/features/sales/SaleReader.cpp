@@ -533,9 +533,10 @@ struct SaleReader::Impl {
 
         if (hasItemList) {
             const dom::array lines = items->get_array().value_unsafe();
-            s.items.reserve(lines.size());
+            m_read.clear();
             for (dom::element line : lines)
-                s.items.push_back(readItem(line));
+                m_read.push_back(readItem(line));
+            s.items = m_lines.linesOf(m_read);
         }
     }
 
@@ -572,6 +573,8 @@ struct SaleReader::Impl {
     AliasTable m_sales;
     AliasTable m_items;
     Interner m_text;
+    LineKeeper m_lines;
+    std::vector<SaleItem> m_read; // the lines of the sale at hand
     qint64 m_nowMs = QDateTime::currentMSecsSinceEpoch();
 };
 

@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <thread>
 
 using namespace tarnvale;
 using namespace tarnvale::sales;
@@ -470,6 +472,91 @@ private Q_SLOTS:
         QVERIFY(!(RecordText(QString()) == RecordText())); // an empty text is a text
         QCOMPARE(std::optional<QString>(sales[0].cashierName), std::optional<QString>(QStringLiteral("Ann")));
         QCOMPARE(std::optional<QString>(RecordText()), std::nullopt);
+    }
+
+    void saleLines()
+    {
+        const std::vector<Sale> sales = decodeSales(
+            R"([{"items":[{"name":"Tea","quantity":2,"price":1.5,"total":3},{"name":7},{"name":"Tea","price":0}]},)"
+            R"({"items":[{"name":"Tea","quantity":2,"price":1.5,"total":3},{"name":"Tea","price":-0.0}]}])");
+        const SaleLines &first = sales[0].items;
+        const SaleLines &second = sales[1].items;
+        // The same line in two sales is one line, only pointed at.
+        QCOMPARE(&second[0], &first[0]);
+        QCOMPARE(first[0], (SaleItem{"Tea", 2, 1.5, 3}));
+        // A number's text as a name is the sale's own, and so is its line.
+        QCOMPARE(first.size(), size_t(3));
+        QCOMPARE(first.lastingCount(), size_t(2));
+        QCOMPARE(first[1].name, QStringLiteral("7"));
+        QCOMPARE(first.ownBytes(), 4 * sizeof(quintptr) + sizeof(SaleItem));
+        // 0 and -0 are equal numbers but not the same line read.
+        QVERIFY(&second[1] != &first[2]);
+        QVERIFY(std::signbit(second[1].unitPrice));
+        QVERIFY(!std::signbit(first[2].unitPrice));
+
+        // A copy points at the same lasting lines and has its own copy of
+        // the rest; lists compare by their lines, whoever holds them.
+        SaleLines copy = first;
+        QCOMPARE(&copy[0], &first[0]);
+        QVERIFY(&copy[1] != &first[1]);
+        QCOMPARE(copy, first);
+        QCOMPARE(copy, (SaleLines{{"Tea", 2, 1.5, 3}, {"7", 1, 0, 0}, {"Tea", 1, 0, 0}}));
+        QVERIFY(!(copy == second));
+        copy = copy;
+        QCOMPARE(copy, first);
+        copy.push_back({"Scone", 1, 2, 2});
+        QCOMPARE(copy.size(), size_t(4));
+        QCOMPARE(&copy[0], &first[0]);
+        QCOMPARE(copy[3].name, QStringLiteral("Scone"));
+        QCOMPARE(std::vector<SaleItem>(copy.begin(), copy.end()).back(), (SaleItem{"Scone", 1, 2, 2}));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, copy.at(4));
+        SaleLines moved = std::move(copy);
+        QVERIFY(copy.empty());
+        QCOMPARE(moved.size(), size_t(4));
+        moved = SaleLines();
+        QVERIFY(moved.empty());
+        QCOMPARE(moved.begin(), moved.end());
+    }
+
+    void lastingLines()
+    {
+        LastingLines lines(2 * sizeof(SaleItem));
+        const RecordText tea = RecordText::lasting(LastingTexts::shared().keep("Tea"));
+        const SaleItem *one = lines.keep({tea, 1, 2, 2});
+        QVERIFY(one);
+        QCOMPARE(lines.keep({tea, 1, 2, 2}), one);
+        QCOMPARE(lines.keep({QStringLiteral("Tea"), 3, 2, 6}), nullptr); // a name of its own
+        const SaleItem *two = lines.keep({tea, 3, 2, 6});
+        QVERIFY(two && two != one);
+        // Full now: the kept ones are still found; no other is kept.
+        QCOMPARE(lines.keep({tea, 4, 2, 8}), nullptr);
+        QCOMPARE(lines.keep({tea, 1, 2, 2}), one);
+        QCOMPARE(lines.keep({tea, 3, 2, 6}), two);
+    }
+
+    void lastingLinesAcrossThreads()
+    {
+        // Threads keeping the same lines at once all get one address a line.
+        LastingLines lines(1 << 20);
+        const RecordText tea = RecordText::lasting(LastingTexts::shared().keep("Tea"));
+        constexpr int kThreads = 8, kLines = 2000;
+        std::vector<std::vector<const SaleItem *>> got(kThreads, std::vector<const SaleItem *>(kLines));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int n = 0; n < kLines; ++n) {
+                    const int i = (n * 7 + t * 331) % kLines; // each thread in its own order
+                    got[size_t(t)][size_t(i)] = lines.keep({tea, double(i + 1), 1, double(i + 1)});
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (int i = 0; i < kLines; ++i) {
+            QVERIFY(got[0][size_t(i)]);
+            QCOMPARE(got[0][size_t(i)]->quantity, double(i + 1));
+            for (int t = 1; t < kThreads; ++t)
+                QCOMPARE(got[size_t(t)][size_t(i)], got[0][size_t(i)]);
+        }
     }
 
     void createdAt_data()

@@ -286,7 +286,7 @@ private Q_SLOTS:
     {
         auto list = std::make_shared<std::vector<Sale>>();
         Sale a = make({"=cmd()", 1234.5, 3, "paid", "dine_in", nullptr, {"Latte", "Muffin"}});
-        a.items[0] = SaleItem{"Latte", 2, 3.5, 7};
+        a.items = {SaleItem{"Latte", 2, 3.5, 7}, a.items[1]};
         a.subtotal = 1200;
         a.gstAmount = 34.5;
         a.branchId = QStringLiteral("b1");
