@@ -389,16 +389,28 @@ int main(int argc, char *argv[])
     const size_t count = c.salesList().value() && *c.salesList().value() ? (*c.salesList().value())->size() : 0;
     const double heapLoaded = heapInUse();
     // What the records themselves take: the record, its identifier's
-    // characters and its lines (texts shared with other records not counted).
-    double lines = 0, idBytes = 0;
+    // characters and its lines (texts and lines shared with other records
+    // not counted).
+    double lines = 0, lineBytes = 0, lastingLines = 0, idBytes = 0;
     if (count > 0)
         for (const sales::Sale &sale : **c.salesList().value()) {
-            lines += double(sale.items.capacity());
+            lines += double(sale.items.size());
+            lineBytes += double(sale.items.ownBytes());
+            lastingLines += double(sale.items.lastingCount());
             idBytes += sale.id.isEmpty() || sales::LastingTexts::isLasting(sale.id)
                 ? 0
                 : double(sizeof(QArrayData) + size_t(sale.id.capacity() + 1) * sizeof(char16_t));
         }
 
+    // An idle window draws nothing: any frame now is an animation left
+    // running, which costs the processor and sets the pace of every frame.
+    int idleFrames = 0;
+    {
+        const QMetaObject::Connection counted =
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { ++idleFrames; }, Qt::DirectConnection);
+        settle(1000);
+        QObject::disconnect(counted);
+    }
     const Frames frames = scroll(window, driver.find(QStringLiteral("salesGrid")));
 
     // A range change, seen on Home and then on Sales.
@@ -505,9 +517,9 @@ int main(int argc, char *argv[])
                 heapReleased / 1e6);
     std::printf("%-62s %.0f bytes\n", "heap per loaded sale (five years' heap less one day's)",
                 perSale(heapLoaded - heapReleased));
-    std::printf("%-62s %zu + %.0f + %.0f bytes (%.2f lines of %zu)\n",
+    std::printf("%-62s %zu + %.0f + %.0f bytes (%.2f lines, %.1f %% of them shared)\n",
                 "  of which the record, its identifier, its lines", sizeof(sales::Sale), perSale(idBytes),
-                perSale(lines * double(sizeof(sales::SaleItem))), perSale(lines), sizeof(sales::SaleItem));
+                perSale(lineBytes), perSale(lines), lines > 0 ? 100 * lastingLines / lines : 0.0);
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: first load", static_cast<long long>(loadStall));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: range change", static_cast<long long>(changeStall));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: tick", static_cast<long long>(tickStall));
@@ -520,6 +532,7 @@ int main(int argc, char *argv[])
                 static_cast<long long>(change[2]));
     std::printf("%-62s %lld ms\n", "range change (1 y → 5 y) to the Sales screen's list",
                 static_cast<long long>(salesChange));
+    std::printf("%-62s %d\n", "frames drawn in a second of Sales left idle", idleFrames);
     std::printf("%-62s %.1f / %.1f / %.1f ms\n", "scrolling Sales: frame median / 95th percentile / worst",
                 frames.median, frames.p95, frames.worst);
     std::printf("%-62s %d, the worst ending %.0f ms after the first notch\n", "scrolling Sales: frames over 100 ms",
