@@ -397,9 +397,7 @@ int main(int argc, char *argv[])
             lines += double(sale.items.size());
             lineBytes += double(sale.items.ownBytes());
             lastingLines += double(sale.items.lastingCount());
-            idBytes += sale.id.isEmpty() || sales::LastingTexts::isLasting(sale.id)
-                ? 0
-                : double(sizeof(QArrayData) + size_t(sale.id.capacity() + 1) * sizeof(char16_t));
+            idBytes += double(sale.id.apartBytes());
         }
 
     // An idle window draws nothing: any frame now is an animation left

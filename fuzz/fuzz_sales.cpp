@@ -69,6 +69,9 @@ void expectWellRead(const Sale &s, qint64 before, qint64 after)
     // clock reading could be read.
     if (s.createdAtIsFallback)
         FUZZ_EXPECT(s.createdAtMs >= before && s.createdAtMs <= after && !s.idTimestampMs());
+    // An identifier spells back the text it was made of, and that text
+    // makes the same identifier.
+    FUZZ_EXPECT(sales::SaleId(s.id.toString()) == s.id && s.id.size() == s.id.toString().size());
     // What the screens derive from a sale.
     (void)sales::signedTotal(s);
     (void)sales::orderTypeLabel(s);

@@ -15,7 +15,7 @@ QString saleKey(const sales::Sale &sale)
     // A sale without an identifier is known by its time and total.
     const QString id = sale.id.isEmpty()
         ? QStringLiteral("@%1:%2").arg(sale.createdAtMs).arg(sale.total, 0, 'f', 2)
-        : sale.id;
+        : sale.id.toString();
     return sale.branchId + QLatin1Char('/') + id;
 }
 

@@ -216,7 +216,8 @@ std::optional<qint64> instantFromIso(std::string_view t)
 
 std::optional<qint64> Sale::idTimestampMs() const
 {
-    return timestampFromId(id);
+    SaleId::Spelling room;
+    return timestampFromId(id.view(room));
 }
 
 std::optional<qint64> timestampFromId(QStringView id)
@@ -317,7 +318,8 @@ bool mentionsRefund(QStringView text)
 
 bool isRefund(const Sale &sale)
 {
-    return mentionsRefund(sale.id) || (sale.saleStatus && mentionsRefund(*sale.saleStatus));
+    SaleId::Spelling room;
+    return mentionsRefund(sale.id.view(room)) || (sale.saleStatus && mentionsRefund(*sale.saleStatus));
 }
 
 double signedTotal(const Sale &sale)

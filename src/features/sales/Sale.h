@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/sales/RecordText.h"
+#include "features/sales/SaleId.h"
 #include "features/sales/SaleLines.h"
 
 #include <QByteArrayView>
@@ -18,7 +19,7 @@ namespace tarnvale::sales {
 // since the epoch (cheap to compare and sort); createdAt() and
 // idTimestamp() give them as local date-times.
 struct Sale {
-    QString id; // may be empty
+    SaleId id; // may be empty
     std::optional<qint64> serialNumber;
     QString branchId; // may be empty
     double total = 0;

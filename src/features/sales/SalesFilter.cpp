@@ -151,7 +151,7 @@ bool SalesFilter::matchesSearch(const Sale &sale, const QString &search)
     const Search query(search);
     if (query.empty())
         return true;
-    if (utf8(sale.id.toLower()).find(query.q) != std::string::npos)
+    if (utf8(sale.id.toString().toLower()).find(query.q) != std::string::npos)
         return true;
     if (serialContains(sale.serialNumber, query.s))
         return true;
@@ -221,7 +221,7 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
     for (size_t i = 0; i < n; ++i) {
         const Sale &sale = sales[i];
         index->signedTotals[i] = signedTotal(sale);
-        index->ids += utf8(sale.id.toLower());
+        index->ids += utf8(sale.id.toString().toLower());
         index->idEnds[i] = quint32(index->ids.size());
         if (sale.serialNumber) {
             char digits[24];

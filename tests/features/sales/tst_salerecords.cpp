@@ -274,7 +274,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, sale);
         QFETCH(QString, field);
         for (const Sale &s : {readSale(sale), decodeSales("[" + sale + "]").at(0)}) {
-            const QString text = field == u"id" ? s.id
+            const QString text = field == u"id" ? s.id.toString()
                 : field == u"branch"            ? s.branchId
                 : field == u"cashier"           ? s.cashierName.value_or(QString())
                                                 : *s.items.at(0).name;
@@ -472,6 +472,52 @@ private Q_SLOTS:
         QVERIFY(!(RecordText(QString()) == RecordText())); // an empty text is a text
         QCOMPARE(std::optional<QString>(sales[0].cashierName), std::optional<QString>(QStringLiteral("Ann")));
         QCOMPARE(std::optional<QString>(RecordText()), std::nullopt);
+    }
+
+    void saleIds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("none") << QString() << true;
+        QTest::newRow("short") << QStringLiteral("sal_0001f3a2") << true;
+        QTest::newRow("fifteen Latin-1") << QStringLiteral("Caf\u00e9-0123456789") << true;
+        QTest::newRow("sixteen, not hexadecimal") << QStringLiteral("sale-00000000001") << false;
+        QTest::newRow("an object id") << QStringLiteral("65f1c2ab9d3e4f5a6b7c8d9e") << true;
+        QTest::newRow("odd hexadecimal") << QStringLiteral("0123456789abcdef0") << true;
+        QTest::newRow("thirty hexadecimal") << QStringLiteral("0123456789abcdef0123456789abcd") << true;
+        QTest::newRow("thirty-one hexadecimal") << QStringLiteral("0123456789abcdef0123456789abcde") << false;
+        QTest::newRow("capital hexadecimal") << QStringLiteral("65F1C2AB9D3E4F5A6B7C8D9E") << true;
+        QTest::newRow("both cases of hexadecimal") << QStringLiteral("65F1C2AB9D3E4F5a6b7c8d9e") << false;
+        QTest::newRow("a clock reading and a serial") << QStringLiteral("1709632800-12345") << true;
+        QTest::newRow("beyond Latin-1") << QStringLiteral("\u2116 12") << false;
+        QTest::newRow("a UUID") << QStringLiteral("2f1e6c0a-4b7d-4e8a-9c3f-1a2b3c4d5e6f") << false;
+    }
+
+    void saleIds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inPlace);
+        const SaleId id(text);
+        QCOMPARE(id.toString(), text);
+        QCOMPARE(id.size(), text.size());
+        QCOMPARE(id.isEmpty(), text.isEmpty());
+        QCOMPARE(id.apartBytes() == 0, inPlace);
+        SaleId::Spelling room;
+        QCOMPARE(id.view(room), QStringView(text));
+        QVERIFY(id == text);
+        const SaleId copy = id;
+        QCOMPARE(copy, id);
+        QCOMPARE(qHash(copy, 7), qHash(id, 7));
+        SaleId moved = SaleId(copy);
+        moved = moved;
+        QCOMPARE(moved.toString(), text);
+        // A character more or less is another identifier, in every form.
+        QVERIFY(!(SaleId(text + u'0') == id));
+        if (!text.isEmpty())
+            QVERIFY(!(SaleId(text.chopped(1)) == id));
+        const Sale read = readSale(QJsonDocument(QJsonObject{{"id", text}}).toJson());
+        QCOMPARE(read.id.toString(), text);
+        QCOMPARE(read.idTimestampMs(), timestampFromId(text));
     }
 
     void saleLines()
