@@ -240,6 +240,10 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
         }
         index->nameRefEnds[i] = quint32(index->nameRefs.size());
     }
+    // Held as long as the list is: none of the room reserved or grown into.
+    index->ids.shrink_to_fit();
+    index->serials.shrink_to_fit();
+    index->nameRefs.shrink_to_fit();
     return index;
 }
 
