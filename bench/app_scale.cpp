@@ -144,23 +144,33 @@ public:
         m_timer.setInterval(5);
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_worst = std::max(m_worst, m_since.restart() - 5);
+            const qint64 gap = m_since.restart() - 5;
+            if (gap > m_worst) {
+                m_worst = gap;
+                m_worstEnded = m_period.elapsed();
+            }
         });
         m_timer.start();
         m_since.start();
+        m_period.start();
     }
     qint64 take()
     {
         const qint64 worst = std::max(m_worst, m_since.elapsed() - 5);
         m_worst = 0;
         m_since.restart();
+        m_period.restart();
         return worst;
     }
+    // When the worst stall so far ended, from the last take().
+    qint64 worstEnded() const { return m_worstEnded; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
+    QElapsedTimer m_period;
     qint64 m_worst = 0;
+    qint64 m_worstEnded = 0;
 };
 
 struct Frames {
@@ -328,11 +338,15 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tarnvale/App/Main.qml")));
+    const qint64 windowMade = clock.elapsed();
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 2;
     window->resize(1440, 900);
     window->show();
+    // Making the window (the types, the shell and Home, before it shows)
+    // is one stall of its own; the load is what follows.
+    const qint64 makingStall = stalls.take();
     app::WindowDriver driver(window);
 
     // A screen's load, found once: the views are the engine's singletons.
@@ -382,6 +396,7 @@ int main(int argc, char *argv[])
     c.router().navigate(QStringLiteral("/sales"));
     waitFor(salesShown, "the Sales screen's list");
     const qint64 firstSales = clock.elapsed();
+    const qint64 loadStallEnded = stalls.worstEnded();
     const qint64 loadStall = stalls.take();
     settle(2000);
     const double loaded = residentMb();
@@ -518,7 +533,11 @@ int main(int argc, char *argv[])
     std::printf("%-62s %zu + %.0f + %.0f bytes (%.2f lines, %.1f %% of them shared)\n",
                 "  of which the record, its identifier, its lines", sizeof(sales::Sale), perSale(idBytes),
                 perSale(lineBytes), perSale(lines), lines > 0 ? 100 * lastingLines / lines : 0.0);
-    std::printf("%-62s %lld ms\n", "longest UI-thread stall: first load", static_cast<long long>(loadStall));
+    std::printf("%-62s %lld ms (engine.load %lld ms)\n", "UI thread: making the window, before it shows",
+                static_cast<long long>(makingStall), static_cast<long long>(windowMade));
+    std::printf("%-62s %lld ms, ending %lld ms after the window showed\n",
+                "longest UI-thread stall: first load", static_cast<long long>(loadStall),
+                static_cast<long long>(loadStallEnded));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: range change", static_cast<long long>(changeStall));
     std::printf("%-62s %lld ms\n", "longest UI-thread stall: tick", static_cast<long long>(tickStall));
     std::printf("%-62s %lld / %lld / %lld ms\n", "first load to Home's figures / chart / sales list",
