@@ -31,6 +31,7 @@
 #include "app/WindowDriver.h"
 #include "app/theme/Fonts.h"
 #include "features/data/LoadState.h"
+#include "features/sales/SalesRepository.h"
 #include "features/sales/LastingTexts.h"
 #include "features/sales/Sale.h"
 
@@ -296,6 +297,7 @@ QString runChild(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    sales::keepFewMemoryPools(); // as the application does
     QApplication app(argc, argv);
     app::describeApplication();
     app::loadFonts();

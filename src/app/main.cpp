@@ -5,6 +5,7 @@
 #include "app/core/Startup.h"
 #include "app/theme/Fonts.h"
 #include "api/ApiClient.h"
+#include "features/sales/SalesRepository.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -32,6 +33,7 @@ int reportStartupFailure(const QString &reason)
 
 int main(int argc, char *argv[])
 {
+    sales::keepFewMemoryPools();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

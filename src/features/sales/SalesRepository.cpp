@@ -27,6 +27,14 @@ void giveBackFreedMemory()
 #endif
 }
 
+void keepFewMemoryPools()
+{
+#ifdef __GLIBC__
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 namespace {
 
 // Runs `work` on the global thread pool; the future finishes with it.

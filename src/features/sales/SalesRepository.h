@@ -74,4 +74,11 @@ inline constexpr size_t kLargeList = 20000;
 // Gives the pages freed since to the system (where the allocator can).
 void giveBackFreedMemory();
 
+// Has the allocator keep two pools of memory for all threads rather than
+// one a thread: the decoding threads free into pools of their own, whose
+// pages the system seldom gets back (measured: 348 MB resident after five
+// years of sales were let go, 261 MB with two pools, no slower). Called
+// first thing, before any thread starts; MALLOC_ARENA_MAX, when set, holds.
+void keepFewMemoryPools();
+
 } // namespace tarnvale::sales
