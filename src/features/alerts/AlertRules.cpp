@@ -49,7 +49,7 @@ std::vector<RefundSeen> refundsIn(const std::vector<sales::Sale> &sales)
     for (const sales::Sale &sale : sales) {
         if (sales::isRefund(sale))
             out.push_back(
-                {saleKey(sale), sale.id, sale.branchId, sales::serialLabel(sale), refundAmount(sale)});
+                {saleKey(sale), sale.id.toString(), sale.branchId, sales::serialLabel(sale), refundAmount(sale)});
     }
     return out;
 }

@@ -33,7 +33,8 @@ public:
     bool isEmpty() const { return m_bytes[kTag] == 0; }
     qsizetype size() const;
     QString toString() const;
-    operator QString() const { return toString(); }
+    // The text; empty, never null, for a sale without an identifier.
+    explicit operator QString() const { return toString(); }
     // The text, spelled into `room` when it is kept in place: valid while
     // both this and `room` are.
     QStringView view(Spelling &room) const;

@@ -56,11 +56,11 @@ struct LineKeyHash {
 
 // ---- SaleLines
 
-SaleLines::SaleLines(std::initializer_list<SaleItem> lines) : SaleLines(std::vector<SaleItem>(lines)) { }
+SaleLines::SaleLines(std::initializer_list<SaleItem> lines) : SaleLines(std::vector<SaleItem>(lines), {}) { }
 
-SaleLines::SaleLines(const std::vector<SaleItem> &lines) : SaleLines(lines, {}) { }
+SaleLines::SaleLines(const std::vector<SaleItem> &lines) : SaleLines(std::vector<SaleItem>(lines), {}) { }
 
-SaleLines::SaleLines(const std::vector<SaleItem> &lines, const std::vector<const SaleItem *> &lasting)
+SaleLines::SaleLines(std::vector<SaleItem> &&lines, const std::vector<const SaleItem *> &lasting)
 {
     if (lines.empty())
         return;
@@ -83,7 +83,7 @@ SaleLines::SaleLines(const std::vector<SaleItem> &lines, const std::vector<const
             continue;
         }
         try {
-            new (own + made) SaleItem(lines[i]);
+            new (own + made) SaleItem(std::move(lines[i]));
         } catch (...) {
             m_block[0] = (quintptr(made) << 32) | lines.size();
             for (size_t j = i; j < lines.size(); ++j)
@@ -144,7 +144,7 @@ void SaleLines::push_back(const SaleItem &line)
         if (!(m_block[1 + i] & kOwn))
             lasting[i] = &(*this)[i];
     lines.push_back(line);
-    *this = SaleLines(lines, lasting);
+    *this = SaleLines(std::move(lines), lasting);
 }
 
 const SaleItem &SaleLines::at(size_t i) const
@@ -186,6 +186,8 @@ struct LastingLines::Impl {
     // An open table of the kept lines' addresses, read without a lock: a
     // slot, once set, keeps its line, and only a thread holding `adding`
     // sets one. A lookup that meets an empty slot has not found its line.
+    // The table (2 MB) is made at once and is not counted in the budget,
+    // which is the lines'.
     static constexpr size_t kSlots = size_t(1) << 18;
     std::unique_ptr<std::atomic<const SaleItem *>[]> table{new std::atomic<const SaleItem *>[kSlots]{}};
     std::mutex adding;
@@ -240,8 +242,8 @@ const SaleItem *LastingLines::keep(const SaleItem &line)
         d->full.store(true, std::memory_order_relaxed);
         return nullptr;
     }
-    --d->room;
     const SaleItem *kept = &d->lines.emplace_back(line);
+    --d->room;
     d->table[found.slot].store(kept, std::memory_order_release);
     return kept;
 }
@@ -258,15 +260,17 @@ struct LineKeeper::Impl {
         const SaleItem *kept = nullptr;
     };
     static constexpr size_t kSlots = 16384;
-    std::vector<Slot> table = std::vector<Slot>(kSlots);
+    std::vector<Slot> table;
     std::vector<const SaleItem *> lasting; // of the lines at hand
 };
 
 LineKeeper::LineKeeper() : d(std::make_unique<Impl>()) { }
 LineKeeper::~LineKeeper() = default;
 
-SaleLines LineKeeper::linesOf(const std::vector<SaleItem> &lines)
+SaleLines LineKeeper::linesOf(std::vector<SaleItem> &&lines)
 {
+    if (d->table.empty())
+        d->table.resize(Impl::kSlots); // on the first lines: a reader may read none
     d->lasting.assign(lines.size(), nullptr);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::optional<LineKey> key = keyOf(lines[i]);
@@ -277,7 +281,7 @@ SaleLines LineKeeper::linesOf(const std::vector<SaleItem> &lines)
             slot = Impl::Slot{*key, LastingLines::shared().keep(lines[i])};
         d->lasting[i] = slot.kept;
     }
-    return SaleLines(lines, d->lasting);
+    return SaleLines(std::move(lines), d->lasting);
 }
 
 } // namespace tarnvale::sales

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace tarnvale::sales {
@@ -67,9 +68,6 @@ public:
     // Lines all of the list's own (tests, hand-made sales).
     SaleLines(std::initializer_list<SaleItem> lines);
     explicit SaleLines(const std::vector<SaleItem> &lines);
-    // `lines[i]` is only pointed at where `lasting[i]` gives it (the line
-    // kept), else copied in. `lasting` is empty or as long as `lines`.
-    SaleLines(const std::vector<SaleItem> &lines, const std::vector<const SaleItem *> &lasting);
     SaleLines(const SaleLines &other);
     SaleLines(SaleLines &&other) noexcept : m_block(std::exchange(other.m_block, nullptr)) { }
     SaleLines &operator=(const SaleLines &other);
@@ -95,6 +93,12 @@ public:
     friend bool operator==(const SaleLines &a, const SaleLines &b);
 
 private:
+    friend class LineKeeper;
+    // `lines[i]` is only pointed at where `lasting[i]` gives it (a line of
+    // the lasting lines, which never go), else moved in. `lasting` is empty
+    // or as long as `lines`.
+    SaleLines(std::vector<SaleItem> &&lines, const std::vector<const SaleItem *> &lasting);
+
     // The allocation: a word with the count of own lines (high half) and of
     // all lines (low half); a word a line, the line's address when it is a
     // lasting one, else its place among the own lines shifted left once
@@ -108,7 +112,7 @@ private:
     size_t ownCount() const { return m_block ? size_t(m_block[0] >> 32) : 0; }
     const SaleItem *own() const
     {
-        return m_block ? reinterpret_cast<const SaleItem *>(m_block + 1 + size()) : nullptr;
+        return m_block ? std::launder(reinterpret_cast<const SaleItem *>(m_block + 1 + size())) : nullptr;
     }
     void release();
 
@@ -146,8 +150,9 @@ public:
     LineKeeper(const LineKeeper &) = delete;
     LineKeeper &operator=(const LineKeeper &) = delete;
 
-    // The lines read, each kept in the lasting lines where it may be.
-    SaleLines linesOf(const std::vector<SaleItem> &lines);
+    // The lines read, each kept in the lasting lines where it may be; the
+    // others are moved in.
+    SaleLines linesOf(std::vector<SaleItem> &&lines);
 
 private:
     struct Impl;

@@ -536,7 +536,7 @@ struct SaleReader::Impl {
             m_read.clear();
             for (dom::element line : lines)
                 m_read.push_back(readItem(line));
-            s.items = m_lines.linesOf(m_read);
+            s.items = m_lines.linesOf(std::move(m_read)); // keeps the vector's room for the next sale
         }
     }
 

@@ -60,7 +60,7 @@ QByteArray salesCsv(const SalesFilter &view)
         const Sale &s = view.filteredSale(row);
         const QDateTime at = s.createdAt();
         const std::pair<QString, bool> cells[] = {
-            {s.id, true},
+            {s.id.toString(), true},
             {serialLabel(s), true},
             {data::dateText(at), true},
             {data::timeText(at), true},

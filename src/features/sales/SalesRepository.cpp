@@ -30,7 +30,8 @@ void giveBackFreedMemory()
 void keepFewMemoryPools()
 {
 #ifdef __GLIBC__
-    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX"))
+    // What the user set holds.
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") && !qgetenv("GLIBC_TUNABLES").contains("arena_max"))
         mallopt(M_ARENA_MAX, 2);
 #endif
 }

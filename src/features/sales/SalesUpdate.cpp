@@ -18,7 +18,7 @@ settings::ReportWindow tickWindow(const std::vector<Sale> &held, const settings:
 std::optional<std::vector<Sale>> mergeNewer(const std::vector<Sale> &held, std::vector<Sale> fresh,
                                             qint64 sinceMs)
 {
-    QSet<std::pair<QString, QString>> freshKeys;
+    QSet<std::pair<QString, SaleId>> freshKeys;
     for (const Sale &s : fresh)
         if (!s.id.isEmpty())
             freshKeys.insert({s.branchId, s.id});

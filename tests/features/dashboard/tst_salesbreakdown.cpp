@@ -53,7 +53,7 @@ Sale refund(double total, const char *method = "Cash", bool byStatus = false, co
     if (byStatus)
         s.saleStatus = QStringLiteral("Refunded");
     else
-        s.id = QStringLiteral("refund-") + s.id;
+        s.id = QStringLiteral("refund-") + s.id.toString();
     return s;
 }
 

@@ -45,7 +45,7 @@ QStringList idsOf(const std::vector<Sale> &sales)
 {
     QStringList ids;
     for (const Sale &s : sales)
-        ids << s.id;
+        ids << s.id.toString();
     return ids;
 }
 
@@ -154,7 +154,7 @@ private Q_SLOTS:
             = [](const std::optional<QString> &t) { return t.value_or(QStringLiteral("absent")); };
         QString actual;
         if (field == u"id")
-            actual = s.id;
+            actual = s.id.toString();
         else if (field == u"serial")
             actual = s.serialNumber ? QString::number(*s.serialNumber) : QStringLiteral("absent");
         else if (field == u"branch")

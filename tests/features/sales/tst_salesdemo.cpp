@@ -36,7 +36,7 @@ private Q_SLOTS:
         int odd = 0;
         for (size_t i = 0; i < sales->size(); ++i) {
             const Sale &s = (*sales)[i];
-            const QString where = QStringLiteral("sale %1 (%2)").arg(s.id, s.branchId);
+            const QString where = QStringLiteral("sale %1 (%2)").arg(s.id.toString(), s.branchId);
             QVERIFY2(!s.id.isEmpty(), qPrintable(where));
             QVERIFY2(!s.createdAtIsFallback, qPrintable(where));
             QVERIFY2(s.createdAtMs >= window.start.toMSecsSinceEpoch()

@@ -52,7 +52,7 @@ QStringList shownIds(const SalesFilter &view)
 {
     QStringList ids;
     for (qsizetype i = 0; i < view.filteredCount(); ++i)
-        ids << view.filteredSale(i).id;
+        ids << view.filteredSale(i).id.toString();
     return ids;
 }
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QStringList oneByOne;
         for (const Sale &s : view.sales())
             if (SalesFilter::matchesSearch(s, search))
-                oneByOne << s.id;
+                oneByOne << s.id.toString();
         QCOMPARE(oneByOne, ids);
     }
 

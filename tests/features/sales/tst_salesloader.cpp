@@ -47,7 +47,7 @@ QStringList idsOf(const std::vector<Sale> &sales)
 {
     QStringList ids;
     for (const Sale &s : sales)
-        ids << s.id;
+        ids << s.id.toString();
     return ids;
 }
 

@@ -64,7 +64,7 @@ QStringList invoices(const SalesModel &model)
 {
     QStringList out;
     for (int i = 0; i < model.count(); ++i)
-        out << model.row(i)->id;
+        out << model.row(i)->id.toString();
     return out;
 }
 

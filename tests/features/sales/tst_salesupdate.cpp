@@ -36,7 +36,7 @@ QStringList describe(const std::vector<Sale> &sales)
     QStringList out;
     for (const Sale &s : sales)
         out << QStringLiteral("%1/%2@%3=%4")
-                   .arg(s.branchId, s.id)
+                   .arg(s.branchId, s.id.toString())
                    .arg((s.createdAtMs - kStart) / kMinute)
                    .arg(s.total);
     return out;

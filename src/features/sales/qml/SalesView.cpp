@@ -41,7 +41,7 @@ QString whenText(const Sale &sale)
 SalesModel::SalesModel(QObject *parent)
     : data::ListModel<Sale>(
           {
-              {"invoice", [](const Sale &sale) -> QVariant { return QString(QStringLiteral("Invoice #") + sale.id); }},
+              {"invoice", [](const Sale &sale) -> QVariant { return QString(QStringLiteral("Invoice #") + sale.id.toString()); }},
               {"serialLabel", [](const Sale &sale) -> QVariant { return serialLabel(sale); }},
               {"paymentLabel", [](const Sale &sale) -> QVariant { return paymentLabel(sale); }},
               {"paymentTone",
@@ -60,7 +60,7 @@ SalesModel::SalesModel(QObject *parent)
               {"details",
                [](const Sale &sale) -> QVariant {
                    return QVariantList{
-                       pair(QStringLiteral("Invoice number"), QStringLiteral("#") + sale.id),
+                       pair(QStringLiteral("Invoice number"), QStringLiteral("#") + sale.id.toString()),
                        pair(QStringLiteral("Serial number"), serialLabel(sale)),
                        pair(QStringLiteral("Status"), statusText(sale, QStringLiteral("Unknown"))),
                        pair(QStringLiteral("Branch ID"), sale.branchId),
