@@ -32,6 +32,7 @@
 #include "app/theme/Fonts.h"
 #include "features/data/LoadState.h"
 #include "features/sales/SalesRepository.h"
+#include "features/sales/SalesUpdate.h"
 #include "features/sales/LastingTexts.h"
 #include "features/sales/Sale.h"
 
@@ -428,6 +429,30 @@ int main(int argc, char *argv[])
     }
     const Frames frames = scroll(window, driver.find(QStringLiteral("salesGrid")));
 
+    // What a tick that brings one new sale costs the worker: the newest part
+    // read again with the new sale on top, merged into what is held.
+    double mergeMs = 0, mergeHeapMb = 0;
+    if (count > 0) {
+        const std::vector<sales::Sale> &held = **c.salesList().value();
+        const qint64 since = held.front().createdAtMs - 10 * 60 * 1000;
+        std::vector<sales::Sale> fresh;
+        for (const sales::Sale &s : held) {
+            if (s.createdAtMs < since)
+                break;
+            fresh.push_back(s);
+        }
+        sales::Sale added = held.front();
+        added.id = sales::SaleId(QStringLiteral("bench-new-sale"));
+        added.createdAtMs += 1000;
+        fresh.insert(fresh.begin(), added);
+        const double heapBefore = heapInUse();
+        QElapsedTimer t;
+        t.start();
+        std::optional<std::vector<sales::Sale>> merged = sales::mergeNewer(held, std::move(fresh), since);
+        mergeMs = double(t.nsecsElapsed()) / 1e6;
+        mergeHeapMb = (heapInUse() - heapBefore) / 1e6;
+    }
+
     // A range change, seen on Home and then on Sales.
     c.router().navigate(QStringLiteral("/dashboard"));
     waitFor([&] { return done(loadOf("dashboardScreen", "view", "chartLoad")); }, "Home's chart");
@@ -567,6 +592,8 @@ int main(int argc, char *argv[])
                     static_cast<long long>(t.ms), t.cpu);
     std::printf("%-62s %lld ms, stall %lld ms\n", "the period before switched on (1 y): to its chart",
                 static_cast<long long>(earlierMs), static_cast<long long>(earlierStall));
+    std::printf("%-62s %.0f ms, %.0f MB more heap while both are held\n",
+                "a tick with one new sale: the merge on the worker", mergeMs, mergeHeapMb);
     std::printf("%-62s %.0f / %.0f / %.0f MB\n", "the period before (1 y): resident before / peak / after",
                 beforeOn, earlierPeak, afterOn);
     return 0;

@@ -1,19 +1,23 @@
 // A live tick with years of sales in scope. The reference service with
-// DAYS of demo history (no live tills: nothing new arrives), Harbour Foods
-// with all branches and the five-year range. Prints, for the sales list,
-// the first (whole) read, TICKS refresh ticks and one explicit refresh:
-// bytes of answers received, time until published, and whether the list
-// shown was replaced (which makes the screens work again).
-//   tick [days] [ticks]      (defaults: 1825 days, 10 ticks)
+// DAYS of demo history (no live tills: nothing new arrives; with "live",
+// the service's tills sell as they go), Harbour Foods with all branches
+// and the five-year range. Prints, for the sales list, the first (whole)
+// read, TICKS refresh ticks and one explicit refresh: bytes of answers
+// received, time until published, whether the list shown was replaced
+// (which makes the screens work again), and the resident memory after the
+// first read and its peak over the ticks.
+//   tick [days] [ticks] [live]      (defaults: 1825 days, 10 ticks)
 // The service is TARNVALE_SERVICE_BIN, else the build's bin/tarnvale-service.
 #include "AppFixture.h"
 #include "ServiceProcess.h"
+#include "features/sales/SalesRepository.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace tarnvale;
 
@@ -28,21 +32,46 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
+// A line of /proc/self/status, in MB.
+double statusMb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// Starts the peak resident memory anew from what is resident now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    sales::keepFewMemoryPools(); // as the application does
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int days = args.size() > 1 ? args[1].toInt() : 1825;
     const int ticks = args.size() > 2 ? args[2].toInt() : 10;
+    const bool live = args.value(3) == QLatin1String("live");
     if (qEnvironmentVariableIsEmpty("TARNVALE_SERVICE_BIN"))
         qputenv("TARNVALE_SERVICE_BIN",
                 QFile::encodeName(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/tarnvale-service")));
 
     std::printf("tick: seeding %d days of demo history...\n", days);
     std::fflush(stdout);
-    test::ServiceProcess service({QStringLiteral("--demo"), QStringLiteral("--history-days"), QString::number(days)});
+    QStringList serviceArgs{QStringLiteral("--demo"), QStringLiteral("--history-days"), QString::number(days)};
+    if (live)
+        serviceArgs << QStringLiteral("--live");
+    test::ServiceProcess service(serviceArgs);
     if (!service.ok()) {
         std::fprintf(stderr, "tick: the reference service did not start\n");
         return 2;
@@ -81,15 +110,21 @@ int main(int argc, char *argv[])
 
     std::printf("sales list of Harbour Foods, all branches, five years:\n");
     load("first read", [&] { sales.watch(); });
+    const double afterFirst = statusMb("VmRSS:");
+    resetPeak();
     double tickBytes = 0;
     qint64 tickMs = 0;
     for (int i = 0; i < ticks; ++i) {
+        if (live)
+            waitFor([] { return false; }, 4000); // a live till sells every few seconds
         const auto [bytes, ms] = load("tick", [&] { Q_EMIT c.preferences().refreshTick(i + 1); });
         tickBytes += bytes;
         tickMs += ms;
     }
+    const double tickPeak = statusMb("VmHWM:");
     load("explicit refresh", [&] { sales.reload(); });
     if (ticks > 0)
         std::printf("a tick: %.3f MB and %.0f ms on average\n", tickBytes / ticks / 1e6, double(tickMs) / ticks);
+    std::printf("resident after the first read %.0f MB, peak over the ticks %.0f MB\n", afterFirst, tickPeak);
     return 0;
 }
