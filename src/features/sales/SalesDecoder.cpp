@@ -484,7 +484,7 @@ struct SalesStreamDecoder::Impl {
                     listString = false;
                 continue;
             }
-            if (opened && !isBlank(c)) {
+            if (opened && !isJsonSpace(c)) {
                 // As deep as the parser goes in the whole answer, where the
                 // list lies inside the envelope's levels: it counts the
                 // levels that hold something.
@@ -507,7 +507,7 @@ struct SalesStreamDecoder::Impl {
                     break;
                 depth = 0;
                 pending.append(bytes.substr(from, i - from));
-                if (cut || !isBlank(pending))
+                if (cut || !isJsonSpace(pending))
                     decode(pending);
                 pending = std::string();
                 phase = Phase::rest;
@@ -532,11 +532,19 @@ struct SalesStreamDecoder::Impl {
     // Blank as an empty answer may be (what QByteArray::trimmed() drops).
     static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isBlank(std::string_view text) { return std::all_of(text.begin(), text.end(), [](char c) { return isBlank(c); }); }
+    // Space between JSON's tokens: fewer characters than the blanks above (a
+    // vertical tab or form feed inside the list breaks it, as it breaks the
+    // whole answer).
+    static bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool isJsonSpace(std::string_view text)
+    {
+        return std::all_of(text.begin(), text.end(), [](char c) { return isJsonSpace(c); });
+    }
 
     // Decodes sales separated by commas; a broken batch breaks the answer.
     void decode(std::string_view text)
     {
-        if (isBlank(text))
+        if (isJsonSpace(text))
             throw api::UnreadableAnswerException(); // "[,", ",," or ",]"
         batch.clear();
         batch.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);

@@ -90,6 +90,9 @@ private Q_SLOTS:
         row("form feed body", "\f\v", Ending::list, 0);
         row("no list", "{\"other\":[1,2]}", Ending::list, 0);
         row("empty list", "[ ]", Ending::list, 0);
+        // JSON's space is fewer characters than a blank body's.
+        row("a vertical tab in the list", "[\v]", Ending::unreadable, 0);
+        row("a form feed alone in the list", "{\"sales\":[\f]}", Ending::unreadable, 0);
         row("a number in the list", "[" + sale("a", 1) + ",1]", Ending::readError, 0);
         row("a number in a list that loses", "{\"data\":[1],\"sales\":[" + three + "]}", Ending::list, 3);
         row("broken after a bad sale", "{\"sales\":[1],\"x\":]", Ending::unreadable, 0);
