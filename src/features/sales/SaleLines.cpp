@@ -253,13 +253,14 @@ const SaleItem *LastingLines::keep(const SaleItem &line)
 struct LineKeeper::Impl {
     // Lines met, a slot each by their hash; a line met in the slot of
     // another takes it. An empty slot has no name; `kept` is nothing for a
-    // line that is not kept. Room for the lines of a shop whose prices
-    // change now and then (some 600 KB).
+    // line that is not kept. Small (80 KB), since a load of many branches
+    // has a reader a branch at once, and a line it misses is still found
+    // in the shared table without a lock.
     struct Slot {
         LineKey key;
         const SaleItem *kept = nullptr;
     };
-    static constexpr size_t kSlots = 16384;
+    static constexpr size_t kSlots = 2048;
     std::vector<Slot> table;
     std::vector<const SaleItem *> lasting; // of the lines at hand
 };
