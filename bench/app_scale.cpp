@@ -24,6 +24,7 @@
 //   app_scale --bare | --grid N   (the baselines, run as child processes)
 // The service is TARNVALE_SERVICE_BIN, else the build's bin/tarnvale-service.
 #include "AppFixture.h"
+#include "ProcessMemory.h"
 #include "ServiceProcess.h"
 
 #include "app/Launch.h"
@@ -54,26 +55,17 @@
 #include <map>
 #include <mutex>
 #include <string>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <sys/resource.h>
 
 using namespace tarnvale;
 
 namespace {
 
-double statusMb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
-}
-double residentMb() { return statusMb("VmRSS:"); }
+using bench::heapInUse;
+using bench::peakMb;
+using bench::resetPeak;
+using bench::residentMb;
+
 // The processor time the process has used, on all its threads.
 double cpuMs()
 {
@@ -81,24 +73,6 @@ double cpuMs()
     getrusage(RUSAGE_SELF, &usage);
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-// Bytes of the heap in use (allocated and not freed), whatever the allocator
-// keeps in reserve.
-double heapInUse()
-{
-#ifdef __GLIBC__
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks) + double(info.hblkhd);
-#else
-    return 0;
-#endif
-}
-double peakMb() { return statusMb("VmHWM:"); }
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 // Waits until `done`; a wait of ten minutes ends the benchmark.

@@ -9,6 +9,7 @@
 //   tick [days] [ticks] [live]      (defaults: 1825 days, 10 ticks)
 // The service is TARNVALE_SERVICE_BIN, else the build's bin/tarnvale-service.
 #include "AppFixture.h"
+#include "ProcessMemory.h"
 #include "ServiceProcess.h"
 #include "features/sales/SalesRepository.h"
 
@@ -17,7 +18,6 @@
 #include <QFile>
 
 #include <cstdio>
-#include <cstring>
 
 using namespace tarnvale;
 
@@ -30,26 +30,6 @@ bool waitFor(const std::function<bool()> &done, int ms)
     while (!done() && clock.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
-}
-
-// A line of /proc/self/status, in MB.
-double statusMb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
-// Starts the peak resident memory anew from what is resident now.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
 }
 
 } // namespace
@@ -110,8 +90,8 @@ int main(int argc, char *argv[])
 
     std::printf("sales list of Harbour Foods, all branches, five years:\n");
     load("first read", [&] { sales.watch(); });
-    const double afterFirst = statusMb("VmRSS:");
-    resetPeak();
+    const double afterFirst = bench::residentMb();
+    bench::resetPeak();
     double tickBytes = 0;
     qint64 tickMs = 0;
     for (int i = 0; i < ticks; ++i) {
@@ -121,7 +101,7 @@ int main(int argc, char *argv[])
         tickBytes += bytes;
         tickMs += ms;
     }
-    const double tickPeak = statusMb("VmHWM:");
+    const double tickPeak = bench::peakMb();
     load("explicit refresh", [&] { sales.reload(); });
     if (ticks > 0)
         std::printf("a tick: %.3f MB and %.0f ms on average\n", tickBytes / ticks / 1e6, double(tickMs) / ticks);
