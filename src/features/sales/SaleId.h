@@ -23,7 +23,6 @@ public:
 
     SaleId() = default;
     SaleId(const QString &text);
-    SaleId(const char *utf8) : SaleId(QString::fromUtf8(utf8)) { }
     SaleId(const SaleId &other);
     SaleId(SaleId &&other) noexcept : m_bytes(other.m_bytes) { other.m_bytes = {}; }
     SaleId &operator=(const SaleId &other);

@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tarnvale::sales {
 
@@ -74,7 +75,8 @@ SaleLines::SaleLines(std::vector<SaleItem> &&lines, const std::vector<const Sale
         std::malloc((1 + lines.size()) * sizeof(quintptr) + owned * sizeof(SaleItem)));
     if (!m_block)
         throw std::bad_alloc();
-    m_block[0] = lines.size(); // no own line yet: a throwing copy leaves a list release() can end
+    // Moving a line cannot fail: past the allocation, nothing throws.
+    static_assert(std::is_nothrow_move_constructible_v<SaleItem>);
     auto *own = reinterpret_cast<SaleItem *>(m_block + 1 + lines.size());
     size_t made = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -82,19 +84,11 @@ SaleLines::SaleLines(std::vector<SaleItem> &&lines, const std::vector<const Sale
             m_block[1 + i] = reinterpret_cast<quintptr>(lasting[i]);
             continue;
         }
-        try {
-            new (own + made) SaleItem(std::move(lines[i]));
-        } catch (...) {
-            m_block[0] = (quintptr(made) << 32) | lines.size();
-            for (size_t j = i; j < lines.size(); ++j)
-                m_block[1 + j] = reinterpret_cast<quintptr>(&lines[j]); // not released
-            release();
-            throw;
-        }
+        new (own + made) SaleItem(std::move(lines[i]));
         m_block[1 + i] = (quintptr(made) << 1) | kOwn;
         ++made;
-        m_block[0] = (quintptr(made) << 32) | lines.size();
     }
+    m_block[0] = (quintptr(made) << 32) | lines.size();
 }
 
 SaleLines::SaleLines(const SaleLines &other)
@@ -107,7 +101,7 @@ SaleLines::SaleLines(const SaleLines &other)
     if (!m_block)
         throw std::bad_alloc();
     std::copy_n(other.m_block + 1, count, m_block + 1);
-    m_block[0] = count; // no own line yet, as above
+    m_block[0] = count; // no own line yet: a copy that throws leaves a list release() can end
     auto *own = reinterpret_cast<SaleItem *>(m_block + words);
     try {
         for (size_t i = 0, n = other.ownCount(); i < n; ++i) {
