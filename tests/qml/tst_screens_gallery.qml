@@ -161,8 +161,11 @@ Item {
             Preferences.setPeriodAt(0)
             tryCompare(Preferences.periods[0], "selected", true, 3000)
             dashboardLoad()
-            shoot(dashboardScreen, "dashboard-breakdown", s => { findChild(s, "breakdownSheet").open() },
-                  s => findChild(s, "breakdownSheet").opened)
+            // The sheet is made once the screen shows.
+            shoot(dashboardScreen, "dashboard-breakdown", s => {
+                tryVerify(() => findChild(s, "breakdownSheet") !== null, 3000)
+                findChild(s, "breakdownSheet").open()
+            }, s => findChild(s, "breakdownSheet").opened)
             shoot(shell, "dashboard-products", s => {
                 inShell(s)
                 const page = findChild(s, "dashboardPage")

@@ -14,6 +14,16 @@ Item {
         RaisedButton { text: "Sign In"; width: 300 }
     }
     Component {
+        id: spinnerComponent
+        Spinner { size: 40; stroke: 4; color: "#ef4444"; running: false }
+    }
+    Component {
+        id: lazyComponent
+        LazyPopup {
+            sourceComponent: Popup { objectName: "lazyPopup"; width: 100; height: 60 }
+        }
+    }
+    Component {
         id: fieldComponent
         AppTextField { label: "Email"; width: 300 }
     }
@@ -77,6 +87,47 @@ Item {
             compare(icon.width, 20)
             tryCompare(icon, "status", Image.Ready)
             icon.destroy()
+        }
+        // Three quarters of a ring from three o'clock, clockwise: the
+        // quarter from twelve to three stays open, and so does the middle.
+        function test_spinnerDrawsThreeQuartersOfARing_data() {
+            const at = degrees => {
+                const a = degrees * Math.PI / 180
+                return { x: Math.round(20 + 18 * Math.cos(a)), y: Math.round(20 + 18 * Math.sin(a)) }
+            }
+            return [
+                { tag: "right", point: at(10), drawn: true },
+                { tag: "bottom", point: at(90), drawn: true },
+                { tag: "left", point: at(180), drawn: true },
+                { tag: "top, just before twelve", point: at(260), drawn: true },
+                { tag: "between twelve and three", point: at(315), drawn: false },
+                { tag: "middle", point: { x: 20, y: 20 }, drawn: false },
+            ]
+        }
+        function test_spinnerDrawsThreeQuartersOfARing(data) {
+            const spinner = createTemporaryObject(spinnerComponent, root)
+            waitForRendering(spinner)
+            const image = grabImage(spinner)
+            const pixel = image.pixel(data.point.x, data.point.y)
+            compare(Qt.colorEqual(pixel, "#ef4444"), data.drawn, data.tag + ": " + pixel)
+        }
+
+        // Asked to open before it is made, the popup is made there and then.
+        function test_lazyPopupOpensAtOnce() {
+            const holder = createTemporaryObject(lazyComponent, root)
+            holder.open()
+            verify(holder.item !== null)
+            verify(holder.item.visible)
+            compare(holder.item.objectName, "lazyPopup")
+            holder.close()
+            tryCompare(holder.item, "visible", false)
+        }
+
+        // Left alone, it is made without being asked.
+        function test_lazyPopupIsMadeMeanwhile() {
+            const holder = createTemporaryObject(lazyComponent, root)
+            tryVerify(() => holder.item !== null, 3000)
+            verify(!holder.item.visible)
         }
     }
 }

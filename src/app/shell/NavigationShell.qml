@@ -31,19 +31,24 @@ Item {
         }
     }
 
-    SideRail {
+    // Only the layout's own navigation is made: the other one is made when
+    // the window crosses the breakpoint.
+    Loader {
         id: rail
         objectName: "sideRail"
+        active: shell.wide
         visible: shell.wide
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        collapsed: shell.collapsed
-        currentIndex: shell.router.branchIndex
-        title: shell.railTitle
-        subtitle: shell.railSubtitle
-        onToggle: shell.collapsed = !shell.collapsed
-        onSelected: index => shell.select(index)
+        sourceComponent: SideRail {
+            collapsed: shell.collapsed
+            currentIndex: shell.router.branchIndex
+            title: shell.railTitle
+            subtitle: shell.railSubtitle
+            onToggle: shell.collapsed = !shell.collapsed
+            onSelected: index => shell.select(index)
+        }
     }
 
     Item {
@@ -105,7 +110,10 @@ Item {
                  && shell.router.branchStacks[shell.router.branchIndex].length === 1
         onChoose: scopePanel.open()
     }
-    ScopePanel { id: scopePanel; parent: Overlay.overlay }
+    LazyPopup {
+        id: scopePanel
+        sourceComponent: ScopePanel { parent: Overlay.overlay }
+    }
 
     // Compact, the rail's scope header is gone: the top bars show it as a
     // chip that opens the panel.
@@ -120,15 +128,18 @@ Item {
         function onScopeAsked() { scopePanel.open() }
     }
 
-    BottomNavBar {
+    Loader {
         id: bar
         objectName: "bottomNavBar"
+        active: !shell.wide
         visible: !shell.wide
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        currentIndex: shell.router.branchIndex
-        onSelected: index => shell.select(index)
+        sourceComponent: BottomNavBar {
+            currentIndex: shell.router.branchIndex
+            onSelected: index => shell.select(index)
+        }
     }
 
     Repeater {

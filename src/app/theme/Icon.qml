@@ -13,6 +13,10 @@ Image {
     visible: name !== ""
     fillMode: Image.PreserveAspectFit
     smooth: true
+    // Drawn off the UI thread the first time an icon is asked for in its
+    // size and colour (at once after that, from the cache), so that a screen
+    // with many icons is not made waiting for them.
+    asynchronous: true
     // Asked for at the size it is drawn, also where a control stretches it;
     // Qt asks the provider for that times the screen's pixel ratio.
     readonly property real _drawn: Math.max(size, Math.min(width, height))

@@ -1,4 +1,5 @@
 import QtQuick
+import Tarnvale.Theme
 
 // A circular progress indicator of a given size and stroke: an arc of three
 // quarters turning once a second.
@@ -13,21 +14,10 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    Canvas {
-        id: arc
+    SpinnerArc {
         anchors.fill: parent
-        antialiasing: true
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const r = (Math.min(width, height) - spinner.stroke) / 2
-            ctx.lineWidth = spinner.stroke
-            ctx.lineCap = "round"
-            ctx.strokeStyle = spinner.color
-            ctx.beginPath()
-            ctx.arc(width / 2, height / 2, r, 0, Math.PI * 1.5)
-            ctx.stroke()
-        }
+        color: spinner.color
+        stroke: spinner.stroke
         RotationAnimator on rotation {
             from: 0
             to: 360
@@ -36,7 +26,4 @@ Item {
             running: spinner.running
         }
     }
-
-    onColorChanged: arc.requestPaint()
-    onStrokeChanged: arc.requestPaint()
 }

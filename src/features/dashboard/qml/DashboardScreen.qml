@@ -24,12 +24,14 @@ Rectangle {
         onActivated: screen.reload()
     }
 
-    NetSalesSheet {
+    LazyPopup {
         id: breakdownSheet
-        objectName: "breakdownSheet"
-        parent: Overlay.overlay
-        rows: screen.view.breakdown
-        netTotalText: screen.view.netSalesText
+        sourceComponent: NetSalesSheet {
+            objectName: "breakdownSheet"
+            parent: Overlay.overlay
+            rows: screen.view.breakdown
+            netTotalText: screen.view.netSalesText
+        }
     }
 
     ColumnLayout {

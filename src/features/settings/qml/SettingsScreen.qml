@@ -33,7 +33,10 @@ Rectangle {
     }
 
     ProfileEditor { id: profileEditor; objectName: "profileEditor"; parent: Overlay.overlay }
-    ScopePanel { id: scopePanel; parent: Overlay.overlay }
+    LazyPopup {
+        id: scopePanel
+        sourceComponent: ScopePanel { parent: Overlay.overlay }
+    }
     DataRangeSheet {
         id: dataRange
         objectName: "dataRange"
