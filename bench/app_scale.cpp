@@ -12,7 +12,9 @@
 //    and the sales list, and to the Sales screen's list;
 //  - scrolling Sales with the mouse wheel: the window's own frame times
 //    (median, 95th percentile, worst), beside a bare grid of 100,000 cards
-//    built here and scrolled the same way;
+//    built here and scrolled the same way; then the same over the frames
+//    that show the view at a new place (a frame may draw again what the
+//    one before showed);
 //  - a live tick with nothing new: bytes received and time until every
 //    holder is idle again;
 //  - the chart of the period before switched on over one year: time to its
@@ -156,7 +158,30 @@ struct Frames {
     double worstAt = 0; // when the worst frame ended, from the first notch
     int over100 = 0; // frames longer than 100 ms
     double moved = 0; // how far the view scrolled, in pixels
+    // The same, counting only the frames that show the view at a new place:
+    // a frame that draws the place of the one before shows nothing new,
+    // and would halve the intervals without the scrolling being smoother.
+    double newMedian = 0;
+    double newP95 = 0;
+    double newWorst = 0;
+    int repeated = 0; // frames that showed the place of the one before
+    int frames = 0;
 };
+
+struct Spread {
+    double median = 0;
+    double p95 = 0;
+    double worst = 0;
+};
+
+Spread spreadOf(std::vector<double> intervals)
+{
+    if (intervals.empty())
+        return {};
+    std::sort(intervals.begin(), intervals.end());
+    return {intervals[intervals.size() / 2], intervals[std::min(intervals.size() - 1, intervals.size() * 95 / 100)],
+            intervals.back()};
+}
 
 // Scrolls `item` down with the mouse wheel, a notch every 16 ms for four
 // seconds, and reads the window's frame intervals meanwhile.
@@ -165,9 +190,24 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     std::mutex mutex;
     std::vector<double> intervals;
     std::vector<double> ends; // of each frame, from the first notch
+    std::vector<double> newIntervals; // between frames that show a new place
     auto last = std::chrono::steady_clock::now();
     auto first = last;
+    auto lastNew = last;
     bool counting = false;
+    // The place each frame shows, read as it is synchronised: the UI thread
+    // waits meanwhile, so the view is read safely from the render thread.
+    double syncedY = item->property("contentY").toDouble();
+    double shownY = syncedY;
+    int repeated = 0;
+    const QMetaObject::Connection synced = QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window,
+        [&] {
+            const double y = item->property("contentY").toDouble();
+            const std::lock_guard lock(mutex);
+            syncedY = y;
+        },
+        Qt::DirectConnection);
     const QMetaObject::Connection swapped = QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
@@ -176,7 +216,14 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
             if (counting) {
                 intervals.push_back(std::chrono::duration<double, std::milli>(now - last).count());
                 ends.push_back(std::chrono::duration<double, std::milli>(now - first).count());
+                if (syncedY != shownY) {
+                    newIntervals.push_back(std::chrono::duration<double, std::milli>(now - lastNew).count());
+                    lastNew = now;
+                } else {
+                    ++repeated;
+                }
             }
+            shownY = syncedY;
             last = now;
         },
         Qt::DirectConnection);
@@ -185,7 +232,7 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     {
         const std::lock_guard lock(mutex);
         counting = true;
-        last = first = std::chrono::steady_clock::now();
+        last = first = lastNew = std::chrono::steady_clock::now();
     }
     for (int notch = 0; notch < 250; ++notch) {
         QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -198,6 +245,7 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     }
     settle(300);
     QObject::disconnect(swapped);
+    QObject::disconnect(synced);
     const std::lock_guard lock(mutex);
     Frames f;
     f.moved = item->property("contentY").toDouble() - startY;
@@ -206,10 +254,16 @@ Frames scroll(QQuickWindow *window, QQuickItem *item)
     const auto longest = std::max_element(intervals.begin(), intervals.end());
     f.worstAt = ends[size_t(longest - intervals.begin())];
     f.over100 = int(std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 100; }));
-    std::sort(intervals.begin(), intervals.end());
-    f.median = intervals[intervals.size() / 2];
-    f.p95 = intervals[std::min(intervals.size() - 1, intervals.size() * 95 / 100)];
-    f.worst = intervals.back();
+    f.frames = int(intervals.size());
+    f.repeated = repeated;
+    const Spread all = spreadOf(intervals);
+    f.median = all.median;
+    f.p95 = all.p95;
+    f.worst = all.worst;
+    const Spread shown = spreadOf(newIntervals);
+    f.newMedian = shown.median;
+    f.newP95 = shown.p95;
+    f.newWorst = shown.worst;
     return f;
 }
 
@@ -255,7 +309,8 @@ ApplicationWindow {
         return 2;
     settle(1500);
     const Frames f = scroll(window, window->findChild<QQuickItem *>(QStringLiteral("grid")));
-    std::printf("%.1f %.1f %.1f %.0f\n", f.median, f.p95, f.worst, f.moved);
+    std::printf("%.1f %.1f %.1f %.0f %.1f %.1f %.1f %d %d\n", f.median, f.p95, f.worst, f.moved, f.newMedian, f.newP95,
+                f.newWorst, f.repeated, f.frames);
     return 0;
 }
 
@@ -559,6 +614,12 @@ int main(int argc, char *argv[])
                 qPrintable(grid.value(3)));
     std::printf("%-62s %s / %s / %s ms\n", "scrolling a bare grid of 100,000 cards: the same", qPrintable(grid.value(0)),
                 qPrintable(grid.value(1)), qPrintable(grid.value(2)));
+    std::printf("%-62s %d of %d / %s of %s\n", "frames that showed the place of the one before: Sales / grid",
+                frames.repeated, frames.frames, qPrintable(grid.value(7)), qPrintable(grid.value(8)));
+    std::printf("%-62s %.1f / %.1f / %.1f ms\n", "frames that show a new place, Sales: median / 95th / worst",
+                frames.newMedian, frames.newP95, frames.newWorst);
+    std::printf("%-62s %s / %s / %s ms\n", "frames that show a new place, the bare grid: the same",
+                qPrintable(grid.value(4)), qPrintable(grid.value(5)), qPrintable(grid.value(6)));
     for (const auto &[where, t] : {std::pair{"Sales", salesTick}, std::pair{"Sessions", sessionsTick},
                                    std::pair{"Expenses", expensesTick}})
         std::printf("%-62s %.3f MB, %lld ms, %.0f ms of processor\n",
