@@ -20,7 +20,7 @@ Item {
     Component {
         id: lazyComponent
         LazyPopup {
-            sourceComponent: Popup { objectName: "lazyPopup"; width: 100; height: 60 }
+            sourceComponent: Drawer { objectName: "lazyPopup"; edge: Qt.BottomEdge; width: 100; height: 60 }
         }
     }
     Component {
@@ -117,8 +117,10 @@ Item {
             const holder = createTemporaryObject(lazyComponent, root)
             holder.open()
             verify(holder.item !== null)
-            verify(holder.item.visible)
             compare(holder.item.objectName, "lazyPopup")
+            // Shown over the window, as a popup declared in the screen is.
+            tryVerify(() => holder.item.opened, 3000)
+            compare(holder.item.parent, root.Overlay.overlay)
             holder.close()
             tryCompare(holder.item, "visible", false)
         }

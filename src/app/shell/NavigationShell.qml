@@ -112,7 +112,7 @@ Item {
     }
     LazyPopup {
         id: scopePanel
-        sourceComponent: ScopePanel { parent: Overlay.overlay }
+        sourceComponent: ScopePanel {}
     }
 
     // Compact, the rail's scope header is gone: the top bars show it as a

@@ -28,7 +28,6 @@ Rectangle {
         id: breakdownSheet
         sourceComponent: NetSalesSheet {
             objectName: "breakdownSheet"
-            parent: Overlay.overlay
             rows: screen.view.breakdown
             netTotalText: screen.view.netSalesText
         }

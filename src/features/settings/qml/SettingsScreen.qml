@@ -35,7 +35,7 @@ Rectangle {
     ProfileEditor { id: profileEditor; objectName: "profileEditor"; parent: Overlay.overlay }
     LazyPopup {
         id: scopePanel
-        sourceComponent: ScopePanel { parent: Overlay.overlay }
+        sourceComponent: ScopePanel {}
     }
     DataRangeSheet {
         id: dataRange
