@@ -17,7 +17,7 @@ std::vector<sales::Sale> salesOf(int count)
         sales::Sale &s = out[size_t(i)];
         const bool refund = i % 50 == 0;
         s.id = (refund ? QStringLiteral("refund-") : QStringLiteral("INV-")) + QString::number(i);
-        s.branchId = QStringLiteral("br_") + QString::number(i % 3);
+        s.labels.edit().branchId = QStringLiteral("br_") + QString::number(i % 3);
         s.total = refund ? -(20 + i % 400) : 10 + i % 90;
         s.serialNumber = i + 1;
     }
@@ -45,7 +45,7 @@ void BM_ObserveRefunds(benchmark::State &state)
     const auto before = refundsIn(sales);
     sales::Sale late;
     late.id = QStringLiteral("refund-late");
-    late.branchId = QStringLiteral("br_0");
+    late.labels.edit().branchId = QStringLiteral("br_0");
     late.total = -900;
     sales.push_back(late);
     const auto after = refundsIn(sales);

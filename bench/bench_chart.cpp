@@ -86,16 +86,19 @@ std::vector<sales::Sale> breakdownSales()
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> amount(50, 5000);
     std::vector<sales::Sale> list(kSales);
+    sales::LabelKeeper kept; // as a reader shares them
     for (int i = 0; i < kSales; ++i) {
         sales::Sale &s = list[size_t(i)];
         s.id = QStringLiteral("%1%2").arg(i % 20 == 0 ? "refund-" : "s-").arg(i);
         s.total = amount(random);
+        sales::SaleLabels labels;
         if (i % 50 != 1) {
-            s.paymentMethod = methods[qsizetype(random() % 5)];
-            s.cashierName = cashiers[qsizetype(random() % 12)];
+            labels.paymentMethod = methods[qsizetype(random() % 5)];
+            labels.cashierName = cashiers[qsizetype(random() % 12)];
         }
         if (i % 7 != 0)
-            s.orderType = orders[qsizetype(random() % 4)];
+            labels.orderType = orders[qsizetype(random() % 4)];
+        s.labels = kept.keep(std::move(labels));
     }
     return list;
 }

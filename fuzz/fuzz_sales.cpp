@@ -76,7 +76,7 @@ void expectWellRead(const Sale &s, qint64 before, qint64 after)
     (void)sales::signedTotal(s);
     (void)sales::orderTypeLabel(s);
     (void)sales::serialLabel(s);
-    (void)sales::normalizeLabel(s.paymentStatus);
+    (void)sales::normalizeLabel(s.paymentStatus());
     (void)s.createdAt();
     (void)s.idTimestamp();
 }

@@ -16,7 +16,7 @@ QString saleKey(const sales::Sale &sale)
     const QString id = sale.id.isEmpty()
         ? QStringLiteral("@%1:%2").arg(sale.createdAtMs).arg(sale.total, 0, 'f', 2)
         : sale.id.toString();
-    return sale.branchId + QLatin1Char('/') + id;
+    return sale.branchId() + QLatin1Char('/') + id;
 }
 
 QString shiftKey(const sessions::ShiftSession &shift)
@@ -49,7 +49,7 @@ std::vector<RefundSeen> refundsIn(const std::vector<sales::Sale> &sales)
     for (const sales::Sale &sale : sales) {
         if (sales::isRefund(sale))
             out.push_back(
-                {saleKey(sale), sale.id.toString(), sale.branchId, sales::serialLabel(sale), refundAmount(sale)});
+                {saleKey(sale), sale.id.toString(), sale.branchId(), sales::serialLabel(sale), refundAmount(sale)});
     }
     return out;
 }

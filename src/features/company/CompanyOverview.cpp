@@ -55,13 +55,13 @@ QSet<QString> recentSaleBranchIds(const std::vector<sales::Sale> &sales, const Q
     const qint64 nowMs = now.toMSecsSinceEpoch();
     QSet<QString> ids;
     for (const sales::Sale &sale : sales) {
-        if (sale.branchId.isEmpty())
+        if (sale.branchId().isEmpty())
             continue;
         const bool byCreation = !sale.createdAtIsFallback && isRecent(sale.createdAtMs, nowMs);
         const std::optional<qint64> idMs = sale.idTimestampMs();
         const bool byId = idMs && isRecent(*idMs, nowMs);
         if (byCreation || byId)
-            ids.insert(sale.branchId);
+            ids.insert(sale.branchId());
     }
     return ids;
 }

@@ -151,9 +151,9 @@ SalesBreakdown breakDownSales(const std::vector<sales::Sale> &sales)
             continue;
         }
         salesTotal += sale.total;
-        methods.add(sale.paymentMethod, sale.total);
-        cashiers.add(sale.cashierName, sale.total);
-        orders.add(sale.orderType, sale.total);
+        methods.add(sale.paymentMethod(), sale.total);
+        cashiers.add(sale.cashierName(), sale.total);
+        orders.add(sale.orderType(), sale.total);
     }
 
     SalesBreakdown out;

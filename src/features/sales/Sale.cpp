@@ -319,7 +319,7 @@ bool mentionsRefund(QStringView text)
 bool isRefund(const Sale &sale)
 {
     SaleId::Spelling room;
-    return mentionsRefund(sale.id.view(room)) || (sale.saleStatus && mentionsRefund(*sale.saleStatus));
+    return mentionsRefund(sale.id.view(room)) || (sale.saleStatus() && mentionsRefund(*sale.saleStatus()));
 }
 
 double signedTotal(const Sale &sale)
@@ -360,7 +360,7 @@ std::optional<QString> normalizeLabel(const std::optional<QString> &text)
 
 QString orderTypeLabel(const Sale &sale)
 {
-    if (auto label = normalizeLabel(sale.orderType))
+    if (auto label = normalizeLabel(sale.orderType()))
         return *label;
     return isRefund(sale) ? QStringLiteral("Refund") : QStringLiteral("Sale");
 }

@@ -2,6 +2,7 @@
 
 #include "features/sales/RecordText.h"
 #include "features/sales/SaleId.h"
+#include "features/sales/SaleLabels.h"
 #include "features/sales/SaleLines.h"
 
 #include <QByteArrayView>
@@ -21,7 +22,9 @@ namespace tarnvale::sales {
 struct Sale {
     SaleId id; // may be empty
     std::optional<qint64> serialNumber;
-    QString branchId; // may be empty
+    // Branch, cashier, payment method and status, order type and status:
+    // read through the accessors below, set through labels.edit().
+    SharedLabels labels;
     double total = 0;
     double subtotal = 0;
     double discountAmount = 0;
@@ -35,12 +38,14 @@ struct Sale {
     // The answer gave no readable time: createdAtMs is the time of reading,
     // which says nothing about when the sale was made.
     bool createdAtIsFallback = false;
-    RecordText cashierName;
-    RecordText paymentMethod;
-    RecordText paymentStatus;
-    RecordText orderType;
-    RecordText saleStatus;
     SaleLines items;
+
+    const QString &branchId() const { return labels.get().branchId; }
+    const RecordText &cashierName() const { return labels.get().cashierName; }
+    const RecordText &paymentMethod() const { return labels.get().paymentMethod; }
+    const RecordText &paymentStatus() const { return labels.get().paymentStatus; }
+    const RecordText &orderType() const { return labels.get().orderType; }
+    const RecordText &saleStatus() const { return labels.get().saleStatus; }
 
     QDateTime createdAt() const { return QDateTime::fromMSecsSinceEpoch(createdAtMs, Qt::LocalTime); }
     // The clock reading the identifier starts with (timestampFromId):

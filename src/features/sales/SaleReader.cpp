@@ -504,7 +504,6 @@ struct SaleReader::Impl {
     {
         s.id = textForm(f.get(fId)).value_or(QString());
         s.serialNumber = readWholeNumber(f.get(fSerial));
-        s.branchId = readIdText(f.get(fBranch), m_text);
         s.total = readAmount(f.get(fTotal));
         s.subtotal = readAmount(f.get(fSubtotal));
         s.discountAmount = readAmount(f.get(fDiscount));
@@ -525,11 +524,12 @@ struct SaleReader::Impl {
         s.createdAtMs = time.createdAtMs;
         s.createdAtIsFallback = time.fallback;
 
-        s.cashierName = recordTextOf(f.get(fCashier), m_text);
-        s.paymentMethod = recordTextOf(f.get(fMethod), m_text);
-        s.paymentStatus = recordTextOf(f.get(fPaymentStatus), m_text);
-        s.orderType = recordTextOf(f.get(fOrderType), m_text);
-        s.saleStatus = recordTextOf(f.get(fSaleStatus), m_text);
+        s.labels = m_labels.keep({.branchId = readIdText(f.get(fBranch), m_text),
+                                  .cashierName = recordTextOf(f.get(fCashier), m_text),
+                                  .paymentMethod = recordTextOf(f.get(fMethod), m_text),
+                                  .paymentStatus = recordTextOf(f.get(fPaymentStatus), m_text),
+                                  .orderType = recordTextOf(f.get(fOrderType), m_text),
+                                  .saleStatus = recordTextOf(f.get(fSaleStatus), m_text)});
 
         if (hasItemList) {
             const dom::array lines = items->get_array().value_unsafe();
@@ -574,6 +574,7 @@ struct SaleReader::Impl {
     AliasTable m_items;
     Interner m_text;
     LineKeeper m_lines;
+    LabelKeeper m_labels;
     std::vector<SaleItem> m_read; // the lines of the sale at hand
     qint64 m_nowMs = QDateTime::currentMSecsSinceEpoch();
 };

@@ -10,12 +10,12 @@ QString statusText(const Sale &sale, const QString &fallback)
 {
     if (isRefund(sale))
         return QStringLiteral("Refunded");
-    return sale.saleStatus.value_or(fallback);
+    return sale.saleStatus().value_or(fallback);
 }
 
 QString paymentLabel(const Sale &sale)
 {
-    return normalizeLabel(sale.paymentStatus).value_or(QStringLiteral("Unknown"));
+    return normalizeLabel(sale.paymentStatus()).value_or(QStringLiteral("Unknown"));
 }
 
 QString linesText(const Sale &sale)

@@ -200,11 +200,11 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
             it = normalised.insert(*raw, normalizeLabel(raw));
         return *it;
     };
-    optionsOf([&](const Sale &s) { return cachedNormalize(s.paymentStatus); }, index->paymentOptions,
+    optionsOf([&](const Sale &s) { return cachedNormalize(s.paymentStatus()); }, index->paymentOptions,
               index->paymentOf);
     optionsOf(
         [&](const Sale &s) -> std::optional<QString> {
-            if (auto label = cachedNormalize(s.orderType))
+            if (auto label = cachedNormalize(s.orderType()))
                 return label;
             return orderTypeLabel(s);
         },

@@ -154,10 +154,14 @@ private:
         // Every sale of a branch's answer is that branch's, under the
         // identifier the owner knows it by, whatever the till wrote (its
         // desktop number, nothing at all).
+        LabelKeeper kept;
         for (std::vector<Sale> &part : m_parts)
             for (Sale &sale : part)
-                if (sale.branchId != m_branchId)
-                    sale.branchId = m_branchId;
+                if (sale.branchId() != m_branchId) {
+                    SaleLabels labels = sale.labels.get();
+                    labels.branchId = m_branchId;
+                    sale.labels = kept.keep(std::move(labels));
+                }
         if (m_inflater.produced() > kLargeAnswer)
             giveBackFreedMemory();
     }

@@ -21,8 +21,8 @@ std::optional<std::vector<Sale>> mergeNewer(const std::vector<Sale> &held, std::
     QSet<std::pair<QString, SaleId>> freshKeys;
     for (const Sale &s : fresh)
         if (!s.id.isEmpty())
-            freshKeys.insert({s.branchId, s.id});
-    const auto inFresh = [&](const Sale &s) { return !s.id.isEmpty() && freshKeys.contains({s.branchId, s.id}); };
+            freshKeys.insert({s.branchId(), s.id});
+    const auto inFresh = [&](const Sale &s) { return !s.id.isEmpty() && freshKeys.contains({s.branchId(), s.id}); };
     // A sale without a readable time is timed at its reading, so it sits
     // in the part read again whenever it was made: unless the answer holds
     // it again, it stays until the next whole read.

@@ -269,14 +269,14 @@ private Q_SLOTS:
         QFETCH(double, amount);
         sales::Sale sale;
         sale.id = id;
-        sale.branchId = QStringLiteral("b1");
+        sale.labels.edit().branchId = QStringLiteral("b1");
         sale.serialNumber = 42;
         QFETCH(double, total);
         QFETCH(double, totalRefund);
         sale.total = total;
         sale.totalRefund = totalRefund;
         if (!status.isEmpty())
-            sale.saleStatus = status;
+            sale.labels.edit().saleStatus = status;
         sales::Sale plain;
         plain.id = QStringLiteral("other");
         plain.total = 999;

@@ -17,7 +17,7 @@ sales::Sale saleAt(const QString &branchId, qint64 agoMs, bool fallback = false,
                    std::optional<qint64> idAgoMs = std::nullopt)
 {
     sales::Sale s;
-    s.branchId = branchId;
+    s.labels.edit().branchId = branchId;
     s.createdAtMs = kNow.toMSecsSinceEpoch() - agoMs;
     s.createdAtIsFallback = fallback;
     if (idAgoMs) // an identifier that starts with a clock reading in milliseconds

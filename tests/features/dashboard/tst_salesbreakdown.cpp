@@ -26,9 +26,9 @@ Sale sale(double total, const char *method, const char *cashier = nullptr, const
     Sale s;
     s.id = QStringLiteral("s%1").arg(++next);
     s.total = total;
-    s.paymentMethod = text(method);
-    s.cashierName = text(cashier);
-    s.orderType = text(orderType);
+    s.labels.edit().paymentMethod = text(method);
+    s.labels.edit().cashierName = text(cashier);
+    s.labels.edit().orderType = text(orderType);
     return s;
 }
 
@@ -39,7 +39,7 @@ std::vector<Sale> sharing(const std::vector<std::pair<QString, double>> &methods
     std::vector<Sale> out;
     for (const auto &[method, total] : methods) {
         Sale s = sale(total, nullptr);
-        s.paymentMethod = method;
+        s.labels.edit().paymentMethod = method;
         out.push_back(s);
     }
     return out;
@@ -51,7 +51,7 @@ Sale refund(double total, const char *method = "Cash", bool byStatus = false, co
 {
     Sale s = sale(total, method, "Anna", orderType);
     if (byStatus)
-        s.saleStatus = QStringLiteral("Refunded");
+        s.labels.edit().saleStatus = QStringLiteral("Refunded");
     else
         s.id = QStringLiteral("refund-") + s.id.toString();
     return s;

@@ -20,7 +20,7 @@ SalesList salesPaidBy(const QString &method, int count)
     for (int i = 0; i < count; ++i) {
         (*list)[size_t(i)].id = QStringLiteral("s%1").arg(i);
         (*list)[size_t(i)].total = 10;
-        (*list)[size_t(i)].paymentMethod = method;
+        (*list)[size_t(i)].labels.edit().paymentMethod = method;
     }
     return list;
 }

@@ -195,8 +195,8 @@ private Q_SLOTS:
         QCOMPARE(statusText(s, QStringLiteral("unknown")), QStringLiteral("unknown"));
         QCOMPARE(paymentLabel(s), QStringLiteral("Unknown"));
         s.items = {{"Latte", 2, 1350, 2700}, {"Muffin", 2.5, 120, 300}};
-        s.paymentStatus = QStringLiteral("partially_paid");
-        s.saleStatus = QStringLiteral("completed");
+        s.labels.edit().paymentStatus = QStringLiteral("partially_paid");
+        s.labels.edit().saleStatus = QStringLiteral("completed");
         QCOMPARE(linesText(s), QStringLiteral("Latte x2 1,350.00, Muffin x2.50 120.00"));
         QCOMPARE(statusText(s, QStringLiteral("unknown")), QStringLiteral("completed"));
         QCOMPARE(paymentLabel(s), QStringLiteral("Partially Paid"));

@@ -68,7 +68,7 @@ private Q_SLOTS:
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
         QCOMPARE(s.id, QString());
         QVERIFY(!s.serialNumber);
-        QCOMPARE(s.branchId, QString());
+        QCOMPARE(s.branchId(), QString());
         for (double amount : {s.total, s.subtotal, s.discountAmount, s.gstAmount, s.serviceCharge,
                               s.deliveryCharges, s.otherCharges, s.totalRefund})
             QCOMPARE(amount, 0.0);
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(!s.idTimestampMs());
         QVERIFY(s.createdAtMs >= before && s.createdAtMs <= after);
         QVERIFY(s.createdAtIsFallback);
-        QVERIFY(!s.cashierName && !s.paymentMethod && !s.paymentStatus && !s.orderType && !s.saleStatus);
+        QVERIFY(!s.cashierName() && !s.paymentMethod() && !s.paymentStatus() && !s.orderType() && !s.saleStatus());
         QVERIFY(s.items.empty());
     }
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
         else if (field == u"serial")
             actual = s.serialNumber ? QString::number(*s.serialNumber) : QStringLiteral("absent");
         else if (field == u"branch")
-            actual = s.branchId;
+            actual = s.branchId();
         else if (field == u"discount")
             actual = QString::number(s.discountAmount);
         else if (field == u"gst")
@@ -174,15 +174,15 @@ private Q_SLOTS:
         else if (field == u"created")
             actual = s.createdAt().toUTC().toString(Qt::ISODateWithMs);
         else if (field == u"cashier")
-            actual = text(s.cashierName);
+            actual = text(s.cashierName());
         else if (field == u"method")
-            actual = text(s.paymentMethod);
+            actual = text(s.paymentMethod());
         else if (field == u"status")
-            actual = text(s.paymentStatus);
+            actual = text(s.paymentStatus());
         else if (field == u"order")
-            actual = text(s.orderType);
+            actual = text(s.orderType());
         else if (field == u"saleStatus")
-            actual = text(s.saleStatus);
+            actual = text(s.saleStatus());
         QCOMPARE(actual, expected);
     }
 
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(sales[0].id, QStringLiteral("a"));
         QCOMPARE(sales[0].total, 5.0);
         QCOMPARE(sales[1].total, 7.0);
-        QCOMPARE(sales[0].cashierName.value_or(QString()), QStringLiteral("J\uFFFDo"));
+        QCOMPARE(sales[0].cashierName().value_or(QString()), QStringLiteral("J\uFFFDo"));
         QCOMPARE(sales[0].items.at(0).name, QStringLiteral("Tea \uFFFD"));
         QCOMPARE(sales[0].items.at(0).quantity, 2.0);
         QCOMPARE(sales[0].items.at(1).name, QStringLiteral("\uFFFD") + QString::fromUtf8("\xF0\x9F\x98\x80"));
@@ -275,8 +275,8 @@ private Q_SLOTS:
         QFETCH(QString, field);
         for (const Sale &s : {readSale(sale), decodeSales("[" + sale + "]").at(0)}) {
             const QString text = field == u"id" ? s.id.toString()
-                : field == u"branch"            ? s.branchId
-                : field == u"cashier"           ? s.cashierName.value_or(QString())
+                : field == u"branch"            ? s.branchId()
+                : field == u"cashier"           ? s.cashierName().value_or(QString())
                                                 : *s.items.at(0).name;
             QCOMPARE(text, QStringLiteral("\uFEFFx"));
         }
@@ -363,8 +363,8 @@ private Q_SLOTS:
         QCOMPARE(sales.size(), size_t(kSales));
         for (int i = 0; i < kSales; ++i) {
             const Sale &s = sales[size_t(i)];
-            QCOMPARE(s.cashierName, std::optional(QStringLiteral("cashier %1").arg(i)));
-            QCOMPARE(s.paymentStatus,
+            QCOMPARE(s.cashierName(), std::optional(QStringLiteral("cashier %1").arg(i)));
+            QCOMPARE(s.paymentStatus(),
                      std::optional(i % 2 ? QStringLiteral("paid") : QStringLiteral("pending ü")));
             QCOMPARE(s.items.at(0).name, QStringLiteral("product %1").arg(i % 7));
         }
@@ -428,10 +428,54 @@ private Q_SLOTS:
 
         // What a decoded sale holds of its labels is kept.
         const Sale sale = readSale(R"({"payment_status":"paid","items":[{"name":"Flat White"}]})");
-        QVERIFY(LastingTexts::isLasting(*sale.paymentStatus));
+        QVERIFY(LastingTexts::isLasting(*sale.paymentStatus()));
         QVERIFY(LastingTexts::isLasting(*sale.items.at(0).name));
         QCOMPARE(texts.keep("paid"), texts.keep("paid")); // one address for the set's life
         QCOMPARE(texts.keep("pending"), nullptr);
+    }
+
+    // A sale's labels are held once for every sale of a load that has the
+    // same ones, and a change to one sale's leaves the others' alone.
+    void saleLabels()
+    {
+        const std::vector<Sale> sales = decodeSales(
+            R"([{"branchId":"b1","cashier_name":"Ann","payment_status":"paid"},)"
+            R"({"branchId":"b1","cashier_name":"Ann","payment_status":"paid"},)"
+            R"({"branchId":"b1","cashier_name":"Bo","payment_status":"paid"},)"
+            R"({"branchId":"b1","cashier_name":"Ann","payment_status":"paid","order_type":""},)"
+            R"({}])");
+        QVERIFY(sales[0].labels.sharedWith(sales[1].labels));
+        QVERIFY(!sales[0].labels.sharedWith(sales[2].labels));
+        QCOMPARE(*sales[2].cashierName(), QStringLiteral("Bo"));
+        // An empty order type is not a missing one.
+        QVERIFY(!sales[0].labels.sharedWith(sales[3].labels));
+        QVERIFY(sales[3].orderType().has_value());
+        QVERIFY(!sales[0].orderType().has_value());
+        QCOMPARE(sales[4].labels.get(), SaleLabels());
+        QCOMPARE(sales[4].branchId(), QString());
+
+        Sale edited = sales[0];
+        QVERIFY(edited.labels.sharedWith(sales[0].labels));
+        edited.labels.edit().cashierName = QStringLiteral("Cy");
+        QCOMPARE(*edited.cashierName(), QStringLiteral("Cy"));
+        QCOMPARE(*sales[0].cashierName(), QStringLiteral("Ann"));
+        QCOMPARE(*sales[1].cashierName(), QStringLiteral("Ann"));
+        QCOMPARE(edited.branchId(), QStringLiteral("b1"));
+        QVERIFY(edited != sales[0]);
+        edited.labels.edit().cashierName = QStringLiteral("Ann");
+        QCOMPARE(edited, sales[0]); // equal labels, held apart
+
+        // Past what a keeper remembers, labels are still given right.
+        LabelKeeper keeper;
+        std::vector<SharedLabels> kept;
+        for (int i = 0; i < 10'000; ++i) {
+            SaleLabels labels;
+            labels.branchId = QString::number(i % 5000);
+            kept.push_back(keeper.keep(std::move(labels)));
+        }
+        for (int i = 0; i < 10'000; ++i)
+            QCOMPARE(kept[size_t(i)].get().branchId, QString::number(i % 5000));
+        QVERIFY(keeper.keep({}).sharedWith(SharedLabels()));
     }
 
     // A sale's texts: the labels of a decoded sale are pointed at, not
@@ -441,11 +485,12 @@ private Q_SLOTS:
     {
         const std::vector<Sale> sales = decodeSales(
             R"([{"cashier_name":"Ann","payment_method":42},{"cashier_name":"Ann","payment_method":42}])");
-        QVERIFY(sales[0].cashierName.isLasting());
-        QCOMPARE(&*sales[0].cashierName, &*sales[1].cashierName);
-        QCOMPARE(sales[0].paymentMethod, QStringLiteral("42")); // a number's text is its own
-        QVERIFY(!sales[0].paymentMethod.isLasting());
-        QVERIFY(&*sales[0].paymentMethod != &*sales[1].paymentMethod);
+        QVERIFY(sales[0].cashierName().isLasting());
+        QCOMPARE(&*sales[0].cashierName(), &*sales[1].cashierName());
+        QCOMPARE(sales[0].paymentMethod(), QStringLiteral("42")); // a number's text is its own
+        QVERIFY(!sales[0].paymentMethod().isLasting());
+        // The same labels, own text and all, are held once for both.
+        QVERIFY(sales[0].labels.sharedWith(sales[1].labels));
 
         RecordText own(QStringLiteral("Bo"));
         QVERIFY(!own.isLasting());
@@ -461,16 +506,16 @@ private Q_SLOTS:
         RecordText moved = std::move(own);
         QVERIFY(!own.has_value());
         QCOMPARE(moved.value_or(QString()), QStringLiteral("Bo"));
-        moved = sales[0].cashierName; // an own text given up for a lasting one
+        moved = sales[0].cashierName(); // an own text given up for a lasting one
         QVERIFY(moved.isLasting());
 
         // Compared by their characters, whoever holds them; none equals none.
-        QCOMPARE(RecordText(QStringLiteral("Ann")), sales[1].cashierName);
-        QVERIFY(!(RecordText(QStringLiteral("ann")) == sales[1].cashierName));
+        QCOMPARE(RecordText(QStringLiteral("Ann")), sales[1].cashierName());
+        QVERIFY(!(RecordText(QStringLiteral("ann")) == sales[1].cashierName()));
         QVERIFY(RecordText() == std::nullopt);
         QVERIFY(RecordText() == RecordText(std::optional<QString>()));
         QVERIFY(!(RecordText(QString()) == RecordText())); // an empty text is a text
-        QCOMPARE(std::optional<QString>(sales[0].cashierName), std::optional<QString>(QStringLiteral("Ann")));
+        QCOMPARE(std::optional<QString>(sales[0].cashierName()), std::optional<QString>(QStringLiteral("Ann")));
         QCOMPARE(std::optional<QString>(RecordText()), std::nullopt);
     }
 

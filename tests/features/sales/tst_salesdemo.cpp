@@ -36,7 +36,7 @@ private Q_SLOTS:
         int odd = 0;
         for (size_t i = 0; i < sales->size(); ++i) {
             const Sale &s = (*sales)[i];
-            const QString where = QStringLiteral("sale %1 (%2)").arg(s.id.toString(), s.branchId);
+            const QString where = QStringLiteral("sale %1 (%2)").arg(s.id.toString(), s.branchId());
             QVERIFY2(!s.id.isEmpty(), qPrintable(where));
             QVERIFY2(!s.createdAtIsFallback, qPrintable(where));
             QVERIFY2(s.createdAtMs >= window.start.toMSecsSinceEpoch()
@@ -45,21 +45,21 @@ private Q_SLOTS:
             if (i > 0)
                 QVERIFY2((*sales)[i - 1].createdAtMs >= s.createdAtMs, qPrintable(where));
             // A till may name its branch by its desktop number instead.
-            if (std::find(branches.begin(), branches.end(), s.branchId) != branches.end())
-                ++perBranch[s.branchId];
+            if (std::find(branches.begin(), branches.end(), s.branchId()) != branches.end())
+                ++perBranch[s.branchId()];
             else
                 ++odd;
             // The demo also sends the odd shapes tills send now and then (no
             // serial, no lines, a line without a name, no payment status):
             // they are read, and they stay the exception.
-            odd += serialLabel(s) == QStringLiteral("N/A") || s.items.empty() || !s.paymentStatus
+            odd += serialLabel(s) == QStringLiteral("N/A") || s.items.empty() || !s.paymentStatus()
                 || s.itemsCount != qint64(s.items.size());
             for (const SaleItem &item : s.items) {
                 odd += item.name == QStringLiteral("Item");
                 QVERIFY2(item.quantity > 0 && std::isfinite(item.lineTotal), qPrintable(where));
             }
             QVERIFY2(std::isfinite(s.total) && (isRefund(s) || s.subtotal >= 0), qPrintable(where));
-            odd += !s.paymentMethod || !s.cashierName;
+            odd += !s.paymentMethod() || !s.cashierName();
             if (isRefund(s)) {
                 ++refunds;
                 QVERIFY2(signedTotal(s) < 0, qPrintable(where));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         QVERIFY(view.filteredCount() > 0);
         QMap<QString, int> paidPerBranch;
         for (qsizetype i = 0; i < view.filteredCount(); ++i) {
-            const QString branch = view.filteredSale(i).branchId;
+            const QString branch = view.filteredSale(i).branchId();
             if (std::find(branches.begin(), branches.end(), branch) != branches.end())
                 ++paidPerBranch[branch];
         }

@@ -29,11 +29,11 @@ Sale make(const SaleShape &shape)
     s.total = shape.total;
     s.serialNumber = shape.serial;
     if (shape.payment)
-        s.paymentStatus = QString::fromUtf8(shape.payment);
+        s.labels.edit().paymentStatus = QString::fromUtf8(shape.payment);
     if (shape.order)
-        s.orderType = QString::fromUtf8(shape.order);
+        s.labels.edit().orderType = QString::fromUtf8(shape.order);
     if (shape.status)
-        s.saleStatus = QString::fromUtf8(shape.status);
+        s.labels.edit().saleStatus = QString::fromUtf8(shape.status);
     for (const char *name : shape.lines)
         s.items.push_back(SaleItem{QString::fromUtf8(name), 1, 0, 0});
     s.itemsCount = qint64(shape.lines.size());
@@ -289,9 +289,9 @@ private Q_SLOTS:
         a.items = {SaleItem{"Latte", 2, 3.5, 7}, a.items[1]};
         a.subtotal = 1200;
         a.gstAmount = 34.5;
-        a.branchId = QStringLiteral("b1");
-        a.cashierName = QStringLiteral("Ann");
-        a.paymentMethod = QStringLiteral("card");
+        a.labels.edit().branchId = QStringLiteral("b1");
+        a.labels.edit().cashierName = QStringLiteral("Ann");
+        a.labels.edit().paymentMethod = QStringLiteral("card");
         a.createdAtMs = QDateTime(QDate(2024, 3, 5), QTime(15, 7), Qt::LocalTime).toMSecsSinceEpoch();
         Sale refund = make({"refund-9", 0, std::nullopt, nullptr, nullptr, nullptr, {}});
         refund.itemsCount = 1;

@@ -246,7 +246,7 @@ private Q_SLOTS:
             const auto sales = awaitBlocking(repo.loadSalesForScope(scope, kWindow));
             QCOMPARE(qsizetype(sales.size()), scope.size() == 1 ? 3 : 4);
             for (const Sale &s : sales)
-                QCOMPARE(s.branchId, s.id.toString().startsWith(QLatin1Char('q')) ? QStringLiteral("br_quay")
+                QCOMPARE(s.branchId(), s.id.toString().startsWith(QLatin1Char('q')) ? QStringLiteral("br_quay")
                                                                        : QStringLiteral("br_market"));
         }
     }

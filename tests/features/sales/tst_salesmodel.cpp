@@ -16,16 +16,16 @@ Sale plainSale()
     Sale s;
     s.id = QStringLiteral("A100");
     s.serialNumber = 7;
-    s.branchId = QStringLiteral("b1");
+    s.labels.edit().branchId = QStringLiteral("b1");
     s.total = 470;
     s.subtotal = 400;
     s.gstAmount = 70;
     s.itemsCount = 3;
-    s.paymentStatus = QStringLiteral("partially_paid");
-    s.paymentMethod = QStringLiteral("Card");
-    s.cashierName = QStringLiteral("Mia");
-    s.saleStatus = QStringLiteral("completed");
-    s.orderType = QStringLiteral("dine_in");
+    s.labels.edit().paymentStatus = QStringLiteral("partially_paid");
+    s.labels.edit().paymentMethod = QStringLiteral("Card");
+    s.labels.edit().cashierName = QStringLiteral("Mia");
+    s.labels.edit().saleStatus = QStringLiteral("completed");
+    s.labels.edit().orderType = QStringLiteral("dine_in");
     s.items
         = {SaleItem{QStringLiteral("Latte"), 2, 175, 350}, SaleItem{QStringLiteral("Scone"), 2.5, 48, 120}};
     return s;
@@ -37,7 +37,7 @@ Sale bareRefund()
     s.id = QStringLiteral("refund-9");
     s.total = 5;
     s.itemsCount = 1;
-    s.paymentMethod = QString(); // sent empty: shown as missing
+    s.labels.edit().paymentMethod = QString(); // sent empty: shown as missing
     return s;
 }
 

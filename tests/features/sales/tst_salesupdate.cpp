@@ -18,7 +18,7 @@ Sale at(const char *id, qint64 minutesIntoDay, double total = 1, const char *bra
 {
     Sale s;
     s.id = QString::fromLatin1(id);
-    s.branchId = QString::fromLatin1(branch);
+    s.labels.edit().branchId = QString::fromLatin1(branch);
     s.createdAtMs = kStart + minutesIntoDay * kMinute;
     s.total = total;
     return s;
@@ -36,7 +36,7 @@ QStringList describe(const std::vector<Sale> &sales)
     QStringList out;
     for (const Sale &s : sales)
         out << QStringLiteral("%1/%2@%3=%4")
-                   .arg(s.branchId, s.id.toString())
+                   .arg(s.branchId(), s.id.toString())
                    .arg((s.createdAtMs - kStart) / kMinute)
                    .arg(s.total);
     return out;

@@ -52,7 +52,7 @@ SalesModel::SalesModel(QObject *parent)
               {"detailLine",
                [](const Sale &sale) -> QVariant {
                    return QString(linesText(sale) + QStringLiteral(" - ")
-                                  + orUnknown(sale.paymentMethod, QStringLiteral("unknown")) + QStringLiteral(" - ")
+                                  + orUnknown(sale.paymentMethod(), QStringLiteral("unknown")) + QStringLiteral(" - ")
                                   + statusText(sale, QStringLiteral("unknown")));
                }},
               {"totalText", [](const Sale &sale) -> QVariant { return data::moneyText(signedTotal(sale)); }},
@@ -63,11 +63,11 @@ SalesModel::SalesModel(QObject *parent)
                        pair(QStringLiteral("Invoice number"), QStringLiteral("#") + sale.id.toString()),
                        pair(QStringLiteral("Serial number"), serialLabel(sale)),
                        pair(QStringLiteral("Status"), statusText(sale, QStringLiteral("Unknown"))),
-                       pair(QStringLiteral("Branch ID"), sale.branchId),
+                       pair(QStringLiteral("Branch ID"), sale.branchId()),
                        pair(QStringLiteral("Date"), whenText(sale)),
-                       pair(QStringLiteral("Cashier"), orUnknown(sale.cashierName, QStringLiteral("Unknown"))),
-                       pair(QStringLiteral("Payment method"), orUnknown(sale.paymentMethod, QStringLiteral("Unknown"))),
-                       pair(QStringLiteral("Payment status"), orUnknown(sale.paymentStatus, QStringLiteral("Unknown"))),
+                       pair(QStringLiteral("Cashier"), orUnknown(sale.cashierName(), QStringLiteral("Unknown"))),
+                       pair(QStringLiteral("Payment method"), orUnknown(sale.paymentMethod(), QStringLiteral("Unknown"))),
+                       pair(QStringLiteral("Payment status"), orUnknown(sale.paymentStatus(), QStringLiteral("Unknown"))),
                    };
                }},
               {"breakdown",
@@ -145,7 +145,7 @@ namespace {
 // from the new list all the same.
 quint64 placeKey(const Sale &sale)
 {
-    const quint64 branch = quint64(qHash(sale.branchId, 0x51)) * 0x9E3779B97F4A7C15ULL;
+    const quint64 branch = quint64(qHash(sale.branchId(), 0x51)) * 0x9E3779B97F4A7C15ULL;
     return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
 }
 
