@@ -18,7 +18,7 @@ std::vector<sales::Sale> salesOf(int count)
         const bool refund = i % 50 == 0;
         s.id = (refund ? QStringLiteral("refund-") : QStringLiteral("INV-")) + QString::number(i);
         s.labels.edit().branchId = QStringLiteral("br_") + QString::number(i % 3);
-        s.total = refund ? -(20 + i % 400) : 10 + i % 90;
+        s.setTotal(refund ? -(20 + i % 400) : 10 + i % 90);
         s.serialNumber = i + 1;
     }
     return out;
@@ -46,7 +46,7 @@ void BM_ObserveRefunds(benchmark::State &state)
     sales::Sale late;
     late.id = QStringLiteral("refund-late");
     late.labels.edit().branchId = QStringLiteral("br_0");
-    late.total = -900;
+    late.setTotal(-900);
     sales.push_back(late);
     const auto after = refundsIn(sales);
     size_t told = 0;

@@ -90,7 +90,7 @@ std::vector<sales::Sale> breakdownSales()
     for (int i = 0; i < kSales; ++i) {
         sales::Sale &s = list[size_t(i)];
         s.id = QStringLiteral("%1%2").arg(i % 20 == 0 ? "refund-" : "s-").arg(i);
-        s.total = amount(random);
+        s.setTotal(amount(random));
         sales::SaleLabels labels;
         if (i % 50 != 1) {
             labels.paymentMethod = methods[qsizetype(random() % 5)];

@@ -57,8 +57,8 @@ Decoded decode(const QByteArray &body, const std::optional<settings::ReportWindo
 
 void expectWellRead(const Sale &s, qint64 before, qint64 after)
 {
-    for (double amount : {s.total, s.subtotal, s.discountAmount, s.gstAmount, s.serviceCharge,
-                          s.deliveryCharges, s.otherCharges, s.totalRefund})
+    for (double amount : {s.total(), s.subtotal(), s.discountAmount(), s.gstAmount(), s.serviceCharge(),
+                          s.deliveryCharges(), s.otherCharges(), s.totalRefund()})
         FUZZ_EXPECT(std::isfinite(amount));
     for (const sales::SaleItem &item : s.items) {
         FUZZ_EXPECT(item.quantity != 0);

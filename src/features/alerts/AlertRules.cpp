@@ -14,7 +14,7 @@ QString saleKey(const sales::Sale &sale)
 {
     // A sale without an identifier is known by its time and total.
     const QString id = sale.id.isEmpty()
-        ? QStringLiteral("@%1:%2").arg(sale.createdAtMs).arg(sale.total, 0, 'f', 2)
+        ? QStringLiteral("@%1:%2").arg(sale.createdAtMs).arg(sale.total(), 0, 'f', 2)
         : sale.id.toString();
     return sale.branchId() + QLatin1Char('/') + id;
 }
@@ -40,7 +40,7 @@ QString lastContact(const company::Branch &branch)
 
 double refundAmount(const sales::Sale &sale)
 {
-    return std::max(std::abs(sale.total), std::abs(sale.totalRefund));
+    return std::max(std::abs(sale.total()), std::abs(sale.totalRefund()));
 }
 
 std::vector<RefundSeen> refundsIn(const std::vector<sales::Sale> &sales)

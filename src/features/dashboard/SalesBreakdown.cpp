@@ -150,10 +150,10 @@ SalesBreakdown breakDownSales(const std::vector<sales::Sale> &sales)
             ++refunds.count;
             continue;
         }
-        salesTotal += sale.total;
-        methods.add(sale.paymentMethod(), sale.total);
-        cashiers.add(sale.cashierName(), sale.total);
-        orders.add(sale.orderType(), sale.total);
+        salesTotal += sale.total();
+        methods.add(sale.paymentMethod(), sale.total());
+        cashiers.add(sale.cashierName(), sale.total());
+        orders.add(sale.orderType(), sale.total());
     }
 
     SalesBreakdown out;

@@ -324,7 +324,7 @@ bool isRefund(const Sale &sale)
 
 double signedTotal(const Sale &sale)
 {
-    return isRefund(sale) ? -std::abs(sale.total) : sale.total;
+    return isRefund(sale) ? -std::abs(sale.total()) : sale.total();
 }
 
 std::optional<QString> normalizeLabel(const std::optional<QString> &text)

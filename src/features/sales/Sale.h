@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/sales/RecordText.h"
+#include "features/sales/SaleAmounts.h"
 #include "features/sales/SaleId.h"
 #include "features/sales/SaleLabels.h"
 #include "features/sales/SaleLines.h"
@@ -25,20 +26,32 @@ struct Sale {
     // Branch, cashier, payment method and status, order type and status:
     // read through the accessors below, set through labels.edit().
     SharedLabels labels;
-    double total = 0;
-    double subtotal = 0;
-    double discountAmount = 0;
-    double gstAmount = 0;
-    double serviceCharge = 0;
-    double deliveryCharges = 0;
-    double otherCharges = 0;
-    double totalRefund = 0;
+    // Read and set through the accessors below.
+    SaleAmounts amounts;
     qint64 itemsCount = 0;
     qint64 createdAtMs = 0;
     // The answer gave no readable time: createdAtMs is the time of reading,
     // which says nothing about when the sale was made.
     bool createdAtIsFallback = false;
     SaleLines items;
+
+    double total() const { return amounts.get(SaleAmounts::Total); }
+    double subtotal() const { return amounts.get(SaleAmounts::Subtotal); }
+    double discountAmount() const { return amounts.get(SaleAmounts::Discount); }
+    double gstAmount() const { return amounts.get(SaleAmounts::Gst); }
+    double serviceCharge() const { return amounts.get(SaleAmounts::Service); }
+    double deliveryCharges() const { return amounts.get(SaleAmounts::Delivery); }
+    double otherCharges() const { return amounts.get(SaleAmounts::Other); }
+    double totalRefund() const { return amounts.get(SaleAmounts::Refund); }
+
+    void setTotal(double v) { amounts.set(SaleAmounts::Total, v); }
+    void setSubtotal(double v) { amounts.set(SaleAmounts::Subtotal, v); }
+    void setDiscountAmount(double v) { amounts.set(SaleAmounts::Discount, v); }
+    void setGstAmount(double v) { amounts.set(SaleAmounts::Gst, v); }
+    void setServiceCharge(double v) { amounts.set(SaleAmounts::Service, v); }
+    void setDeliveryCharges(double v) { amounts.set(SaleAmounts::Delivery, v); }
+    void setOtherCharges(double v) { amounts.set(SaleAmounts::Other, v); }
+    void setTotalRefund(double v) { amounts.set(SaleAmounts::Refund, v); }
 
     const QString &branchId() const { return labels.get().branchId; }
     const RecordText &cashierName() const { return labels.get().cashierName; }

@@ -504,14 +504,14 @@ struct SaleReader::Impl {
     {
         s.id = textForm(f.get(fId)).value_or(QString());
         s.serialNumber = readWholeNumber(f.get(fSerial));
-        s.total = readAmount(f.get(fTotal));
-        s.subtotal = readAmount(f.get(fSubtotal));
-        s.discountAmount = readAmount(f.get(fDiscount));
-        s.gstAmount = readAmount(f.get(fGst));
-        s.serviceCharge = readAmount(f.get(fService));
-        s.deliveryCharges = readAmount(f.get(fDelivery));
-        s.otherCharges = readAmount(f.get(fOther));
-        s.totalRefund = readAmount(f.get(fRefund));
+        s.setTotal(readAmount(f.get(fTotal)));
+        s.setSubtotal(readAmount(f.get(fSubtotal)));
+        s.setDiscountAmount(readAmount(f.get(fDiscount)));
+        s.setGstAmount(readAmount(f.get(fGst)));
+        s.setServiceCharge(readAmount(f.get(fService)));
+        s.setDeliveryCharges(readAmount(f.get(fDelivery)));
+        s.setOtherCharges(readAmount(f.get(fOther)));
+        s.setTotalRefund(readAmount(f.get(fRefund)));
 
         const dom::element *items = f.get(fItems);
         const bool hasItemList = items && items->type() == element_type::ARRAY;

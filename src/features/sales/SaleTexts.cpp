@@ -33,13 +33,13 @@ QString linesText(const Sale &sale)
 std::vector<BreakdownRow> breakdownRows(const Sale &sale)
 {
     const BreakdownRow all[] = {
-        {QStringLiteral("Subtotal"), sale.subtotal},
-        {QStringLiteral("GST amount"), sale.gstAmount},
-        {QStringLiteral("Service charges"), sale.serviceCharge},
-        {QStringLiteral("Discount amount"), sale.discountAmount},
-        {QStringLiteral("Delivery charges"), sale.deliveryCharges},
-        {QStringLiteral("Other charges"), sale.otherCharges},
-        {QStringLiteral("Total refunds"), sale.totalRefund},
+        {QStringLiteral("Subtotal"), sale.subtotal()},
+        {QStringLiteral("GST amount"), sale.gstAmount()},
+        {QStringLiteral("Service charges"), sale.serviceCharge()},
+        {QStringLiteral("Discount amount"), sale.discountAmount()},
+        {QStringLiteral("Delivery charges"), sale.deliveryCharges()},
+        {QStringLiteral("Other charges"), sale.otherCharges()},
+        {QStringLiteral("Total refunds"), sale.totalRefund()},
     };
     std::vector<BreakdownRow> rows;
     for (const BreakdownRow &row : all)

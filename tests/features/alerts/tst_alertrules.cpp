@@ -273,13 +273,13 @@ private Q_SLOTS:
         sale.serialNumber = 42;
         QFETCH(double, total);
         QFETCH(double, totalRefund);
-        sale.total = total;
-        sale.totalRefund = totalRefund;
+        sale.setTotal(total);
+        sale.setTotalRefund(totalRefund);
         if (!status.isEmpty())
             sale.labels.edit().saleStatus = status;
         sales::Sale plain;
         plain.id = QStringLiteral("other");
-        plain.total = 999;
+        plain.setTotal(999);
         const auto found = refundsIn({plain, sale});
         if (amount < 0) {
             QVERIFY(found.empty());

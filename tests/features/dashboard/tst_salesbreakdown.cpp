@@ -25,7 +25,7 @@ Sale sale(double total, const char *method, const char *cashier = nullptr, const
     static int next = 0;
     Sale s;
     s.id = QStringLiteral("s%1").arg(++next);
-    s.total = total;
+    s.setTotal(total);
     s.labels.edit().paymentMethod = text(method);
     s.labels.edit().cashierName = text(cashier);
     s.labels.edit().orderType = text(orderType);

@@ -19,7 +19,7 @@ SalesList salesPaidBy(const QString &method, int count)
     auto list = std::make_shared<std::vector<sales::Sale>>(size_t(count));
     for (int i = 0; i < count; ++i) {
         (*list)[size_t(i)].id = QStringLiteral("s%1").arg(i);
-        (*list)[size_t(i)].total = 10;
+        (*list)[size_t(i)].setTotal(10);
         (*list)[size_t(i)].labels.edit().paymentMethod = method;
     }
     return list;

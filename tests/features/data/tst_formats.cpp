@@ -203,14 +203,14 @@ private Q_SLOTS:
         s.id = QStringLiteral("Refund-1");
         QCOMPARE(statusText(s, QStringLiteral("unknown")), QStringLiteral("Refunded"));
 
-        s.subtotal = 90;
+        s.setSubtotal(90);
         QCOMPARE(breakdownRows(s).size(), size_t(1));
-        s.gstAmount = 4.5;
-        s.serviceCharge = 1;
-        s.discountAmount = -2;
-        s.deliveryCharges = 3;
-        s.otherCharges = 0.5;
-        s.totalRefund = 10;
+        s.setGstAmount(4.5);
+        s.setServiceCharge(1);
+        s.setDiscountAmount(-2);
+        s.setDeliveryCharges(3);
+        s.setOtherCharges(0.5);
+        s.setTotalRefund(10);
         QStringList labels;
         for (const BreakdownRow &row : breakdownRows(s))
             labels << row.label;

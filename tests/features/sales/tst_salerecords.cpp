@@ -17,6 +17,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -69,8 +70,8 @@ private Q_SLOTS:
         QCOMPARE(s.id, QString());
         QVERIFY(!s.serialNumber);
         QCOMPARE(s.branchId(), QString());
-        for (double amount : {s.total, s.subtotal, s.discountAmount, s.gstAmount, s.serviceCharge,
-                              s.deliveryCharges, s.otherCharges, s.totalRefund})
+        for (double amount : {s.total(), s.subtotal(), s.discountAmount(), s.gstAmount(), s.serviceCharge(),
+                              s.deliveryCharges(), s.otherCharges(), s.totalRefund()})
             QCOMPARE(amount, 0.0);
         QCOMPARE(s.itemsCount, 0);
         QVERIFY(!s.idTimestampMs());
@@ -160,17 +161,17 @@ private Q_SLOTS:
         else if (field == u"branch")
             actual = s.branchId();
         else if (field == u"discount")
-            actual = QString::number(s.discountAmount);
+            actual = QString::number(s.discountAmount());
         else if (field == u"gst")
-            actual = QString::number(s.gstAmount);
+            actual = QString::number(s.gstAmount());
         else if (field == u"service")
-            actual = QString::number(s.serviceCharge);
+            actual = QString::number(s.serviceCharge());
         else if (field == u"delivery")
-            actual = QString::number(s.deliveryCharges);
+            actual = QString::number(s.deliveryCharges());
         else if (field == u"other")
-            actual = QString::number(s.otherCharges);
+            actual = QString::number(s.otherCharges());
         else if (field == u"refund")
-            actual = QString::number(s.totalRefund);
+            actual = QString::number(s.totalRefund());
         else if (field == u"created")
             actual = s.createdAt().toUTC().toString(Qt::ISODateWithMs);
         else if (field == u"cashier")
@@ -221,9 +222,9 @@ private Q_SLOTS:
         const auto sales = decodeSales(R"([{"id":"a","created_at":"2024-01-01T00:00:00Z","total":)" + total
                                        + R"(},{"id":"b","created_at":"2024-01-01T00:00:00Z","total":7}])");
         QCOMPARE(sales.size(), size_t(2));
-        QVERIFY(std::isfinite(sales[0].total));
-        QCOMPARE(sales[0].total, expected);
-        QCOMPARE(sales[1].total, 7.0);
+        QVERIFY(std::isfinite(sales[0].total()));
+        QCOMPARE(sales[0].total(), expected);
+        QCOMPARE(sales[1].total(), 7.0);
     }
 
     // An overflowing number elsewhere costs only its own field.
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(sales.size(), size_t(1));
         QCOMPARE(sales[0].id, QStringLiteral("a-\"1e999\""));
         QVERIFY(!sales[0].serialNumber);
-        QCOMPARE(sales[0].subtotal, 0.0);
+        QCOMPARE(sales[0].subtotal(), 0.0);
         QCOMPARE(sales[0].items.at(0).quantity, 1.0);
     }
 
@@ -248,8 +249,8 @@ private Q_SLOTS:
                                        "{\"id\":\"b\",\"total\":7,\"created_at\":\"2024-01-01T00:00:00Z\"}]");
         QCOMPARE(sales.size(), size_t(2));
         QCOMPARE(sales[0].id, QStringLiteral("a"));
-        QCOMPARE(sales[0].total, 5.0);
-        QCOMPARE(sales[1].total, 7.0);
+        QCOMPARE(sales[0].total(), 5.0);
+        QCOMPARE(sales[1].total(), 7.0);
         QCOMPARE(sales[0].cashierName().value_or(QString()), QStringLiteral("J\uFFFDo"));
         QCOMPARE(sales[0].items.at(0).name, QStringLiteral("Tea \uFFFD"));
         QCOMPARE(sales[0].items.at(0).quantity, 2.0);
@@ -383,19 +384,19 @@ private Q_SLOTS:
         const std::vector<Sale> sales = decodeSales(answer, std::nullopt, SaleOrder::asSent);
         QCOMPARE(sales.size(), size_t(4));
         QCOMPARE(idsOf(sales), (QStringList{"a", "", "c", "d"}));
-        QCOMPARE(sales[0].total, 5.0);
+        QCOMPARE(sales[0].total(), 5.0);
         QCOMPARE(sales[0].items.size(), size_t(2));
         QCOMPARE(sales[0].items[0].name, QStringLiteral("x"));
         QCOMPARE(sales[0].items[0].quantity, 2.0);
         QCOMPARE(sales[0].items[1].name, QStringLiteral("y"));
         QCOMPARE(sales[0].items[1].quantity, 3.0);
         QCOMPARE(sales[1].serialNumber, std::optional<qint64>(3));
-        QCOMPARE(sales[1].total, 7.0);
+        QCOMPARE(sales[1].total(), 7.0);
         QCOMPARE(sales[1].items.at(0).name, QStringLiteral("z"));
         QCOMPARE(sales[1].items.at(0).unitPrice, 1.0);
-        QCOMPARE(sales[2].total, 9.0);
+        QCOMPARE(sales[2].total(), 9.0);
         QCOMPARE(sales[2].serialNumber, std::optional<qint64>(4));
-        QCOMPARE(sales[3].total, 0.0);
+        QCOMPARE(sales[3].total(), 0.0);
         QCOMPARE(sales[3].serialNumber, std::nullopt);
     }
 
@@ -476,6 +477,63 @@ private Q_SLOTS:
         for (int i = 0; i < 10'000; ++i)
             QCOMPARE(kept[size_t(i)].get().branchId, QString::number(i % 5000));
         QVERIFY(keeper.keep({}).sharedWith(SharedLabels()));
+    }
+
+    // Every amount reads back as exactly the double that was set, in cents
+    // while it is whole cents, apart otherwise.
+    void saleAmounts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("inCents");
+        QTest::newRow("zero") << 0.0 << true;
+        QTest::newRow("cents") << 12.34 << true;
+        QTest::newRow("negative cents") << -1007.13 << true;
+        QTest::newRow("largest cents") << 21'474'836.46 << true;
+        QTest::newRow("a cent past them") << 21'474'836.48 << false;
+        QTest::newRow("most negative cents") << -21'474'836.47 << true;
+        QTest::newRow("the marker's own cents") << -21'474'836.48 << false;
+        QTest::newRow("a thousandth") << 0.005 << false;
+        QTest::newRow("a third") << 1.0 / 3 << false;
+        QTest::newRow("minus zero") << -0.0 << false;
+        QTest::newRow("huge") << 1e300 << false;
+        QTest::newRow("tiny") << 1e-300 << false;
+    }
+    void saleAmounts()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, inCents);
+        const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        for (int field = 0; field < SaleAmounts::kFields; ++field) {
+            SaleAmounts amounts;
+            amounts.set(SaleAmounts::Total, 5.25);
+            const auto f = SaleAmounts::Field(field);
+            amounts.set(f, value);
+            QVERIFY(same(amounts.get(f), value));
+            QCOMPARE(amounts.isApart(), !inCents);
+            if (f != SaleAmounts::Total)
+                QCOMPARE(amounts.get(SaleAmounts::Total), 5.25);
+            for (int other = 0; other < SaleAmounts::kFields; ++other)
+                if (other != field && other != SaleAmounts::Total)
+                    QCOMPARE(amounts.get(SaleAmounts::Field(other)), 0.0);
+
+            const SaleAmounts copy = amounts; // an apart copy has its own doubles
+            SaleAmounts moved = copy;
+            moved.set(f, 7.5);
+            QVERIFY(same(copy.get(f), value));
+            QCOMPARE(copy, amounts);
+            QVERIFY(moved != amounts);
+            SaleAmounts assigned;
+            assigned = std::move(moved);
+            QCOMPARE(assigned.get(f), 7.5);
+        }
+        // Equal amounts are equal however they are kept.
+        SaleAmounts cents, apart;
+        cents.set(SaleAmounts::Gst, 2.5);
+        apart.set(SaleAmounts::Refund, 0.001);
+        apart.set(SaleAmounts::Refund, 0);
+        apart.set(SaleAmounts::Gst, 2.5);
+        QVERIFY(apart.isApart() && !cents.isApart());
+        QCOMPARE(apart, cents);
     }
 
     // A sale's texts: the labels of a decoded sale are pointed at, not

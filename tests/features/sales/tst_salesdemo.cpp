@@ -58,7 +58,7 @@ private Q_SLOTS:
                 odd += item.name == QStringLiteral("Item");
                 QVERIFY2(item.quantity > 0 && std::isfinite(item.lineTotal), qPrintable(where));
             }
-            QVERIFY2(std::isfinite(s.total) && (isRefund(s) || s.subtotal >= 0), qPrintable(where));
+            QVERIFY2(std::isfinite(s.total()) && (isRefund(s) || s.subtotal() >= 0), qPrintable(where));
             odd += !s.paymentMethod() || !s.cashierName();
             if (isRefund(s)) {
                 ++refunds;

@@ -26,7 +26,7 @@ Sale make(const SaleShape &shape)
 {
     Sale s;
     s.id = QString::fromUtf8(shape.id);
-    s.total = shape.total;
+    s.setTotal(shape.total);
     s.serialNumber = shape.serial;
     if (shape.payment)
         s.labels.edit().paymentStatus = QString::fromUtf8(shape.payment);
@@ -287,8 +287,8 @@ private Q_SLOTS:
         auto list = std::make_shared<std::vector<Sale>>();
         Sale a = make({"=cmd()", 1234.5, 3, "paid", "dine_in", nullptr, {"Latte", "Muffin"}});
         a.items = {SaleItem{"Latte", 2, 3.5, 7}, a.items[1]};
-        a.subtotal = 1200;
-        a.gstAmount = 34.5;
+        a.setSubtotal(1200);
+        a.setGstAmount(34.5);
         a.labels.edit().branchId = QStringLiteral("b1");
         a.labels.edit().cashierName = QStringLiteral("Ann");
         a.labels.edit().paymentMethod = QStringLiteral("card");

@@ -17,9 +17,9 @@ Sale plainSale()
     s.id = QStringLiteral("A100");
     s.serialNumber = 7;
     s.labels.edit().branchId = QStringLiteral("b1");
-    s.total = 470;
-    s.subtotal = 400;
-    s.gstAmount = 70;
+    s.setTotal(470);
+    s.setSubtotal(400);
+    s.setGstAmount(70);
     s.itemsCount = 3;
     s.labels.edit().paymentStatus = QStringLiteral("partially_paid");
     s.labels.edit().paymentMethod = QStringLiteral("Card");
@@ -35,7 +35,7 @@ Sale bareRefund()
 {
     Sale s;
     s.id = QStringLiteral("refund-9");
-    s.total = 5;
+    s.setTotal(5);
     s.itemsCount = 1;
     s.labels.edit().paymentMethod = QString(); // sent empty: shown as missing
     return s;

@@ -20,7 +20,7 @@ Sale at(const char *id, qint64 minutesIntoDay, double total = 1, const char *bra
     s.id = QString::fromLatin1(id);
     s.labels.edit().branchId = QString::fromLatin1(branch);
     s.createdAtMs = kStart + minutesIntoDay * kMinute;
-    s.total = total;
+    s.setTotal(total);
     return s;
 }
 
@@ -38,7 +38,7 @@ QStringList describe(const std::vector<Sale> &sales)
         out << QStringLiteral("%1/%2@%3=%4")
                    .arg(s.branchId(), s.id.toString())
                    .arg((s.createdAtMs - kStart) / kMinute)
-                   .arg(s.total);
+                   .arg(s.total());
     return out;
 }
 
