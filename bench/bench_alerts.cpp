@@ -13,11 +13,14 @@ namespace {
 std::vector<sales::Sale> salesOf(int count)
 {
     std::vector<sales::Sale> out(static_cast<size_t>(count));
+    sales::LabelKeeper kept; // as a reader shares them
     for (int i = 0; i < count; ++i) {
         sales::Sale &s = out[size_t(i)];
         const bool refund = i % 50 == 0;
         s.id = (refund ? QStringLiteral("refund-") : QStringLiteral("INV-")) + QString::number(i);
-        s.labels.edit().branchId = QStringLiteral("br_") + QString::number(i % 3);
+        sales::SaleLabels labels;
+        labels.branchId = QStringLiteral("br_") + QString::number(i % 3);
+        s.labels = kept.keep(std::move(labels));
         s.setTotal(refund ? -(20 + i % 400) : 10 + i % 90);
         s.serialNumber = i + 1;
     }

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 
 using namespace tarnvale;
@@ -90,7 +91,7 @@ std::vector<sales::Sale> breakdownSales()
     for (int i = 0; i < kSales; ++i) {
         sales::Sale &s = list[size_t(i)];
         s.id = QStringLiteral("%1%2").arg(i % 20 == 0 ? "refund-" : "s-").arg(i);
-        s.setTotal(amount(random));
+        s.setTotal(std::round(amount(random) * 100) / 100); // tills send cents
         sales::SaleLabels labels;
         if (i % 50 != 1) {
             labels.paymentMethod = methods[qsizetype(random() % 5)];

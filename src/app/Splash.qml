@@ -36,6 +36,9 @@ Rectangle {
         easing.bezierCurve: [0.42, 0.0, 1.0, 1.0, 1.0, 1.0]
     }
 
+    // Starts the icons' reader thread while nothing else happens.
+    Icon { name: "refresh"; visible: false }
+
     Timer {
         interval: App.splashDelayMs
         running: true

@@ -32,6 +32,7 @@ Item {
                 App.router.navigate(route)
                 tryVerify(() => screens.currentItem !== null && !screens.busy, 3000, route)
                 wait(300)
+                tryVerify(() => backend.loadingImages(screens) === 0, 3000, route + ": every image loaded")
                 compare(backend.blurredImages(screens).join("\n"), "", route + " at ratio " + ratio)
                 shown.push(route)
             }

@@ -253,6 +253,22 @@ public:
     }
     // Images under `root` drawn from fewer pixels than they cover on the
     // screen (blurred at the window's device pixel ratio).
+    // How many shown images under `root` are still loading (icons load off
+    // the UI thread the first time).
+    Q_INVOKABLE int loadingImages(QQuickItem *root)
+    {
+        int loading = 0;
+        QList<QQuickItem *> items{root};
+        while (root && !items.isEmpty()) {
+            QQuickItem *item = items.takeLast();
+            if (!item->isVisible())
+                continue;
+            items.append(item->childItems());
+            loading += item->inherits("QQuickImage") && item->property("status").toInt() == 2 /* Loading */;
+        }
+        return loading;
+    }
+
     Q_INVOKABLE QStringList blurredImages(QQuickItem *root)
     {
         QStringList out;

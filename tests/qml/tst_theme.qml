@@ -88,6 +88,18 @@ Item {
             tryCompare(icon, "status", Image.Ready)
             icon.destroy()
         }
+
+        // Shown once, an icon is drawn at once in a new colour or size, so
+        // it never blanks meanwhile.
+        function test_iconStaysDrawnThroughAChange() {
+            const icon = Qt.createQmlObject('import Tarnvale.Theme; Icon { name: "close"; color: "#123456"; size: 20 }', root)
+            tryCompare(icon, "status", Image.Ready)
+            icon.color = "#654321"
+            compare(icon.status, Image.Ready)
+            icon.size = 23
+            compare(icon.status, Image.Ready)
+            icon.destroy()
+        }
         // Three quarters of a ring from three o'clock, clockwise: the
         // quarter from twelve to three stays open, and so does the middle.
         function test_spinnerDrawsThreeQuartersOfARing_data() {

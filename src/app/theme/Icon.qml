@@ -13,10 +13,13 @@ Image {
     visible: name !== ""
     fillMode: Image.PreserveAspectFit
     smooth: true
-    // Drawn off the UI thread the first time an icon is asked for in its
-    // size and colour (at once after that, from the cache), so that a screen
-    // with many icons is not made waiting for them.
-    asynchronous: true
+    // Drawn off the UI thread the first time, so that a screen with many
+    // icons is not made waiting for them. Once shown, a change of colour or
+    // size is drawn at once: a load off the thread would blank the icon
+    // meanwhile.
+    asynchronous: !_shown
+    property bool _shown: false
+    onStatusChanged: if (status === Image.Ready) _shown = true
     // Asked for at the size it is drawn, also where a control stretches it;
     // Qt asks the provider for that times the screen's pixel ratio.
     readonly property real _drawn: Math.max(size, Math.min(width, height))

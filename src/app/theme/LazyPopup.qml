@@ -16,7 +16,8 @@ Loader {
 
     function open() {
         holder.asynchronous = false // completes a making still under way
-        holder.popup.open()
+        if (holder.popup)
+            holder.popup.open()
     }
     function close() {
         if (holder.popup)

@@ -36,7 +36,8 @@ private:
     void setApart(double *values);
     void release();
 
-    // Cents, or kApart first and the doubles' address in the last two.
+    // Cents, or kApart first and the doubles' address in the third and
+    // fourth.
     alignas(8) std::array<qint32, kFields> m_cents {};
 };
 static_assert(sizeof(SaleAmounts) == 32);

@@ -36,7 +36,7 @@ SharedLabels LabelKeeper::keep(SaleLabels labels)
     if (m_kept.size() >= kRemembered)
         m_kept.clear();
     SharedLabels shared(labels);
-    m_kept.insert(std::move(labels), shared);
+    m_kept.emplace(std::move(labels), shared);
     return shared;
 }
 

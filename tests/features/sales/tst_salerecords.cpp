@@ -476,6 +476,9 @@ private Q_SLOTS:
         }
         for (int i = 0; i < 10'000; ++i)
             QCOMPARE(kept[size_t(i)].get().branchId, QString::number(i % 5000));
+        SaleLabels again;
+        again.branchId = QStringLiteral("again");
+        QVERIFY(keeper.keep(again).sharedWith(keeper.keep(again))); // and still shared
         QVERIFY(keeper.keep({}).sharedWith(SharedLabels()));
     }
 
