@@ -251,37 +251,43 @@ public:
     {
         return item && item->window() ? item->window()->effectiveDevicePixelRatio() : 0;
     }
-    // Images under `root` drawn from fewer pixels than they cover on the
-    // screen (blurred at the window's device pixel ratio).
-    // How many shown images under `root` are still loading (icons load off
-    // the UI thread the first time).
-    Q_INVOKABLE int loadingImages(QQuickItem *root)
+    // The images under `root` that are shown (they and what holds them visible).
+    static QList<QQuickItem *> shownImages(QQuickItem *root)
     {
-        int loading = 0;
-        QList<QQuickItem *> items{root};
-        while (root && !items.isEmpty()) {
+        QList<QQuickItem *> images;
+        QList<QQuickItem *> items;
+        if (root)
+            items.append(root);
+        while (!items.isEmpty()) {
             QQuickItem *item = items.takeLast();
             if (!item->isVisible())
                 continue;
             items.append(item->childItems());
-            loading += item->inherits("QQuickImage") && item->property("status").toInt() == 2 /* Loading */;
+            if (item->inherits("QQuickImage"))
+                images.append(item);
         }
-        return loading;
+        return images;
     }
 
+    // How many shown images under `root` are still loading (icons load off
+    // the UI thread the first time).
+    Q_INVOKABLE int loadingImages(QQuickItem *root)
+    {
+        const QList<QQuickItem *> images = shownImages(root);
+        return int(std::count_if(images.begin(), images.end(),
+                                 [](QQuickItem *image) { return image->property("status").toInt() == 2; /* Loading */ }));
+    }
+
+    // Images under `root` drawn from fewer pixels than they cover on the
+    // screen (blurred at the window's device pixel ratio).
     Q_INVOKABLE QStringList blurredImages(QQuickItem *root)
     {
         QStringList out;
         if (!root || !root->window())
             return out;
         const qreal ratio = root->window()->effectiveDevicePixelRatio();
-        QList<QQuickItem *> items{root};
-        while (!items.isEmpty()) {
-            QQuickItem *item = items.takeLast();
-            if (!item->isVisible())
-                continue;
-            items.append(item->childItems());
-            if (!item->inherits("QQuickImage") || item->property("status").toInt() != 1 /* Ready */)
+        for (QQuickItem *item : shownImages(root)) {
+            if (item->property("status").toInt() != 1 /* Ready */)
                 continue;
             const QSizeF painted(item->property("paintedWidth").toReal(), item->property("paintedHeight").toReal());
             // An image asked for at a source size is loaded at that times

@@ -61,10 +61,8 @@ SaleAmounts::SaleAmounts(SaleAmounts &&other) noexcept : m_cents(other.m_cents)
 
 SaleAmounts &SaleAmounts::operator=(const SaleAmounts &other)
 {
-    if (this != &other) {
-        SaleAmounts copy(other);
-        *this = std::move(copy);
-    }
+    if (this != &other)
+        *this = SaleAmounts(other);
     return *this;
 }
 
