@@ -38,6 +38,7 @@
 #include "features/sales/SalesUpdate.h"
 #include "features/sales/LastingTexts.h"
 #include "features/sales/Sale.h"
+#include "features/sales/SalesFilter.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -446,6 +447,14 @@ int main(int argc, char *argv[])
             lastingLines += double(sale.items.lastingCount());
             idBytes += double(sale.id.apartBytes());
         }
+    // And what the Sales screen's search and filters index beside them:
+    // one built here from the same list, as the screen built its own.
+    double indexBytes = 0;
+    if (count > 0) {
+        const double before = heapInUse();
+        const std::shared_ptr<const sales::SalesIndex> index = sales::SalesIndex::build(**c.salesList().value());
+        indexBytes = heapInUse() - before;
+    }
 
     // An idle window draws nothing: any frame now is an animation left
     // running, which costs the processor and sets the pace of every frame.
@@ -589,6 +598,7 @@ int main(int argc, char *argv[])
     std::printf("%-62s %zu + %.0f + %.0f bytes (%.2f lines, %.1f %% of them shared)\n",
                 "  of which the record, its identifier, its lines", sizeof(sales::Sale), perSale(idBytes),
                 perSale(lineBytes), perSale(lines), lines > 0 ? 100 * lastingLines / lines : 0.0);
+    std::printf("%-62s %.0f bytes\n", "  and the index of the search and filters", perSale(indexBytes));
     std::printf("%-62s %lld ms (engine.load %lld ms)\n", "UI thread: making the window, before it shows",
                 static_cast<long long>(makingStall), static_cast<long long>(windowMade));
     std::printf("%-62s %lld ms, ending %lld ms after the window showed\n",

@@ -22,7 +22,7 @@ std::vector<sales::Sale> salesOf(int count)
         labels.branchId = QStringLiteral("br_") + QString::number(i % 3);
         s.labels = kept.keep(std::move(labels));
         s.setTotal(refund ? -(20 + i % 400) : 10 + i % 90);
-        s.serialNumber = i + 1;
+        s.setSerialNumber(i + 1);
     }
     return out;
 }

@@ -367,9 +367,9 @@ QString orderTypeLabel(const Sale &sale)
 
 QString serialLabel(const Sale &sale)
 {
-    if (!sale.serialNumber || *sale.serialNumber < 1)
+    if (!sale.serialNumber() || *sale.serialNumber() < 1)
         return QStringLiteral("N/A");
-    return QStringLiteral("SN-") + QString::number(*sale.serialNumber);
+    return QStringLiteral("SN-") + QString::number(*sale.serialNumber());
 }
 
 } // namespace tarnvale::sales

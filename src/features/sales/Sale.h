@@ -22,7 +22,6 @@ namespace tarnvale::sales {
 // idTimestamp() give them as local date-times.
 struct Sale {
     SaleId id; // may be empty
-    std::optional<qint64> serialNumber;
     // Branch, cashier, payment method and status, order type and status:
     // read through the accessors below, set through labels.edit().
     SharedLabels labels;
@@ -30,10 +29,17 @@ struct Sale {
     SaleAmounts amounts;
     qint64 itemsCount = 0;
     qint64 createdAtMs = 0;
+    SaleLines items;
     // The answer gave no readable time: createdAtMs is the time of reading,
     // which says nothing about when the sale was made.
     bool createdAtIsFallback = false;
-    SaleLines items;
+
+    std::optional<qint64> serialNumber() const { return m_hasSerial ? std::optional(m_serial) : std::nullopt; }
+    void setSerialNumber(std::optional<qint64> serial)
+    {
+        m_hasSerial = serial.has_value();
+        m_serial = serial.value_or(0);
+    }
 
     double total() const { return amounts.get(SaleAmounts::Total); }
     double subtotal() const { return amounts.get(SaleAmounts::Subtotal); }
@@ -73,7 +79,15 @@ struct Sale {
     }
 
     bool operator==(const Sale &) const = default;
+
+private:
+    // The serial number, held as a number and a flag beside the other one
+    // rather than as an optional: eight bytes less in every record.
+    bool m_hasSerial = false;
+    qint64 m_serial = 0;
 };
+// Every byte of a record counts with years of sales held.
+static_assert(sizeof(Sale) == 96);
 
 // Reads one sale from the text of a JSON object (the decoder in
 // SalesDecoder.h reads whole answers). Throws api::ReadError when the text

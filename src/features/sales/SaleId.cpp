@@ -15,6 +15,20 @@ constexpr std::array<std::u16string_view, 3> kAlphabets{u"0123456789abcdef", u"0
 
 static_assert(kAlphabets.size() == 3, "as many alphabets as SaleId.h has forms for");
 
+// Letters of both cases, digits, "-" and "_", a character in six bits: the
+// identifiers of up to 20 characters that are neither Latin-1 of 15 nor in
+// an alphabet of sixteen ("1709632800123ABC", "sale-00000000001").
+constexpr std::u16string_view kSixBitAlphabet = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
+static_assert(kSixBitAlphabet.size() == 64);
+
+constexpr std::array<signed char, 128> kSixBitPlaces = [] {
+    std::array<signed char, 128> places{};
+    places.fill(-1);
+    for (size_t i = 0; i < kSixBitAlphabet.size(); ++i)
+        places[kSixBitAlphabet[i]] = static_cast<signed char>(i);
+    return places;
+}();
+
 int placeIn(std::u16string_view alphabet, char16_t c)
 {
     const size_t at = alphabet.find(c);
@@ -50,6 +64,22 @@ SaleId::SaleId(const QString &text)
             m_bytes[kTag] = static_cast<unsigned char>(kPacked + a * kPackedRange + size_t(n));
             return;
         }
+    }
+    if (n <= qsizetype(kSixBitLength)) {
+        unsigned __int128 bits = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            const int place = c < kSixBitPlaces.size() ? kSixBitPlaces[c] : -1;
+            if (place < 0) {
+                setApart(text);
+                return;
+            }
+            bits |= static_cast<unsigned __int128>(place) << (6 * i);
+        }
+        for (size_t i = 0; i < kTag; ++i, bits >>= 8)
+            m_bytes[i] = static_cast<unsigned char>(bits);
+        m_bytes[kTag] = static_cast<unsigned char>(kSixBit + size_t(n));
+        return;
     }
     setApart(text);
 }
@@ -99,6 +129,8 @@ qsizetype SaleId::size() const
     const unsigned char tag = m_bytes[kTag];
     if (tag == kApart)
         return apart()[0];
+    if (tag > kApart)
+        return tag - kSixBit;
     return tag >= kPacked ? (tag - kPacked) % kPackedRange : tag;
 }
 
@@ -111,6 +143,12 @@ QStringView SaleId::view(Spelling &room) const
     if (tag < kPacked) {
         for (qsizetype i = 0; i < n; ++i)
             room[size_t(i)] = char16_t(m_bytes[size_t(i)]);
+    } else if (tag > kApart) {
+        unsigned __int128 bits = 0;
+        for (size_t i = kTag; i-- > 0;)
+            bits = bits << 8 | m_bytes[i];
+        for (qsizetype i = 0; i < n; ++i, bits >>= 6)
+            room[size_t(i)] = kSixBitAlphabet[size_t(bits & 0x3f)];
     } else {
         const std::u16string_view alphabet = kAlphabets[(tag - kPacked) / kPackedRange];
         for (qsizetype i = 0; i < n; ++i)

@@ -10,12 +10,13 @@
 namespace tarnvale::sales {
 
 // A sale's identifier in 16 bytes. Nearly every identifier is short and
-// plain: up to 15 Latin-1 characters (as "sal_0001f3a2"), or up to 30
+// plain: up to 15 Latin-1 characters (as "sal_0001f3a2"), up to 30
 // hexadecimal digits (as a 24-digit object id) or digits and marks (as
-// "1709632800-42"), are kept in place, with no allocation; any other text is kept apart, its length and UTF-16
-// characters in one allocation. Each text has one form, so identifiers
-// kept in place compare by their bytes. Reads as the QString it was made
-// from.
+// "1709632800-42"), or up to 20 letters, digits, "-" and "_" (as
+// "1709632800123ABC") are kept in place, with no allocation; any other text
+// is kept apart, its length and UTF-16 characters in one allocation. Each
+// text has one form, so identifiers kept in place compare by their bytes.
+// Reads as the QString it was made from.
 class SaleId {
 public:
     // Room to spell an identifier kept in place (see view()).
@@ -58,13 +59,15 @@ public:
 private:
     // The last byte tells the form: 0–15, that many Latin-1 characters;
     // kPacked + a × kPackedRange + n, n characters of alphabet a (SaleId.cpp)
-    // two a byte; kApart, the first bytes
-    // are the address of the allocation kept apart: the length, then the
-    // characters.
+    // two a byte; kApart, the first bytes are the address of the allocation
+    // kept apart: the length, then the characters; kSixBit + n, n characters
+    // of the six-bit alphabet.
     static constexpr size_t kTag = 15;
     static constexpr unsigned char kPacked = 0x20;
     static constexpr unsigned char kPackedRange = 0x20;
     static constexpr unsigned char kApart = 0x80;
+    static constexpr unsigned char kSixBit = 0x81;
+    static constexpr size_t kSixBitLength = 20;
     static_assert(kPacked + 3 * kPackedRange <= kApart, "three alphabets (SaleId.cpp) before the form apart");
     bool isApart() const { return m_bytes[kTag] == kApart; }
     qsizetype *apart() const

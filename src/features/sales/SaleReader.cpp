@@ -503,7 +503,7 @@ struct SaleReader::Impl {
     void read(const Fields<kSaleFields> &f, const SaleTime &time, Sale &s)
     {
         s.id = textForm(f.get(fId)).value_or(QString());
-        s.serialNumber = readWholeNumber(f.get(fSerial));
+        s.setSerialNumber(readWholeNumber(f.get(fSerial)));
         s.setTotal(readAmount(f.get(fTotal)));
         s.setSubtotal(readAmount(f.get(fSubtotal)));
         s.setDiscountAmount(readAmount(f.get(fDiscount)));

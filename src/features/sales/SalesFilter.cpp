@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -153,7 +154,7 @@ bool SalesFilter::matchesSearch(const Sale &sale, const QString &search)
         return true;
     if (utf8(sale.id.toString().toLower()).find(query.q) != std::string::npos)
         return true;
-    if (serialContains(sale.serialNumber, query.s))
+    if (serialContains(sale.serialNumber(), query.s))
         return true;
     return std::any_of(sale.items.begin(), sale.items.end(), [&](const SaleItem &item) {
         return utf8(item.name->toLower()).find(query.q) != std::string::npos;
@@ -165,32 +166,23 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
     auto index = std::make_shared<SalesIndex>();
     const size_t n = sales.size();
 
-    // Labels are normalised once per distinct text as sent.
-    auto optionsOf = [&](auto labelOf, QStringList &options, std::vector<qint32> &of) {
+    // The options in the order the sales first show them, then sorted by
+    // their lower-case forms (equal ones keep that order). Labels are
+    // normalised once per distinct text as sent.
+    struct Seen {
         QHash<QString, qint32> byLabel; // normalised label → first-seen position
-        QStringList seen;
-        std::vector<qint32> firstSeen(n, -1);
-        for (size_t i = 0; i < n; ++i) {
-            const std::optional<QString> label = labelOf(sales[i]);
-            if (!label)
-                continue;
-            auto it = byLabel.find(*label);
+        QStringList labels;
+        qint32 place(const QString &label)
+        {
+            auto it = byLabel.find(label);
             if (it == byLabel.end()) {
-                it = byLabel.insert(*label, qint32(seen.size()));
-                seen.append(*label);
+                it = byLabel.insert(label, qint32(labels.size()));
+                labels.append(label);
             }
-            firstSeen[i] = *it;
+            return *it;
         }
-        options = seen;
-        std::stable_sort(options.begin(), options.end(), lowerFirst);
-        std::vector<qint32> sortedPosition(size_t(seen.size()));
-        for (qsizetype k = 0; k < options.size(); ++k)
-            sortedPosition[size_t(byLabel.value(options[k]))] = qint32(k);
-        of.assign(n, -1);
-        for (size_t i = 0; i < n; ++i)
-            if (firstSeen[i] >= 0)
-                of[i] = sortedPosition[size_t(firstSeen[i])];
     };
+    Seen payments, orders;
     QHash<QString, std::optional<QString>> normalised;
     auto cachedNormalize = [&normalised](const std::optional<QString> &raw) -> std::optional<QString> {
         if (!raw)
@@ -200,34 +192,46 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
             it = normalised.insert(*raw, normalizeLabel(raw));
         return *it;
     };
-    optionsOf([&](const Sale &s) { return cachedNormalize(s.paymentStatus()); }, index->paymentOptions,
-              index->paymentOf);
-    optionsOf(
-        [&](const Sale &s) -> std::optional<QString> {
-            if (auto label = cachedNormalize(s.orderType()))
-                return label;
-            return orderTypeLabel(s);
-        },
-        index->orderOptions, index->orderOf);
+    // Sales without an order type of their own, by first-seen position of
+    // "Sale" and of "Refund" (-1 until seen).
+    qint32 saleSeen = -1, refundSeen = -1;
 
-    index->signedTotals.resize(n);
+    index->refunds.resize(n);
     index->idEnds.resize(n);
     index->serialEnds.resize(n);
-    index->hasSerial.resize(n);
     index->nameRefEnds.resize(n);
     index->ids.reserve(n * 24);
     index->serials.reserve(n * 6);
+    std::vector<quint32> nameRefs;
+    nameRefs.reserve(n * 3);
     QHash<QString, quint32> nameIndex;
     for (size_t i = 0; i < n; ++i) {
         const Sale &sale = sales[i];
-        index->signedTotals[i] = signedTotal(sale);
+        const bool refund = isRefund(sale);
+        index->refunds[i] = refund;
+        auto labels = index->optionsOfLabels.find(&sale.labels.get());
+        if (labels == index->optionsOfLabels.end()) {
+            LabelOptions seen;
+            if (const std::optional<QString> payment = cachedNormalize(sale.paymentStatus()))
+                seen.payment = payments.place(*payment);
+            if (const std::optional<QString> order = cachedNormalize(sale.orderType()))
+                seen.order = orders.place(*order);
+            else
+                seen.order = kByRefund;
+            labels = index->optionsOfLabels.insert(&sale.labels.get(), seen);
+        }
+        if (labels->order == kByRefund) {
+            qint32 &seen = refund ? refundSeen : saleSeen;
+            if (seen < 0)
+                seen = orders.place(orderTypeLabel(sale));
+        }
+
         index->ids += utf8(sale.id.toString().toLower());
         index->idEnds[i] = quint32(index->ids.size());
-        if (sale.serialNumber) {
+        if (sale.serialNumber()) {
             char digits[24];
-            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *sale.serialNumber);
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *sale.serialNumber());
             index->serials.append(digits, size_t(end - digits));
-            index->hasSerial[i] = 1;
         }
         index->serialEnds[i] = quint32(index->serials.size());
         for (const SaleItem &item : sale.items) {
@@ -236,21 +240,46 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
                 it = nameIndex.insert(*item.name, quint32(index->names.size()));
                 index->names.push_back(utf8(item.name->toLower()));
             }
-            index->nameRefs.push_back(*it);
+            nameRefs.push_back(*it);
         }
-        index->nameRefEnds[i] = quint32(index->nameRefs.size());
+        index->nameRefEnds[i] = quint32(nameRefs.size());
     }
+
+    // The first-seen positions become places among the sorted options.
+    auto sortedPlaces = [](const Seen &seen, QStringList &options) {
+        options = seen.labels;
+        std::stable_sort(options.begin(), options.end(), lowerFirst);
+        std::vector<qint32> place(size_t(options.size()));
+        for (qsizetype k = 0; k < options.size(); ++k)
+            place[size_t(seen.byLabel.value(options[k]))] = qint32(k);
+        return place;
+    };
+    const std::vector<qint32> paymentPlace = sortedPlaces(payments, index->paymentOptions);
+    const std::vector<qint32> orderPlace = sortedPlaces(orders, index->orderOptions);
+    for (LabelOptions &options : index->optionsOfLabels) {
+        if (options.payment >= 0)
+            options.payment = paymentPlace[size_t(options.payment)];
+        if (options.order >= 0)
+            options.order = orderPlace[size_t(options.order)];
+    }
+    index->saleOption = saleSeen < 0 ? -1 : orderPlace[size_t(saleSeen)];
+    index->refundOption = refundSeen < 0 ? -1 : orderPlace[size_t(refundSeen)];
+
     // Held as long as the list is: none of the room reserved or grown into.
     index->ids.shrink_to_fit();
     index->serials.shrink_to_fit();
-    index->nameRefs.shrink_to_fit();
+    if (index->names.size() <= 0x10000)
+        index->nameRefs = std::vector<quint16>(nameRefs.begin(), nameRefs.end());
+    else
+        index->nameRefs = std::vector<quint32>(nameRefs.begin(), nameRefs.end());
     return index;
 }
 
 void SalesFilter::refilter()
 {
     const SalesIndex &x = *m_index;
-    const size_t n = m_sales->size();
+    const std::vector<Sale> &sales = *m_sales;
+    const size_t n = sales.size();
     const Search query(m_search);
     const qint32 paymentWanted
         = m_paymentFilter ? qint32(x.paymentOptions.indexOf(*m_paymentFilter)) : qint32(-2);
@@ -262,11 +291,12 @@ void SalesFilter::refilter()
     if (!query.empty()) {
         idOrSerial.assign(n, 0);
         markContaining(x.ids, x.idEnds, query.q, idOrSerial);
-        if (query.s.empty())
-            std::transform(x.hasSerial.begin(), x.hasSerial.end(), idOrSerial.begin(), idOrSerial.begin(),
-                           [](char serial, char hit) { return char(serial | hit); });
-        else
+        if (query.s.empty()) {
+            for (size_t i = 0; i < n; ++i)
+                idOrSerial[i] = char(idOrSerial[i] | sales[i].serialNumber().has_value());
+        } else {
             markContaining(x.serials, x.serialEnds, query.s, idOrSerial);
+        }
         nameMatches.resize(x.names.size());
         for (size_t k = 0; k < x.names.size(); ++k)
             nameMatches[k] = x.names[k].find(query.q) != std::string::npos;
@@ -274,23 +304,42 @@ void SalesFilter::refilter()
 
     m_filtered.clear();
     m_filteredTotal = 0;
-    for (size_t i = 0; i < n; ++i) {
-        // A filter that is not among the options (-1) lets nothing pass.
-        if (paymentWanted != -2 && (paymentWanted < 0 || x.paymentOf[i] != paymentWanted))
-            continue;
-        if (orderWanted != -2 && (orderWanted < 0 || x.orderOf[i] != orderWanted))
-            continue;
-        if (!query.empty() && !idOrSerial[i]) {
-            bool match = false;
-            const quint32 refStart = i == 0 ? 0 : x.nameRefEnds[i - 1];
-            for (quint32 r = refStart; r < x.nameRefEnds[i] && !match; ++r)
-                match = nameMatches[x.nameRefs[r]];
-            if (!match)
-                continue;
-        }
-        m_filtered.push_back(quint32(i));
-        m_filteredTotal += x.signedTotals[i];
-    }
+    // Sales in a row mostly share their labels: the last ones looked up are
+    // kept at hand.
+    const SaleLabels *lastLabels = nullptr;
+    SalesIndex::LabelOptions lastOptions;
+    std::visit(
+        [&](const auto &nameRefs) {
+            for (size_t i = 0; i < n; ++i) {
+                const Sale &sale = sales[i];
+                if (paymentWanted != -2 || orderWanted != -2) {
+                    if (&sale.labels.get() != lastLabels) {
+                        lastLabels = &sale.labels.get();
+                        lastOptions = x.optionsOf(sale);
+                    }
+                    // A filter that is not among the options (-1) lets nothing pass.
+                    if (paymentWanted != -2 && (paymentWanted < 0 || lastOptions.payment != paymentWanted))
+                        continue;
+                    const qint32 order = lastOptions.order != SalesIndex::kByRefund ? lastOptions.order
+                        : x.refunds[i]                                              ? x.refundOption
+                                                                                    : x.saleOption;
+                    if (orderWanted != -2 && (orderWanted < 0 || order != orderWanted))
+                        continue;
+                }
+                if (!query.empty() && !idOrSerial[i]) {
+                    bool match = false;
+                    const quint32 refStart = i == 0 ? 0 : x.nameRefEnds[i - 1];
+                    for (quint32 r = refStart; r < x.nameRefEnds[i] && !match; ++r)
+                        match = nameMatches[nameRefs[r]];
+                    if (!match)
+                        continue;
+                }
+                m_filtered.push_back(quint32(i));
+                // As signedTotal, with the refunds found once.
+                m_filteredTotal += x.refunds[i] ? -std::abs(sale.total()) : sale.total();
+            }
+        },
+        x.nameRefs);
 }
 
 } // namespace tarnvale::sales

@@ -2,12 +2,14 @@
 
 #include "features/sales/Sale.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tarnvale::sales {
@@ -18,17 +20,31 @@ namespace tarnvale::sales {
 struct SalesIndex {
     QStringList paymentOptions; // sorted by lower-case form
     QStringList orderOptions;
-    std::vector<qint32> paymentOf; // option index per sale, -1 for none
-    std::vector<qint32> orderOf;
-    std::vector<double> signedTotals;
+    // The options of one set of labels (an index into the options, -1 for
+    // none). A sale without an order type of its own is a "Sale" or a
+    // "Refund" by what refunds says of it: kByRefund.
+    static constexpr qint32 kByRefund = -3;
+    struct LabelOptions {
+        qint32 payment = -1;
+        qint32 order = -1;
+    };
+    // Sales point at shared labels, so the options are kept once for each
+    // set of labels the list's sales point at, not once a sale.
+    QHash<const SaleLabels *, LabelOptions> optionsOfLabels;
+    qint32 saleOption = -1; // "Sale" and "Refund" among the order options
+    qint32 refundOption = -1;
+    std::vector<bool> refunds; // per sale, isRefund
     std::string ids; // lower-case ids, UTF-8, end to end
     std::vector<quint32> idEnds;
     std::string serials; // serial numbers in decimal, end to end (none: empty)
     std::vector<quint32> serialEnds;
-    std::vector<char> hasSerial;
     std::vector<std::string> names; // distinct lower-case line names, UTF-8
-    std::vector<quint32> nameRefs; // per sale, its lines' names
+    // Per sale, its lines' names, in two bytes while there are no more
+    // than 65,536 distinct names.
+    std::variant<std::vector<quint16>, std::vector<quint32>> nameRefs;
     std::vector<quint32> nameRefEnds;
+
+    LabelOptions optionsOf(const Sale &sale) const { return optionsOfLabels.value(&sale.labels.get()); }
 
     static std::shared_ptr<const SalesIndex> build(const std::vector<Sale> &sales);
 };

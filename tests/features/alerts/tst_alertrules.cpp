@@ -270,7 +270,7 @@ private Q_SLOTS:
         sales::Sale sale;
         sale.id = id;
         sale.labels.edit().branchId = QStringLiteral("b1");
-        sale.serialNumber = 42;
+        sale.setSerialNumber(42);
         QFETCH(double, total);
         QFETCH(double, totalRefund);
         sale.setTotal(total);

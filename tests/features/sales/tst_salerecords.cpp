@@ -68,7 +68,7 @@ private Q_SLOTS:
         const Sale s = readSale("{}");
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
         QCOMPARE(s.id, QString());
-        QVERIFY(!s.serialNumber);
+        QVERIFY(!s.serialNumber());
         QCOMPARE(s.branchId(), QString());
         for (double amount : {s.total(), s.subtotal(), s.discountAmount(), s.gstAmount(), s.serviceCharge(),
                               s.deliveryCharges(), s.otherCharges(), s.totalRefund()})
@@ -157,7 +157,7 @@ private Q_SLOTS:
         if (field == u"id")
             actual = s.id.toString();
         else if (field == u"serial")
-            actual = s.serialNumber ? QString::number(*s.serialNumber) : QStringLiteral("absent");
+            actual = s.serialNumber() ? QString::number(*s.serialNumber()) : QStringLiteral("absent");
         else if (field == u"branch")
             actual = s.branchId();
         else if (field == u"discount")
@@ -235,7 +235,7 @@ private Q_SLOTS:
                                        R"("items":[{"name":"x","qty":1e400}]}]})");
         QCOMPARE(sales.size(), size_t(1));
         QCOMPARE(sales[0].id, QStringLiteral("a-\"1e999\""));
-        QVERIFY(!sales[0].serialNumber);
+        QVERIFY(!sales[0].serialNumber());
         QCOMPARE(sales[0].subtotal(), 0.0);
         QCOMPARE(sales[0].items.at(0).quantity, 1.0);
     }
@@ -390,14 +390,14 @@ private Q_SLOTS:
         QCOMPARE(sales[0].items[0].quantity, 2.0);
         QCOMPARE(sales[0].items[1].name, QStringLiteral("y"));
         QCOMPARE(sales[0].items[1].quantity, 3.0);
-        QCOMPARE(sales[1].serialNumber, std::optional<qint64>(3));
+        QCOMPARE(sales[1].serialNumber(), std::optional<qint64>(3));
         QCOMPARE(sales[1].total(), 7.0);
         QCOMPARE(sales[1].items.at(0).name, QStringLiteral("z"));
         QCOMPARE(sales[1].items.at(0).unitPrice, 1.0);
         QCOMPARE(sales[2].total(), 9.0);
-        QCOMPARE(sales[2].serialNumber, std::optional<qint64>(4));
+        QCOMPARE(sales[2].serialNumber(), std::optional<qint64>(4));
         QCOMPARE(sales[3].total(), 0.0);
-        QCOMPARE(sales[3].serialNumber, std::nullopt);
+        QCOMPARE(sales[3].serialNumber(), std::nullopt);
     }
 
     // Kept texts: one copy of the characters per text, as written, within
@@ -587,7 +587,14 @@ private Q_SLOTS:
         QTest::newRow("none") << QString() << true;
         QTest::newRow("short") << QStringLiteral("sal_0001f3a2") << true;
         QTest::newRow("fifteen Latin-1") << QStringLiteral("Caf\u00e9-0123456789") << true;
-        QTest::newRow("sixteen, not hexadecimal") << QStringLiteral("sale-00000000001") << false;
+        QTest::newRow("sixteen, not hexadecimal") << QStringLiteral("sale-00000000001") << true;
+        QTest::newRow("a clock reading and letters") << QStringLiteral("1709632800123ABC") << true;
+        QTest::newRow("twenty of the six-bit alphabet")
+            << QStringLiteral("Zz09_-AaBbCcDdEeFfGg") << true;
+        QTest::newRow("twenty-one of the six-bit alphabet") << QStringLiteral("Zz09_-AaBbCcDdEeFfGgH") << false;
+        QTest::newRow("sixteen with a point") << QStringLiteral("sale.00000000001") << false;
+        QTest::newRow("sixteen with a blank and a capital") << QStringLiteral("Sale 00000000001") << false;
+        QTest::newRow("sixteen with a character past ASCII") << QStringLiteral("sale-0000000000\u00e9") << false;
         QTest::newRow("an object id") << QStringLiteral("65f1c2ab9d3e4f5a6b7c8d9e") << true;
         QTest::newRow("odd hexadecimal") << QStringLiteral("0123456789abcdef0") << true;
         QTest::newRow("thirty hexadecimal") << QStringLiteral("0123456789abcdef0123456789abcd") << true;

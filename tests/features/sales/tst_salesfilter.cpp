@@ -27,7 +27,7 @@ Sale make(const SaleShape &shape)
     Sale s;
     s.id = QString::fromUtf8(shape.id);
     s.setTotal(shape.total);
-    s.serialNumber = shape.serial;
+    s.setSerialNumber(shape.serial);
     if (shape.payment)
         s.labels.edit().paymentStatus = QString::fromUtf8(shape.payment);
     if (shape.order)
@@ -91,6 +91,43 @@ private Q_SLOTS:
         view.setSales(
             listOf({{"a", 0, {}, "b_x"}, {"b", 0, {}, "A"}, {"c", 0, {}, "aa"}, {"d", 0, {}, "B"}}));
         QCOMPARE(view.paymentStatusOptions(), (QStringList{"A", "Aa", "B", "B X"}));
+    }
+
+    // Sales read from one answer point at one set of labels when theirs are
+    // equal; a sale and a refund among them are still told apart.
+    void sharedLabels()
+    {
+        auto list = std::make_shared<std::vector<Sale>>();
+        const Sale sale = make({"s1", 40, 1, "paid"});
+        for (const char *id : {"s1", "refund-s2", "s3"}) {
+            Sale copy = sale;
+            copy.id = QString::fromUtf8(id);
+            list->push_back(copy);
+        }
+        Sale takeAway = make({"t4", 5, 4, "unpaid", "take_away"});
+        list->push_back(takeAway);
+        takeAway.id = QStringLiteral("refund-t5");
+        list->push_back(takeAway);
+        QVERIFY((*list)[0].labels.sharedWith((*list)[1].labels));
+        QVERIFY((*list)[3].labels.sharedWith((*list)[4].labels));
+
+        SalesFilter view;
+        view.setSales(list);
+        QCOMPARE(view.orderTypeOptions(), (QStringList{"Refund", "Sale", "Take Away"}));
+        QCOMPARE(view.filteredTotal(), 40 - 40 + 40 + 5 - 5);
+        view.setOrderTypeFilter(QStringLiteral("Refund"));
+        QCOMPARE(shownIds(view), QStringList{"refund-s2"});
+        QCOMPARE(view.filteredTotal(), -40);
+        view.setOrderTypeFilter(QStringLiteral("Sale"));
+        QCOMPARE(shownIds(view), (QStringList{"s1", "s3"}));
+        view.setOrderTypeFilter(QStringLiteral("Take Away"));
+        QCOMPARE(shownIds(view), (QStringList{"t4", "refund-t5"}));
+        view.setPaymentStatusFilter(QStringLiteral("Paid"));
+        QCOMPARE(shownIds(view), QStringList{});
+        view.setOrderTypeFilter(QStringLiteral("Sale"));
+        QCOMPARE(shownIds(view), (QStringList{"s1", "s3"}));
+        view.setSearchText(QStringLiteral("s3"));
+        QCOMPARE(shownIds(view), QStringList{"s3"});
     }
 
     void search_data()

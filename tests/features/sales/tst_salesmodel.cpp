@@ -15,7 +15,7 @@ Sale plainSale()
 {
     Sale s;
     s.id = QStringLiteral("A100");
-    s.serialNumber = 7;
+    s.setSerialNumber(7);
     s.labels.edit().branchId = QStringLiteral("b1");
     s.setTotal(470);
     s.setSubtotal(400);

@@ -149,6 +149,17 @@ quint64 placeKey(const Sale &sale)
     return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
 }
 
+// What the grid shows of a filtered list: nothing but the positions that
+// pass, or (with every sale passing) the whole list, with no position kept
+// for each of its sales.
+std::optional<std::vector<int>> shownOf(const SalesFilter &view)
+{
+    const std::vector<quint32> &filtered = view.filtered();
+    if (filtered.size() == view.sales().size())
+        return std::nullopt;
+    return std::vector<int>(filtered.begin(), filtered.end());
+}
+
 // A new list made ready off the UI thread: filtered with the choices of the
 // moment it was asked for, and the grid's change from what it showed then.
 struct Prepared {
@@ -172,8 +183,7 @@ QCoro::Task<void> SalesView::publish()
     // twice, which loses a reference to the list.
     QFuture<std::shared_ptr<Prepared>> building = QtConcurrent::run([list, choices, from] {
         SalesFilter view = choices.withSales(list, SalesIndex::build(*list));
-        std::vector<int> shown(view.filtered().begin(), view.filtered().end());
-        SalesModel::Plan plan = SalesModel::plan(from, list, std::move(shown), placeKey);
+        SalesModel::Plan plan = SalesModel::plan(from, list, shownOf(view), placeKey);
         return std::make_shared<Prepared>(Prepared{std::move(view), std::move(plan)});
     });
     std::shared_ptr<Prepared> prepared = co_await building;
@@ -198,12 +208,10 @@ QCoro::Task<void> SalesView::publish()
 
 void SalesView::showFiltered(KeepPlace keep)
 {
-    const auto &filtered = m_view.filtered();
-    std::vector<int> shown(filtered.begin(), filtered.end());
     if (keep == KeepPlace::yes)
-        m_model.updateRows(m_view.salesList(), std::move(shown), placeKey);
+        m_model.updateRows(m_view.salesList(), shownOf(m_view), placeKey);
     else
-        m_model.setRows(m_view.salesList(), std::move(shown));
+        m_model.setRows(m_view.salesList(), shownOf(m_view));
     Q_EMIT changed();
 }
 
