@@ -33,6 +33,14 @@ void describeApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(TARNVALE_VERSION));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The scene graph packs small images into one texture whose size
+    // follows the screen's (2048 x 1024 at 1440 pixels wide, 8 MB; four
+    // times that on a 4K screen). The only small images here are the icons,
+    // which a texture of 512 x 512 holds with room to spare; whatever does
+    // not fit gets a texture of its own. A size set from outside stands.
+    for (const char *side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"})
+        if (!qEnvironmentVariableIsSet(side))
+            qputenv(side, "512");
     // Ties the window to its desktop entry and icon (the task bar, Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnvale.Owner"));
     if (qGuiApp)
