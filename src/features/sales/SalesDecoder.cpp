@@ -119,8 +119,11 @@ template <typename T> size_t capacityInWholePages(size_t count)
 // buffers anew, which costs several times the parse itself, so a few are
 // kept between uses. Its buffers take about fourteen times the largest text
 // it has read, though, so only kKept parsers are kept, and only those that
-// have read at most kKeptCapacity bytes: a pool thread does not keep one of
-// its own (with many cores, those alone once held hundreds of megabytes).
+// have read at most kKeptCapacity bytes: the small answers of a live tick.
+// A parser that read a batch of a long list is let go (four such held 40 MB
+// after five years were read, and a fresh one costs the load no measurable
+// time); a pool thread does not keep one of its own either (with many
+// cores, those alone once held hundreds of megabytes).
 class LentParser {
 public:
     LentParser() : m_parser(take()) { }
@@ -130,7 +133,7 @@ public:
     dom::parser *operator->() { return m_parser.get(); }
 
     static constexpr size_t kKept = 4;
-    static constexpr size_t kKeptCapacity = size_t(2) << 20;
+    static constexpr size_t kKeptCapacity = size_t(256) << 10;
 
 private:
     struct Kept {
