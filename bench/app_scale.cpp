@@ -328,7 +328,7 @@ QString runChild(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    sales::keepFewMemoryPools(); // as the application does
+    sales::setUpAllocator(); // as the application does
     QApplication app(argc, argv);
     app::describeApplication();
     app::loadFonts();

@@ -36,7 +36,7 @@ bool waitFor(const std::function<bool()> &done, int ms)
 
 int main(int argc, char *argv[])
 {
-    sales::keepFewMemoryPools(); // as the application does
+    sales::setUpAllocator(); // as the application does
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int days = args.size() > 1 ? args[1].toInt() : 1825;

@@ -33,7 +33,7 @@ int reportStartupFailure(const QString &reason)
 
 int main(int argc, char *argv[])
 {
-    sales::keepFewMemoryPools();
+    sales::setUpAllocator();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -27,12 +27,14 @@ void giveBackFreedMemory()
 #endif
 }
 
-void keepFewMemoryPools()
+void setUpAllocator()
 {
 #ifdef __GLIBC__
-    // What the user set holds.
-    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") && !qgetenv("GLIBC_TUNABLES").contains("arena_max"))
+    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") && !tunables.contains("arena_max"))
         mallopt(M_ARENA_MAX, 2);
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_") && !tunables.contains("mmap_threshold"))
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
 }
 

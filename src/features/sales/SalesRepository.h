@@ -74,11 +74,18 @@ inline constexpr size_t kLargeList = 20000;
 // Gives the pages freed since to the system (where the allocator can).
 void giveBackFreedMemory();
 
-// Has the allocator keep two pools of memory for all threads rather than
-// one a thread: the decoding threads free into pools of their own, whose
-// pages the system seldom gets back (measured: 348 MB resident after five
-// years of sales were let go, 261 MB with two pools, no slower). Called
-// first thing, before any thread starts; MALLOC_ARENA_MAX, when set, holds.
-void keepFewMemoryPools();
+// Sets the allocator up for lists of years of sales, first thing, before
+// any thread starts; what the user set (MALLOC_ARENA_MAX,
+// MALLOC_MMAP_THRESHOLD_ or their tunables) holds.
+// - Two pools of memory for all threads rather than one a thread: the
+//   decoding threads free into pools of their own, whose pages the system
+//   seldom gets back (measured: 348 MB resident after five years of sales
+//   were let go, 261 MB with two pools, no slower).
+// - A block of 1 MB or more in a mapping of its own, always. By default the
+//   allocator raises that bound up to 32 MB as such blocks are freed, and
+//   then serves the batches, buffers and lists of a load from its pools,
+//   where what is freed stays resident: with five years loaded, 302 MB
+//   resident against 284 MB with the bound kept, and no slower.
+void setUpAllocator();
 
 } // namespace tarnvale::sales
