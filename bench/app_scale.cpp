@@ -329,6 +329,7 @@ QString runChild(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     sales::setUpAllocator(); // as the application does
+    app::setUpSceneGraph();
     QApplication app(argc, argv);
     app::describeApplication();
     app::loadFonts();

@@ -25,14 +25,8 @@ Running::~Running() = default;
 Running::Running(Running &&) noexcept = default;
 Running &Running::operator=(Running &&) noexcept = default;
 
-void describeApplication()
+void setUpSceneGraph()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Tarnvale"));
-    QCoreApplication::setApplicationName(QStringLiteral("tarnvale-owner"));
-    QGuiApplication::setApplicationDisplayName(kAppTitle);
-    QCoreApplication::setApplicationVersion(QStringLiteral(TARNVALE_VERSION));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
     // The scene graph packs small images into one texture whose size
     // follows the screen's (2048 x 1024 at 1440 pixels wide, 8 MB; four
     // times that on a 4K screen). The only small images here are the icons,
@@ -41,6 +35,16 @@ void describeApplication()
     for (const char *side : {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT"})
         if (!qEnvironmentVariableIsSet(side))
             qputenv(side, "512");
+}
+
+void describeApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("tarnvale-owner"));
+    QGuiApplication::setApplicationDisplayName(kAppTitle);
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARNVALE_VERSION));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     // Ties the window to its desktop entry and icon (the task bar, Wayland).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tarnvale.Owner"));
     if (qGuiApp)

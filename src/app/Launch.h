@@ -16,6 +16,10 @@ namespace tarnvale::app {
 class AppContext;
 class SingleInstance;
 
+// What the scene graph reads from the environment: set before the
+// application object, while no other thread reads the environment.
+void setUpSceneGraph();
+
 // The application's name, organisation, version, locale and style: set
 // before anything looks up a folder or makes a control.
 void describeApplication();

@@ -34,6 +34,7 @@ int reportStartupFailure(const QString &reason)
 int main(int argc, char *argv[])
 {
     sales::setUpAllocator();
+    app::setUpSceneGraph();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

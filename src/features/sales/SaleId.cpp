@@ -17,7 +17,7 @@ static_assert(kAlphabets.size() == 3, "as many alphabets as SaleId.h has forms f
 
 // Letters of both cases, digits, "-" and "_", a character in six bits: the
 // identifiers of up to 20 characters that are neither Latin-1 of 15 nor in
-// an alphabet of sixteen ("1709632800123ABC", "sale-00000000001").
+// an alphabet of sixteen ("1709632800123XYZ", "sale-00000000001").
 constexpr std::u16string_view kSixBitAlphabet = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
 static_assert(kSixBitAlphabet.size() == 64);
 

@@ -13,7 +13,7 @@ namespace tarnvale::sales {
 // plain: up to 15 Latin-1 characters (as "sal_0001f3a2"), up to 30
 // hexadecimal digits (as a 24-digit object id) or digits and marks (as
 // "1709632800-42"), or up to 20 letters, digits, "-" and "_" (as
-// "1709632800123ABC") are kept in place, with no allocation; any other text
+// "1709632800123XYZ") are kept in place, with no allocation; any other text
 // is kept apart, its length and UTF-16 characters in one allocation. Each
 // text has one form, so identifiers kept in place compare by their bytes.
 // Reads as the QString it was made from.

@@ -580,6 +580,22 @@ private Q_SLOTS:
         QCOMPARE(std::optional<QString>(RecordText()), std::nullopt);
     }
 
+    // A serial number reads back as set, 0 and the extremes among them, and
+    // one taken away leaves no trace.
+    void serialNumbers()
+    {
+        for (const qint64 serial : {qint64(0), qint64(-1), qint64(42), std::numeric_limits<qint64>::min(),
+                                    std::numeric_limits<qint64>::max()}) {
+            Sale s;
+            s.setSerialNumber(serial);
+            QCOMPARE(s.serialNumber(), std::optional<qint64>(serial));
+            QVERIFY(!(s == Sale()));
+            s.setSerialNumber(std::nullopt);
+            QCOMPARE(s.serialNumber(), std::nullopt);
+            QVERIFY(s == Sale());
+        }
+    }
+
     void saleIds_data()
     {
         QTest::addColumn<QString>("text");
@@ -588,7 +604,7 @@ private Q_SLOTS:
         QTest::newRow("short") << QStringLiteral("sal_0001f3a2") << true;
         QTest::newRow("fifteen Latin-1") << QStringLiteral("Caf\u00e9-0123456789") << true;
         QTest::newRow("sixteen, not hexadecimal") << QStringLiteral("sale-00000000001") << true;
-        QTest::newRow("a clock reading and letters") << QStringLiteral("1709632800123ABC") << true;
+        QTest::newRow("a clock reading and letters") << QStringLiteral("1709632800123XYZ") << true;
         QTest::newRow("twenty of the six-bit alphabet")
             << QStringLiteral("Zz09_-AaBbCcDdEeFfGg") << true;
         QTest::newRow("twenty-one of the six-bit alphabet") << QStringLiteral("Zz09_-AaBbCcDdEeFfGgH") << false;

@@ -128,6 +128,32 @@ private Q_SLOTS:
         QCOMPARE(shownIds(view), (QStringList{"s1", "s3"}));
         view.setSearchText(QStringLiteral("s3"));
         QCOMPARE(shownIds(view), QStringList{"s3"});
+
+        // Sales without labels all point at the same empty ones.
+        view.clearAll();
+        view.setSales(listOf({{"n1", 7}, {"refund-n2", 3}, {"n3", 1}}));
+        QCOMPARE(view.orderTypeOptions(), (QStringList{"Refund", "Sale"}));
+        view.setOrderTypeFilter(QStringLiteral("Refund"));
+        QCOMPARE(shownIds(view), QStringList{"refund-n2"});
+        QCOMPARE(view.filteredTotal(), -3);
+    }
+
+    // Past 65,536 distinct line names each sale still finds its own.
+    void manyLineNames()
+    {
+        auto list = std::make_shared<std::vector<Sale>>();
+        for (int k = 0; k <= 0x10000; ++k) {
+            Sale s;
+            s.id = QStringLiteral("s%1").arg(k);
+            s.items.push_back(SaleItem{QStringLiteral("line %1 name").arg(k, 5, 10, QLatin1Char('0')), 1, 0, 0});
+            list->push_back(std::move(s));
+        }
+        SalesFilter view;
+        view.setSales(list);
+        view.setSearchText(QStringLiteral("line 65536 name"));
+        QCOMPARE(shownIds(view), QStringList{"s65536"});
+        view.setSearchText(QStringLiteral("line 00000 name"));
+        QCOMPARE(shownIds(view), QStringList{"s0"});
     }
 
     void search_data()
