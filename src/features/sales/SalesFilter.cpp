@@ -49,13 +49,18 @@ bool serialContains(const std::optional<qint64> &serial, std::string_view s)
     return std::string_view(digits, size_t(end - digits)).find(s) != std::string_view::npos;
 }
 
-// Marks every entry of `text` (entry i ends at ends[i]) that contains
+// Marks every entry of `text` (of the lengths `lengths`) that contains
 // `needle` (not empty), with one scan of the whole text.
-void markContaining(std::string_view text, const std::vector<quint32> &ends, std::string_view needle,
+void markContaining(std::string_view text, const EntryLengths &lengths, std::string_view needle,
                     std::vector<char> &hits)
 {
+    const size_t count = lengths.size();
+    if (count == 0)
+        return;
+    EntryLengths::Walk walk(lengths);
+    size_t entry = 0;
+    size_t end = walk.next();
     size_t pos = 0;
-    auto entry = ends.begin();
     while (pos < text.size()) {
         const void *found = memmem(text.data() + pos, text.size() - pos, needle.data(), needle.size());
         if (!found)
@@ -64,13 +69,14 @@ void markContaining(std::string_view text, const std::vector<quint32> &ends, std
         // The entry holding `at`: the first that ends after it. Matches come
         // in order and mostly in the next few entries, so a step at a time
         // beats a search (and the steps of a whole scan add up to the count).
-        while (entry != ends.end() && *entry <= at)
-            ++entry;
-        if (entry == ends.end())
-            return;
-        if (at + needle.size() <= *entry) {
-            hits[size_t(entry - ends.begin())] = 1;
-            pos = *entry; // the rest of this entry does not matter
+        while (end <= at) {
+            if (++entry == count)
+                return;
+            end = walk.next();
+        }
+        if (at + needle.size() <= end) {
+            hits[entry] = 1;
+            pos = end; // the rest of this entry does not matter
         } else {
             pos = at + 1; // a match across two entries is none
         }
@@ -197,9 +203,6 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
     qint32 saleSeen = -1, refundSeen = -1;
 
     index->refunds.resize(n);
-    index->idEnds.resize(n);
-    index->serialEnds.resize(n);
-    index->nameRefEnds.resize(n);
     index->ids.reserve(n * 24);
     index->serials.reserve(n * 6);
     std::vector<quint32> nameRefs;
@@ -226,14 +229,18 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
                 seen = orders.place(orderTypeLabel(sale));
         }
 
-        index->ids += utf8(sale.id.toString().toLower());
-        index->idEnds[i] = quint32(index->ids.size());
+        const std::string id = utf8(sale.id.toString().toLower());
+        index->ids += id;
+        index->idLengths.push(id.size());
+        size_t serialLength = 0;
         if (sale.serialNumber()) {
             char digits[24];
             const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *sale.serialNumber());
-            index->serials.append(digits, size_t(end - digits));
+            serialLength = size_t(end - digits);
+            index->serials.append(digits, serialLength);
         }
-        index->serialEnds[i] = quint32(index->serials.size());
+        index->serialLengths.push(serialLength);
+        const size_t refsBefore = nameRefs.size();
         for (const SaleItem &item : sale.items) {
             auto it = nameIndex.find(*item.name);
             if (it == nameIndex.end()) {
@@ -242,7 +249,7 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
             }
             nameRefs.push_back(*it);
         }
-        index->nameRefEnds[i] = quint32(nameRefs.size());
+        index->nameCounts.push(nameRefs.size() - refsBefore);
     }
 
     // The first-seen positions become places among the sorted options.
@@ -268,6 +275,9 @@ std::shared_ptr<const SalesIndex> SalesIndex::build(const std::vector<Sale> &sal
     // Held as long as the list is: none of the room reserved or grown into.
     index->ids.shrink_to_fit();
     index->serials.shrink_to_fit();
+    index->idLengths.shrink();
+    index->serialLengths.shrink();
+    index->nameCounts.shrink();
     if (index->names.size() <= 0x10000)
         index->nameRefs = std::vector<quint16>(nameRefs.begin(), nameRefs.end());
     else
@@ -290,12 +300,12 @@ void SalesFilter::refilter()
     std::vector<char> nameMatches;
     if (!query.empty()) {
         idOrSerial.assign(n, 0);
-        markContaining(x.ids, x.idEnds, query.q, idOrSerial);
+        markContaining(x.ids, x.idLengths, query.q, idOrSerial);
         if (query.s.empty()) {
             for (size_t i = 0; i < n; ++i)
                 idOrSerial[i] = char(idOrSerial[i] | sales[i].serialNumber().has_value());
         } else {
-            markContaining(x.serials, x.serialEnds, query.s, idOrSerial);
+            markContaining(x.serials, x.serialLengths, query.s, idOrSerial);
         }
         nameMatches.resize(x.names.size());
         for (size_t k = 0; k < x.names.size(); ++k)
@@ -310,8 +320,12 @@ void SalesFilter::refilter()
     SalesIndex::LabelOptions lastOptions;
     std::visit(
         [&](const auto &nameRefs) {
+            EntryLengths::Walk names(x.nameCounts);
+            size_t refEnd = 0;
             for (size_t i = 0; i < n; ++i) {
                 const Sale &sale = sales[i];
+                const size_t refStart = refEnd;
+                refEnd = names.next();
                 if (paymentWanted != -2 || orderWanted != -2) {
                     if (&sale.labels.get() != lastLabels) {
                         lastLabels = &sale.labels.get();
@@ -328,8 +342,7 @@ void SalesFilter::refilter()
                 }
                 if (!query.empty() && !idOrSerial[i]) {
                     bool match = false;
-                    const quint32 refStart = i == 0 ? 0 : x.nameRefEnds[i - 1];
-                    for (quint32 r = refStart; r < x.nameRefEnds[i] && !match; ++r)
+                    for (size_t r = refStart; r < refEnd && !match; ++r)
                         match = nameMatches[nameRefs[r]];
                     if (!match)
                         continue;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,48 @@ namespace tarnvale::sales {
 // What the filters look up in a loaded list, built once per list. Pure and
 // thread-safe to build: a loader may build it on its worker thread so the
 // UI thread only swaps it in.
+// The lengths of the entries of a text laid end to end (or of a list of
+// lists), a byte each while below 255 and the longer ones apart: read in
+// order, from the first, by a Walk.
+class EntryLengths {
+public:
+    void push(size_t length)
+    {
+        m_short.push_back(quint8(std::min<size_t>(length, kLong)));
+        if (length >= kLong)
+            m_long.push_back(length);
+    }
+    size_t size() const { return m_short.size(); }
+    void shrink()
+    {
+        m_short.shrink_to_fit();
+        m_long.shrink_to_fit();
+    }
+
+    // Gives the end of each entry in turn.
+    class Walk {
+    public:
+        explicit Walk(const EntryLengths &lengths) : m_lengths(lengths) { }
+        size_t next()
+        {
+            const quint8 length = m_lengths.m_short[m_entry++];
+            m_end += length < kLong ? length : m_lengths.m_long[m_longAt++];
+            return m_end;
+        }
+
+    private:
+        const EntryLengths &m_lengths;
+        size_t m_entry = 0;
+        size_t m_longAt = 0;
+        size_t m_end = 0;
+    };
+
+private:
+    static constexpr quint8 kLong = 255;
+    std::vector<quint8> m_short;
+    std::vector<size_t> m_long;
+};
+
 struct SalesIndex {
     QStringList paymentOptions; // sorted by lower-case form
     QStringList orderOptions;
@@ -35,14 +78,14 @@ struct SalesIndex {
     qint32 refundOption = -1;
     std::vector<bool> refunds; // per sale, isRefund
     std::string ids; // lower-case ids, UTF-8, end to end
-    std::vector<quint32> idEnds;
+    EntryLengths idLengths;
     std::string serials; // serial numbers in decimal, end to end (none: empty)
-    std::vector<quint32> serialEnds;
+    EntryLengths serialLengths;
     std::vector<std::string> names; // distinct lower-case line names, UTF-8
     // Per sale, its lines' names, in two bytes while there are no more
     // than 65,536 distinct names.
     std::variant<std::vector<quint16>, std::vector<quint32>> nameRefs;
-    std::vector<quint32> nameRefEnds;
+    EntryLengths nameCounts; // per sale, how many of nameRefs are its own
 
     LabelOptions optionsOf(const Sale &sale) const { return optionsOfLabels.value(&sale.labels.get()); }
 

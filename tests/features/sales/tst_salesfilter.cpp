@@ -138,6 +138,37 @@ private Q_SLOTS:
         QCOMPARE(view.filteredTotal(), -3);
     }
 
+    // Ids and lists of lines longer than 255 find their own sale, and the
+    // sales after them find theirs.
+    void longEntries()
+    {
+        auto list = std::make_shared<std::vector<Sale>>();
+        Sale first;
+        first.id = QString(300, u'a') + u'x';
+        for (int k = 0; k < 300; ++k)
+            first.items.push_back(SaleItem{QStringLiteral("Water"), 1, 0, 0});
+        list->push_back(first);
+        Sale second;
+        second.id = QStringLiteral("b1");
+        second.items.push_back(SaleItem{QStringLiteral("Tea"), 1, 0, 0});
+        list->push_back(second);
+        list->push_back(make({"c2", 0, {}, nullptr, nullptr, nullptr, {"Water"}}));
+
+        SalesFilter view;
+        view.setSales(list);
+        const QString firstId = first.id.toString();
+        view.setSearchText(QStringLiteral("ax"));
+        QCOMPARE(shownIds(view), QStringList{firstId});
+        view.setSearchText(QStringLiteral("b1"));
+        QCOMPARE(shownIds(view), QStringList{"b1"});
+        view.setSearchText(QStringLiteral("xb")); // across two ids
+        QCOMPARE(shownIds(view), QStringList{});
+        view.setSearchText(QStringLiteral("tea"));
+        QCOMPARE(shownIds(view), QStringList{"b1"});
+        view.setSearchText(QStringLiteral("water"));
+        QCOMPARE(shownIds(view), (QStringList{firstId, "c2"}));
+    }
+
     // Past 65,536 distinct line names each sale still finds its own.
     void manyLineNames()
     {
