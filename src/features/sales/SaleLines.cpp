@@ -88,25 +88,41 @@ SaleLines::SaleLines(std::vector<SaleItem> &&lines, const std::vector<const Sale
         m_block[1 + i] = (quintptr(made) << 1) | kOwn;
         ++made;
     }
-    m_block[0] = (quintptr(made) << 32) | lines.size();
+    m_block[0] = kOneHolder | lines.size();
 }
 
 SaleLines::SaleLines(const SaleLines &other)
 {
     if (other.empty())
         return;
+    // One holder more, unless the count of holders is full (four billion
+    // lists of one sale): then a copy of its own.
+    std::atomic_ref<quintptr> holders(other.m_block[0]);
+    quintptr seen = holders.load(std::memory_order_relaxed);
+    while ((seen >> 32) != 0xffffffffu) {
+        if (holders.compare_exchange_weak(seen, seen + kOneHolder, std::memory_order_relaxed)) {
+            m_block = other.m_block;
+            return;
+        }
+    }
     const size_t count = other.size();
     const size_t words = 1 + count;
     m_block = static_cast<quintptr *>(std::malloc(other.ownBytes()));
     if (!m_block)
         throw std::bad_alloc();
-    std::copy_n(other.m_block + 1, count, m_block + 1);
-    m_block[0] = count; // no own line yet: a copy that throws leaves a list release() can end
+    // Own lines are made in place of marks pointing at nothing, so that a
+    // copy that throws leaves a list release() can end.
+    for (size_t i = 0; i < count; ++i)
+        m_block[1 + i] = other.m_block[1 + i] & kOwn ? 0 : other.m_block[1 + i];
+    m_block[0] = kOneHolder | count;
     auto *own = reinterpret_cast<SaleItem *>(m_block + words);
     try {
-        for (size_t i = 0, n = other.ownCount(); i < n; ++i) {
-            new (own + i) SaleItem(other.own()[i]);
-            m_block[0] = (quintptr(i + 1) << 32) | count;
+        for (size_t i = 0, made = 0; i < count; ++i) {
+            if (!(other.m_block[1 + i] & kOwn))
+                continue;
+            new (own + made) SaleItem(*lineOf(other.m_block[1 + i], other.own()));
+            m_block[1 + i] = other.m_block[1 + i];
+            ++made;
         }
     } catch (...) {
         release();
@@ -153,19 +169,33 @@ size_t SaleLines::ownBytes() const
     return m_block ? (1 + size()) * sizeof(quintptr) + ownCount() * sizeof(SaleItem) : 0;
 }
 
+size_t SaleLines::ownCount() const
+{
+    size_t own = 0;
+    for (size_t i = 0, n = size(); i < n; ++i)
+        own += m_block[1 + i] & kOwn;
+    return own;
+}
+
 void SaleLines::release()
 {
     if (!m_block)
         return;
-    auto *own = const_cast<SaleItem *>(this->own());
-    for (size_t i = 0, n = ownCount(); i < n; ++i)
-        own[i].~SaleItem();
-    std::free(m_block);
+    // The last holder ends the lines; the others only leave.
+    const quintptr before = std::atomic_ref<quintptr>(m_block[0]).fetch_sub(kOneHolder, std::memory_order_acq_rel);
+    if ((before >> 32) == 1) {
+        auto *own = const_cast<SaleItem *>(this->own());
+        for (size_t i = 0, n = ownCount(); i < n; ++i)
+            own[i].~SaleItem();
+        std::free(m_block);
+    }
     m_block = nullptr;
 }
 
 bool operator==(const SaleLines &a, const SaleLines &b)
 {
+    if (a.m_block == b.m_block)
+        return true;
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <atomic>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -27,7 +28,9 @@ struct SaleItem {
 // quantity, a price), so a line read from an answer is kept once in the
 // lasting lines and only pointed at; a line past their budget, or one whose
 // name is not a lasting text, is copied into the list's own allocation.
-// Reads as a read-only std::vector<SaleItem> does.
+// Reads as a read-only std::vector<SaleItem> does. A copy shares the
+// allocation (it is never changed once made), so copying a list of sales
+// costs no allocation for their lines.
 class SaleLines {
 public:
     class const_iterator {
@@ -74,7 +77,7 @@ public:
     SaleLines &operator=(SaleLines &&other) noexcept;
     ~SaleLines() { release(); }
 
-    size_t size() const { return m_block ? size_t(m_block[0] & kCountMask) : 0; }
+    size_t size() const { return m_block ? size_t(header() & kCountMask) : 0; }
     bool empty() const { return m_block == nullptr; }
     const_iterator begin() const { return {m_block ? m_block + 1 : nullptr, own()}; }
     const_iterator end() const { return {m_block ? m_block + 1 + size() : nullptr, own()}; }
@@ -109,7 +112,11 @@ private:
     {
         return word & kOwn ? own + (word >> 1) : reinterpret_cast<const SaleItem *>(word);
     }
-    size_t ownCount() const { return m_block ? size_t(m_block[0] >> 32) : 0; }
+    // The first word holds the count of lines (its low half) and how many
+    // lists share the allocation (its high half); the count never changes.
+    static constexpr quintptr kOneHolder = quintptr(1) << 32;
+    quintptr header() const { return std::atomic_ref<quintptr>(m_block[0]).load(std::memory_order_relaxed); }
+    size_t ownCount() const;
     const SaleItem *own() const
     {
         return m_block ? std::launder(reinterpret_cast<const SaleItem *>(m_block + 1 + size())) : nullptr;

@@ -669,11 +669,11 @@ private Q_SLOTS:
         QVERIFY(std::signbit(second[1].unitPrice));
         QVERIFY(!std::signbit(first[2].unitPrice));
 
-        // A copy points at the same lasting lines and has its own copy of
-        // the rest; lists compare by their lines, whoever holds them.
+        // A copy shares the whole list, its own lines too; lists compare by
+        // their lines, whoever holds them.
         SaleLines copy = first;
         QCOMPARE(&copy[0], &first[0]);
-        QVERIFY(&copy[1] != &first[1]);
+        QCOMPARE(&copy[1], &first[1]);
         QCOMPARE(copy, first);
         QCOMPARE(copy, (SaleLines{{"Tea", 2, 1.5, 3}, {"7", 1, 0, 0}, {"Tea", 1, 0, 0}}));
         QVERIFY(!(copy == second));
@@ -682,6 +682,9 @@ private Q_SLOTS:
         copy.push_back({"Scone", 1, 2, 2});
         QCOMPARE(copy.size(), size_t(4));
         QCOMPARE(&copy[0], &first[0]);
+        QVERIFY(&copy[1] != &first[1]); // a list changed is a list of its own
+        QCOMPARE(first.size(), size_t(3)); // and the one it was copied from stays
+        QCOMPARE(first[1].name, QStringLiteral("7"));
         QCOMPARE(copy[3].name, QStringLiteral("Scone"));
         QCOMPARE(std::vector<SaleItem>(copy.begin(), copy.end()).back(), (SaleItem{"Scone", 1, 2, 2}));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, copy.at(4));
@@ -691,6 +694,33 @@ private Q_SLOTS:
         moved = SaleLines();
         QVERIFY(moved.empty());
         QCOMPARE(moved.begin(), moved.end());
+    }
+
+    // Lists shared between threads: copies made and dropped on several at
+    // once leave every list whole, and the last holder ends it.
+    void sharedLinesAcrossThreads()
+    {
+        auto sales = std::make_unique<std::vector<Sale>>(decodeSales(
+            R"([{"items":[{"name":"Tea","quantity":2,"price":1.5,"total":3},{"name":7}]},)"
+            R"({"items":[{"name":8},{"name":"Scone"}]}])"));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&sales] {
+                for (int k = 0; k < 20000; ++k) {
+                    std::vector<Sale> copy = *sales;
+                    Sale again = copy[k % 2];
+                    copy.clear();
+                    if (again.items.size() != 2)
+                        std::abort();
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        const std::vector<Sale> kept = *sales;
+        sales.reset(); // the copies are the only holders now
+        QCOMPARE(kept[0].items[1].name, QStringLiteral("7"));
+        QCOMPARE(kept[1].items[0].name, QStringLiteral("8"));
+        QCOMPARE(kept[1].items[1].name, QStringLiteral("Scone"));
     }
 
     void lastingLines()
