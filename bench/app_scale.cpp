@@ -39,6 +39,7 @@
 #include "features/sales/LastingTexts.h"
 #include "features/sales/Sale.h"
 #include "features/sales/SalesFilter.h"
+#include "features/sales/qml/SalesView.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -470,7 +471,8 @@ int main(int argc, char *argv[])
 
     // What a tick that brings one new sale costs the worker: the newest part
     // read again with the new sale on top, merged into what is held.
-    double mergeMs = 0, mergeHeapMb = 0;
+    double mergeMs = 0, mergeHeapMb = 0, tickIndexMs = 0, tickPlanMs = 0;
+    bool tickPlanKeeps = false;
     if (count > 0) {
         const std::vector<sales::Sale> &held = **c.salesList().value();
         const qint64 since = held.front().createdAtMs - 10 * 60 * 1000;
@@ -490,6 +492,21 @@ int main(int argc, char *argv[])
         std::optional<std::vector<sales::Sale>> merged = sales::mergeNewer(held, std::move(fresh), since);
         mergeMs = double(t.nsecsElapsed()) / 1e6;
         mergeHeapMb = (heapInUse() - heapBefore) / 1e6;
+        // And what the Sales screen then works out on its worker: the index
+        // of the new list, and the grid's change from what it showed.
+        if (merged) {
+            const auto list = std::make_shared<const std::vector<sales::Sale>>(std::move(*merged));
+            sales::SalesModel grid;
+            grid.setRows(*c.salesList().value());
+            t.restart();
+            const std::shared_ptr<const sales::SalesIndex> index = sales::SalesIndex::build(*list);
+            tickIndexMs = double(t.nsecsElapsed()) / 1e6;
+            t.restart();
+            const sales::SalesModel::Plan plan
+                = sales::SalesModel::plan(grid.shownNow(), list, std::nullopt, sales::SalesModel::placeKey);
+            tickPlanMs = double(t.nsecsElapsed()) / 1e6;
+            tickPlanKeeps = !plan.anew;
+        }
     }
 
     // A range change, seen on Home and then on Sales.
@@ -640,6 +657,8 @@ int main(int argc, char *argv[])
                 static_cast<long long>(earlierMs), static_cast<long long>(earlierStall));
     std::printf("%-62s %.0f ms, %.0f MB more heap while both are held\n",
                 "a tick with one new sale: the merge on the worker", mergeMs, mergeHeapMb);
+    std::printf("%-62s %.0f / %.0f ms (%s)\n", "  then on the Sales screen's worker: the index / the grid's plan",
+                tickIndexMs, tickPlanMs, tickPlanKeeps ? "the place kept" : "set anew");
     std::printf("%-62s %.0f / %.0f / %.0f MB\n", "the period before (1 y): resident before / peak / after",
                 beforeOn, earlierPeak, afterOn);
     return 0;

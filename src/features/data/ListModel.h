@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -94,7 +95,8 @@ public:
     // `from` as a change of what is shown, so that a view keeps its place:
     // rows kept (the same `keyOf`) stay, rows that are gone are removed, new
     // ones are inserted where they belong, and the kept ones are read again.
-    // A list whose keys repeat, whose kept rows change their order, that
+    // A list whose keys repeat (other than in rows kept in place at either
+    // end), whose kept rows change their order, that
     // keeps no row, or that changes in many places at once (a new filter
     // rather than a refresh) is set anew instead. Touches no model: it may
     // run on a worker thread while the model goes on showing `from`.
@@ -121,19 +123,51 @@ public:
         if (p.current.empty() || p.wanted.empty())
             return p;
 
+        const auto oldKey = [&](size_t i) { return keyOf((*from.rows)[size_t(p.current[i])]); };
+        const auto newKey = [&](size_t i) { return keyOf((*p.rows)[size_t(p.wanted[i])]); };
+        // Rows in the same places at the start and at the end (a refresh
+        // with new rows on top, a row gone from the middle) are kept as
+        // they are, without looking their keys up: only the rows between
+        // them are. So years of rows cost a tick what changed, not a table
+        // of every key.
+        const size_t shorter = std::min(p.current.size(), p.wanted.size());
+        size_t head = 0;
+        while (head < shorter && oldKey(head) == newKey(head))
+            ++head;
+        size_t tail = 0;
+        while (tail < shorter - head
+               && oldKey(p.current.size() - 1 - tail) == newKey(p.wanted.size() - 1 - tail))
+            ++tail;
+        const size_t oldMiddleEnd = p.current.size() - tail;
+        const size_t newMiddleEnd = p.wanted.size() - tail;
         std::unordered_map<Key, int> newPlace;
-        newPlace.reserve(p.wanted.size());
-        for (int i = 0; i < int(p.wanted.size()); ++i)
-            if (!newPlace.emplace(keyOf((*p.rows)[size_t(p.wanted[size_t(i)])]), i).second)
+        newPlace.reserve(newMiddleEnd - head);
+        for (size_t i = head; i < newMiddleEnd; ++i)
+            if (!newPlace.emplace(newKey(i), int(i)).second)
                 return p;
+        // A key between that is also one of those kept in place repeats.
+        if (!newPlace.empty()) {
+            for (size_t i = 0; i < head; ++i)
+                if (newPlace.contains(newKey(i)))
+                    return p;
+            for (size_t i = newMiddleEnd; i < p.wanted.size(); ++i)
+                if (newPlace.contains(newKey(i)))
+                    return p;
+        }
         // Where each row shown now goes; -1 when it is gone.
         p.goesTo.resize(p.current.size());
         p.kept.assign(p.wanted.size(), 0);
         int last = -1;
         int runs = 0;
         for (size_t i = 0; i < p.current.size(); ++i) {
-            const auto found = newPlace.find(keyOf((*from.rows)[size_t(p.current[i])]));
-            p.goesTo[i] = found == newPlace.end() ? -1 : found->second;
+            if (i < head) {
+                p.goesTo[i] = int(i);
+            } else if (i >= oldMiddleEnd) {
+                p.goesTo[i] = int(i - oldMiddleEnd + newMiddleEnd);
+            } else {
+                const auto found = newPlace.find(oldKey(i));
+                p.goesTo[i] = found == newPlace.end() ? -1 : found->second;
+            }
             if (p.goesTo[i] >= 0) {
                 if (p.goesTo[i] <= last) // reordered, or a key repeated
                     return p;

@@ -80,6 +80,12 @@ private Q_SLOTS:
             QTest::addRow("all rows new: set anew%s", way) << "abc" << "xyz" << "reset" << elsewhere;
             QTest::addRow("reordered: set anew%s", way) << "abc" << "acb" << "reset" << elsewhere;
             QTest::addRow("a key twice: set anew%s", way) << "abc" << "abca" << "reset" << elsewhere;
+            QTest::addRow("a kept key again on top: set anew%s", way) << "abc" << "aabc" << "reset" << elsewhere;
+            QTest::addRow("a kept key again between: set anew%s", way) << "abcd" << "abxbcd" << "reset" << elsewhere;
+            QTest::addRow("a key twice, in the same places before and after%s", way)
+                << "abca" << "abca" << "" << elsewhere;
+            QTest::addRow("new in the middle, the rest in place%s", way) << "abcd" << "abxyd" << "-2-2 +2-3"
+                                                                          << elsewhere;
             QString every, everyOther;
             for (int i = 0; i < 200; ++i) {
                 every += QChar(0x100 + i);

@@ -94,6 +94,17 @@ SalesModel::SalesModel(QObject *parent)
 {
 }
 
+// A sale is known by its branch and identifier (its time without one),
+// hashed rather than spelled out: no text is made for each of a hundred
+// thousand rows. Keys meeting by chance (one in 2^64) cost only the place:
+// two in one list set it anew, and an old row taken for a new one is read
+// from the new list all the same.
+quint64 SalesModel::placeKey(const Sale &sale)
+{
+    const quint64 branch = quint64(qHash(sale.branchId(), 0x51)) * 0x9E3779B97F4A7C15ULL;
+    return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
+}
+
 SalesView::SalesView(Holder &holder, settings::Preferences &preferences, QObject *parent)
     : QObject(parent), m_holder(holder), m_preferences(preferences)
 {
@@ -138,16 +149,6 @@ void SalesView::onHolderChanged()
 
 namespace {
 
-// A sale is known by its branch and identifier (its time without one),
-// hashed rather than spelled out: no text is made for each of a hundred
-// thousand rows. Keys meeting by chance (one in 2^64) cost only the place:
-// two in one list set it anew, and an old row taken for a new one is read
-// from the new list all the same.
-quint64 placeKey(const Sale &sale)
-{
-    const quint64 branch = quint64(qHash(sale.branchId(), 0x51)) * 0x9E3779B97F4A7C15ULL;
-    return branch ^ (sale.id.isEmpty() ? quint64(sale.createdAtMs) : quint64(qHash(sale.id, 0x17)));
-}
 
 // What the grid shows of a filtered list: nothing but the positions that
 // pass, or (with every sale passing) the whole list, with no position kept
@@ -183,7 +184,7 @@ QCoro::Task<void> SalesView::publish()
     // twice, which loses a reference to the list.
     QFuture<std::shared_ptr<Prepared>> building = QtConcurrent::run([list, choices, from] {
         SalesFilter view = choices.withSales(list, SalesIndex::build(*list));
-        SalesModel::Plan plan = SalesModel::plan(from, list, shownOf(view), placeKey);
+        SalesModel::Plan plan = SalesModel::plan(from, list, shownOf(view), SalesModel::placeKey);
         return std::make_shared<Prepared>(Prepared{std::move(view), std::move(plan)});
     });
     std::shared_ptr<Prepared> prepared = co_await building;
@@ -209,7 +210,7 @@ QCoro::Task<void> SalesView::publish()
 void SalesView::showFiltered(KeepPlace keep)
 {
     if (keep == KeepPlace::yes)
-        m_model.updateRows(m_view.salesList(), shownOf(m_view), placeKey);
+        m_model.updateRows(m_view.salesList(), shownOf(m_view), SalesModel::placeKey);
     else
         m_model.setRows(m_view.salesList(), shownOf(m_view));
     Q_EMIT changed();

@@ -23,6 +23,10 @@ class SalesModel : public data::ListModel<Sale> {
     QML_UNCREATABLE("Given by Sales")
 public:
     explicit SalesModel(QObject *parent = nullptr);
+
+    // What the grid knows a sale by from one list to the next, to keep its
+    // place when a newer list comes.
+    static quint64 placeKey(const Sale &sale);
 };
 
 // The sales screen's state over the sales list holder: the load, the search
