@@ -96,9 +96,9 @@ public:
     // rows kept (the same `keyOf`) stay, rows that are gone are removed, new
     // ones are inserted where they belong, and the kept ones are read again.
     // A list whose keys repeat (other than in rows kept in place at either
-    // end), whose kept rows change their order, that
-    // keeps no row, or that changes in many places at once (a new filter
-    // rather than a refresh) is set anew instead. Touches no model: it may
+    // end), whose kept rows change their order, that keeps no row, or that
+    // changes in many places at once (a new filter rather than a refresh)
+    // is set anew instead. Touches no model: it may
     // run on a worker thread while the model goes on showing `from`.
     template <typename KeyOf>
     static Plan plan(Shown from, Rows rows, std::optional<std::vector<int>> shown, KeyOf keyOf)

@@ -91,43 +91,12 @@ SaleLines::SaleLines(std::vector<SaleItem> &&lines, const std::vector<const Sale
     m_block[0] = kOneHolder | lines.size();
 }
 
-SaleLines::SaleLines(const SaleLines &other)
+SaleLines::SaleLines(const SaleLines &other) : m_block(other.m_block)
 {
-    if (other.empty())
-        return;
-    // One holder more, unless the count of holders is full (four billion
-    // lists of one sale): then a copy of its own.
-    std::atomic_ref<quintptr> holders(other.m_block[0]);
-    quintptr seen = holders.load(std::memory_order_relaxed);
-    while ((seen >> 32) != 0xffffffffu) {
-        if (holders.compare_exchange_weak(seen, seen + kOneHolder, std::memory_order_relaxed)) {
-            m_block = other.m_block;
-            return;
-        }
-    }
-    const size_t count = other.size();
-    const size_t words = 1 + count;
-    m_block = static_cast<quintptr *>(std::malloc(other.ownBytes()));
-    if (!m_block)
-        throw std::bad_alloc();
-    // Own lines are made in place of marks pointing at nothing, so that a
-    // copy that throws leaves a list release() can end.
-    for (size_t i = 0; i < count; ++i)
-        m_block[1 + i] = other.m_block[1 + i] & kOwn ? 0 : other.m_block[1 + i];
-    m_block[0] = kOneHolder | count;
-    auto *own = reinterpret_cast<SaleItem *>(m_block + words);
-    try {
-        for (size_t i = 0, made = 0; i < count; ++i) {
-            if (!(other.m_block[1 + i] & kOwn))
-                continue;
-            new (own + made) SaleItem(*lineOf(other.m_block[1 + i], other.own()));
-            m_block[1 + i] = other.m_block[1 + i];
-            ++made;
-        }
-    } catch (...) {
-        release();
-        throw;
-    }
+    // One holder more. Four billion holders of one list would take 32 GB
+    // of sales pointing at it before the count could overflow.
+    if (m_block)
+        std::atomic_ref<quintptr>(m_block[0]).fetch_add(kOneHolder, std::memory_order_relaxed);
 }
 
 SaleLines &SaleLines::operator=(const SaleLines &other)

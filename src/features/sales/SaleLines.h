@@ -4,8 +4,8 @@
 
 #include <QtGlobal>
 
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <memory>

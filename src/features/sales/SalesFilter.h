@@ -15,9 +15,6 @@
 
 namespace tarnvale::sales {
 
-// What the filters look up in a loaded list, built once per list. Pure and
-// thread-safe to build: a loader may build it on its worker thread so the
-// UI thread only swaps it in.
 // The lengths of the entries of a text laid end to end (or of a list of
 // lists), a byte each while below 255 and the longer ones apart: read in
 // order, from the first, by a Walk.
@@ -60,6 +57,9 @@ private:
     std::vector<size_t> m_long;
 };
 
+// What the filters look up in a loaded list, built once per list. Pure and
+// thread-safe to build: a loader may build it on its worker thread so the
+// UI thread only swaps it in.
 struct SalesIndex {
     QStringList paymentOptions; // sorted by lower-case form
     QStringList orderOptions;

@@ -149,7 +149,6 @@ void SalesView::onHolderChanged()
 
 namespace {
 
-
 // What the grid shows of a filtered list: nothing but the positions that
 // pass, or (with every sale passing) the whole list, with no position kept
 // for each of its sales.
